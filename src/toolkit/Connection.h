@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "toolkit/Value.h"
+
+namespace zv {
+
+struct TableInfo {
+  std::string name;
+  std::vector<ColumnInfo> columns;
+  std::vector<std::string> primaryKey;  // empty for a table without one
+};
+
+// The fully fetched result of a select.
+struct ResultSet {
+  std::vector<ColumnInfo> columns;
+  std::vector<Row> rows;
+  // The one table every column comes from, empty when there is none or several.
+  std::string table;
+};
+
+// A parameter of a stored-procedure call; output parameters receive their value.
+struct ProcedureParam {
+  std::string name;
+  Value value;
+  bool output = false;
+};
+
+// A database the record-set layer works on. Values travel as bound parameters ("?").
+class Connection {
+ public:
+  virtual ~Connection() = default;
+
+  virtual ResultSet Select(const std::string& sql, const std::vector<Value>& params = {}) = 0;
+  // A statement without result, committed on its own; returns the number of rows changed.
+  virtual std::int64_t Execute(const std::string& sql, const std::vector<Value>& params = {}) = 0;
+  // Several statements run as one batch: all of them or, on an error, none.
+  virtual void ExecuteBatch(const std::vector<std::string>& statements) = 0;
+  virtual void CallProcedure(const std::string& name, std::vector<ProcedureParam>& params) = 0;
+  // The columns and key of a table, fetched once per connection; an error for a missing table.
+  virtual const TableInfo& Table(const std::string& name) = 0;
+  // Statements sent to the database so far, for tests and benchmarks.
+  virtual std::uint64_t StatementsSent() const = 0;
+};
+
+}  // namespace zv

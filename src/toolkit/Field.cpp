@@ -1,0 +1,70 @@
+#include "toolkit/Field.h"
+
+#include "toolkit/Error.h"
+#include "toolkit/FieldModes.h"
+#include "toolkit/Query.h"
+
+namespace zv {
+namespace {
+
+std::string Describe(const ColumnInfo& column, const std::string& value, const char* reason) {
+  std::string where = column.table.empty() ? column.name : column.table + "." + column.name;
+  return where + ": \"" + value + "\" " + reason;
+}
+
+}  // namespace
+
+const ColumnInfo& Field::Column() const { return query_->ColumnAt(index_); }
+
+const Value& Field::Stored() const { return query_->CellAt(index_); }
+
+bool Field::IsNull() const { return zv::IsNull(Stored()); }
+
+template <class Convert>
+auto Field::Read(Convert convert) const {
+  const Value& stored = Stored();
+  try {
+    return convert(stored);
+  } catch (const ConversionError& e) {
+    throw Error(Describe(Column(), modes::ReadString(stored), e.what()));
+  }
+}
+
+template <class Convert>
+void Field::Write(const std::string& shown, Convert convert) {
+  Value stored;
+  try {
+    stored = convert(Column());
+  } catch (const ConversionError& e) {
+    throw Error(Describe(Column(), shown, e.what()));
+  }
+  query_->Assign(index_, std::move(stored));
+}
+
+std::string Field::AsString() const { return Read(modes::ReadString); }
+std::int64_t Field::AsInteger() const { return Read(modes::ReadInteger); }
+Money Field::AsCurrency() const { return Read(modes::ReadCurrency); }
+bool Field::AsBoolean() const { return Read(modes::ReadBoolean); }
+DateTime Field::AsDateTime() const { return Read(modes::ReadDateTime); }
+
+void Field::SetAsString(std::string_view text) {
+  Write(std::string(text), [&](const ColumnInfo& c) { return modes::StoreString(text, c); });
+}
+
+void Field::SetAsInteger(std::int64_t value) {
+  Write(std::to_string(value), [&](const ColumnInfo& c) { return modes::StoreValue(value, c); });
+}
+
+void Field::SetAsCurrency(Money value) {
+  Write(value.ToText(), [&](const ColumnInfo& c) { return modes::StoreValue(value, c); });
+}
+
+void Field::SetAsBoolean(bool value) {
+  Write(value ? "True" : "False", [&](const ColumnInfo& c) { return modes::StoreValue(value, c); });
+}
+
+void Field::SetAsDateTime(DateTime value) {
+  Write(value.ToText(), [&](const ColumnInfo& c) { return modes::StoreValue(value, c); });
+}
+
+}  // namespace zv

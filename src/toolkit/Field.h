@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "toolkit/Value.h"
+
+namespace zv {
+
+class Query;
+
+// One column of a query's current row (or of the row being appended or edited), read and
+// written in the field access modes. Conversion errors name the table, column and value.
+class Field {
+ public:
+  Field(Query& query, std::size_t index) : query_(&query), index_(index) {}
+
+  const ColumnInfo& Column() const;
+  bool IsNull() const;
+
+  std::string AsString() const;
+  std::int64_t AsInteger() const;
+  Money AsCurrency() const;
+  bool AsBoolean() const;
+  DateTime AsDateTime() const;
+
+  void SetAsString(std::string_view text);
+  void SetAsInteger(std::int64_t value);
+  void SetAsCurrency(Money value);
+  void SetAsBoolean(bool value);
+  void SetAsDateTime(DateTime value);
+
+ private:
+  const Value& Stored() const;
+  template <class Convert>
+  auto Read(Convert convert) const;
+  template <class Convert>
+  void Write(const std::string& shown, Convert convert);
+
+  Query* query_;
+  std::size_t index_;
+};
+
+}  // namespace zv

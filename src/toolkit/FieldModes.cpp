@@ -1,0 +1,189 @@
+#include "toolkit/FieldModes.h"
+
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "toolkit/Error.h"
+#include "toolkit/Overload.h"
+#include "toolkit/TextLimits.h"
+
+namespace zv::modes {
+namespace {
+
+std::int64_t RoundToInteger(double value) {
+  double rounded = std::nearbyint(value);  // default rounding: halves to even
+  if (!std::isfinite(rounded) || std::fabs(rounded) >= 9.2233720368547758e18) {
+    throw ConversionError("is out of the range of an integer");
+  }
+  return static_cast<std::int64_t>(rounded);
+}
+
+std::int64_t RoundTicks(Money m) {
+  std::int64_t whole = m.ticks / Money::kTicksPerUnit;
+  std::int64_t rest = m.ticks % Money::kTicksPerUnit;
+  std::int64_t twice = 2 * (rest < 0 ? -rest : rest);
+  if (twice > Money::kTicksPerUnit || (twice == Money::kTicksPerUnit && whole % 2 != 0)) whole += rest < 0 ? -1 : 1;
+  return whole;
+}
+
+bool StartsWithIgnoringCase(std::string_view word, std::string_view prefix) {
+  if (prefix.size() > word.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(prefix[i])) != std::tolower(static_cast<unsigned char>(word[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+void CheckIntegerRange(std::int64_t value, int size) {
+  std::int64_t low = size == 1 ? 0 : size == 2 ? INT16_MIN : size == 4 ? INT32_MIN : INT64_MIN;
+  std::int64_t high = size == 1 ? 255 : size == 2 ? INT16_MAX : size == 4 ? INT32_MAX : INT64_MAX;
+  if (value < low || value > high) throw ConversionError("is out of the range of the column");
+}
+
+double ReadFloat(const Value& v) {
+  return std::visit(Overload{
+                        [](std::monostate) { return 0.0; },
+                        [](std::int64_t i) { return static_cast<double>(i); },
+                        [](double d) { return d; },
+                        [](Money m) { return m.ToDouble(); },
+                        [](const std::string& s) { return TextToFloat(s); },
+                        [](DateTime d) { return d.ToOleDays(); },
+                        [](bool b) { return b ? 1.0 : 0.0; },
+                    },
+                    v);
+}
+
+}  // namespace
+
+std::string FloatToText(double value) {
+  char buffer[32];
+  auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, result.ptr);
+}
+
+std::int64_t TextToInteger(std::string_view text) {
+  std::size_t start = !text.empty() && text[0] == '+' ? 1 : 0;
+  std::int64_t value = 0;
+  auto result = std::from_chars(text.data() + start, text.data() + text.size(), value);
+  if (text.size() == start || result.ec != std::errc() || result.ptr != text.data() + text.size() ||
+      (start == 1 && text.size() > 1 && text[1] == '-')) {
+    throw ConversionError(result.ec == std::errc::result_out_of_range ? "is out of the range of an integer"
+                                                                       : "is not an integer");
+  }
+  return value;
+}
+
+double TextToFloat(std::string_view text) {
+  std::size_t start = !text.empty() && text[0] == '+' ? 1 : 0;
+  double value = 0;
+  auto result = std::from_chars(text.data() + start, text.data() + text.size(), value);
+  if (text.size() == start || result.ec != std::errc() || result.ptr != text.data() + text.size() ||
+      !std::isfinite(value) || (start == 1 && text.size() > 1 && text[1] == '-')) {
+    throw ConversionError("is not a number");
+  }
+  return value;
+}
+
+std::string ReadString(const Value& v) {
+  return std::visit(Overload{
+                        [](std::monostate) { return std::string(); },
+                        [](std::int64_t i) { return std::to_string(i); },
+                        [](double d) { return FloatToText(d); },
+                        [](Money m) { return m.ToText(); },
+                        [](const std::string& s) { return s; },
+                        [](DateTime d) { return d.ToText(); },
+                        [](bool b) { return std::string(b ? "True" : "False"); },
+                    },
+                    v);
+}
+
+std::int64_t ReadInteger(const Value& v) {
+  return std::visit(Overload{
+                        [](std::monostate) -> std::int64_t { return 0; },
+                        [](std::int64_t i) { return i; },
+                        [](double d) { return RoundToInteger(d); },
+                        [](Money m) { return RoundTicks(m); },
+                        [](const std::string& s) { return TextToInteger(s); },
+                        [](DateTime) -> std::int64_t { throw ConversionError("is a date-time, not an integer"); },
+                        [](bool b) -> std::int64_t { return b ? 1 : 0; },
+                    },
+                    v);
+}
+
+Money ReadCurrency(const Value& v) {
+  return std::visit(Overload{
+                        [](std::monostate) { return Money{}; },
+                        [](std::int64_t i) { return Money::FromInteger(i); },
+                        [](double d) { return Money::FromDouble(d); },
+                        [](Money m) { return m; },
+                        [](const std::string& s) { return Money::FromText(s); },
+                        [](DateTime) -> Money { throw ConversionError("is a date-time, not money"); },
+                        [](bool b) { return Money::FromInteger(b ? 1 : 0); },
+                    },
+                    v);
+}
+
+bool ReadBoolean(const Value& v) {
+  return std::visit(Overload{
+                        [](std::monostate) { return false; },
+                        [](std::int64_t i) { return i != 0; },
+                        [](double d) { return d != 0; },
+                        [](Money m) { return m.ticks != 0; },
+                        [](const std::string& s) {
+                          return !s.empty() && (s[0] == 'T' || s[0] == 't' || s[0] == 'Y' || s[0] == 'y');
+                        },
+                        [](DateTime) -> bool { throw ConversionError("is a date-time, not a yes/no value"); },
+                        [](bool b) { return b; },
+                    },
+                    v);
+}
+
+DateTime ReadDateTime(const Value& v) {
+  return std::visit(Overload{
+                        [](std::monostate) { return DateTime{}; },
+                        [](std::int64_t i) { return DateTime::FromOleDays(static_cast<double>(i)); },
+                        [](double d) { return DateTime::FromOleDays(d); },
+                        [](Money m) { return DateTime::FromOleDays(m.ToDouble()); },
+                        [](const std::string& s) { return DateTime::FromText(s); },
+                        [](DateTime d) { return d; },
+                        [](bool) -> DateTime { throw ConversionError("is a yes/no value, not a date-time"); },
+                    },
+                    v);
+}
+
+Value StoreValue(const Value& v, const ColumnInfo& column) {
+  if (IsNull(v)) return v;
+  switch (column.kind) {
+    case ColumnKind::Integer: {
+      std::int64_t i = ReadInteger(v);
+      CheckIntegerRange(i, column.size);
+      return i;
+    }
+    case ColumnKind::Float: return ReadFloat(v);
+    case ColumnKind::Money: return ReadCurrency(v);
+    case ColumnKind::Text: return CutToLength(ReadString(v), column.size, column.unicode);
+    case ColumnKind::Memo: return ReadString(v);
+    case ColumnKind::DateTime: return ReadDateTime(v);
+    case ColumnKind::Boolean: return ReadBoolean(v);
+  }
+  return v;
+}
+
+Value StoreString(std::string_view text, const ColumnInfo& column) {
+  if (column.kind == ColumnKind::Text || column.kind == ColumnKind::Memo) {
+    return StoreValue(std::string(text), column);
+  }
+  if (text.empty()) return std::monostate{};
+  if (column.kind == ColumnKind::Boolean) {
+    if (StartsWithIgnoringCase("False", text)) return false;
+    if (StartsWithIgnoringCase("True", text)) return true;
+    throw ConversionError("is not a yes/no value (True or False)");
+  }
+  return StoreValue(std::string(text), column);
+}
+
+}  // namespace zv::modes

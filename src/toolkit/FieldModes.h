@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "toolkit/Value.h"
+
+// The field access modes: how a stored value reads in each mode, and what writing a
+// value into a column of a given kind stores. Failures throw ConversionError.
+namespace zv::modes {
+
+std::string ReadString(const Value& v);
+std::int64_t ReadInteger(const Value& v);
+Money ReadCurrency(const Value& v);
+bool ReadBoolean(const Value& v);
+DateTime ReadDateTime(const Value& v);
+
+// What writing text into the column stores (empty text is NULL outside text columns).
+Value StoreString(std::string_view text, const ColumnInfo& column);
+// What writing a typed value (AsInteger, AsCurrency, AsBoolean, AsDateTime) stores.
+Value StoreValue(const Value& v, const ColumnInfo& column);
+
+// Text to number conversions the steps apply to values read as text.
+std::int64_t TextToInteger(std::string_view text);
+double TextToFloat(std::string_view text);
+
+// The shortest decimal text that reads back as the same double.
+std::string FloatToText(double value);
+
+}  // namespace zv::modes

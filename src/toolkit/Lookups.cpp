@@ -1,0 +1,71 @@
+#include "toolkit/Lookups.h"
+
+#include <vector>
+
+#include "toolkit/Error.h"
+#include "toolkit/Query.h"
+#include "toolkit/FieldModes.h"
+
+namespace zv {
+namespace {
+
+int AsId(Field field) { return static_cast<int>(field.AsInteger()); }
+
+// The first row's `column` of a select, or 0 when it has no row.
+int FirstId(Connection& target, std::string sql, std::vector<Value> params, const std::string& column) {
+  Query query(target);
+  query.SetSql(std::move(sql), std::move(params));
+  query.Open();
+  return query.IsEmpty() ? 0 : AsId(query.FieldByName(column));
+}
+
+}  // namespace
+
+int AllocateSysId(Connection& target, const std::string& table, const std::string& field) {
+  std::vector<ProcedureParam> params{
+      {"@_TableName", table, false},
+      {"@_FieldName", field, false},
+      {"@nID", std::int64_t{0}, true},
+  };
+  target.CallProcedure("G_GetSysID", params);
+  const Value& id = params[2].value;
+  if (IsNull(id)) throw Error("G_GetSysID gave no id for " + table + "." + field);
+  return static_cast<int>(modes::ReadInteger(id));
+}
+
+// Table and column names are the steps' own constants; the value is bound, never pasted.
+int LookupId(Connection& target, const std::string& table, const std::string& resultField,
+             const std::string& keyField, std::string_view value) {
+  return FirstId(target, "select " + resultField + " from " + table + " where " + keyField + "=?",
+                 {std::string(value)}, resultField);
+}
+
+GoodsSpecIds LookupGoodsSpec(Connection& target, std::string_view goodsNo, std::string_view specName) {
+  GoodsSpecIds ids;
+  Query query(target);
+  query.SetSql("select GoodsID,bMultiSpec from G_Goods_GoodsList where GoodsNO=?", {std::string(goodsNo)});
+  query.Open();
+  if (query.IsEmpty()) return ids;
+  ids.goodsId = AsId(query.FieldByName("GoodsID"));
+  if (!query.FieldByName("bMultiSpec").AsBoolean()) return ids;
+  ids.specId = FirstId(target, "select SpecID from G_Goods_GoodsSpec where GoodsID=? and SpecName=?",
+                       {std::int64_t{ids.goodsId}, std::string(specName)}, "SpecID");
+  return ids;
+}
+
+int DefaultWarehouseId(UpgradeContext& context) {
+  if (context.cachedWarehouseId > 0) return context.cachedWarehouseId;
+  Query query(context.target);
+  query.SetSql("select WarehouseID from G_Cfg_WareHouseList");
+  query.Open();
+  if (!query.IsEmpty()) context.cachedWarehouseId = AsId(query.FieldByName("WarehouseID"));
+  return context.cachedWarehouseId;
+}
+
+int LookupPositionId(Connection& target, std::string_view name) {
+  if (name.empty()) return 0;
+  return FirstId(target, "select PositionsID from G_Cfg_PositionsList where PositionsName=?", {std::string(name)},
+                 "PositionsID");
+}
+
+}  // namespace zv

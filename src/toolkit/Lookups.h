@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "toolkit/Connection.h"
+#include "toolkit/UpgradeContext.h"
+
+// Id allocation and the lookups several steps share. A lookup that finds nothing yields 0.
+namespace zv {
+
+// A new id for the table's id column from the 3.0 procedure G_GetSysID.
+int AllocateSysId(Connection& target, const std::string& table, const std::string& field);
+
+// resultField of the first row whose keyField equals value; 0 when none (or NULL).
+int LookupId(Connection& target, const std::string& table, const std::string& resultField,
+             const std::string& keyField, std::string_view value);
+
+struct GoodsSpecIds {
+  int goodsId = 0;
+  int specId = 0;
+};
+
+// The goods item with that number and, when it has specs, its spec of that name.
+GoodsSpecIds LookupGoodsSpec(Connection& target, std::string_view goodsNo, std::string_view specName);
+
+// The first warehouse's id, cached in the context once above 0.
+int DefaultWarehouseId(UpgradeContext& context);
+
+// The shelf position of that name; 0 for an empty name without asking the database.
+int LookupPositionId(Connection& target, std::string_view name);
+
+}  // namespace zv

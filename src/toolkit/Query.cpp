@@ -1,0 +1,203 @@
+#include "toolkit/Query.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "toolkit/Error.h"
+#include "toolkit/SqlText.h"
+
+namespace zv {
+namespace {
+
+bool SameName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+std::string Join(const std::vector<std::string>& parts, const char* separator) {
+  std::string out;
+  for (const auto& part : parts) out += (out.empty() ? "" : separator) + part;
+  return out;
+}
+
+}  // namespace
+
+void Query::Close() {
+  state_ = State::Closed;
+  result_ = ResultSet{};
+  current_ = 0;
+  buffer_.clear();
+  assigned_.clear();
+}
+
+void Query::SetSql(std::string sql, std::vector<Value> params) {
+  Close();
+  sql_ = std::move(sql);
+  params_ = std::move(params);
+}
+
+void Query::Open() {
+  Close();
+  result_ = connection_.Select(sql_, params_);
+  state_ = State::Browsing;
+}
+
+void Query::ExecSQL() {
+  std::vector<std::string> statements = SplitBatch(sql_);
+  if (statements.size() <= 1) {
+    connection_.Execute(sql_, params_);
+  } else {
+    if (!params_.empty()) throw Error("a batch of statements takes no parameters");
+    connection_.ExecuteBatch(statements);
+  }
+}
+
+void Query::RequireState(State wanted, const char* operation) const {
+  if (state_ != wanted) {
+    throw Error(std::string(operation) + ": the query is " +
+                (state_ == State::Closed ? "closed" : state_ == State::Browsing ? "not in append or edit" : "busy") +
+                " (" + sql_ + ")");
+  }
+}
+
+int Query::RecordCount() const { return static_cast<int>(result_.rows.size()); }
+
+bool Query::Eof() const { return state_ == State::Closed || current_ >= result_.rows.size(); }
+
+bool Query::IsEmpty() const { return result_.rows.empty(); }
+
+void Query::Next() {
+  RequireState(State::Browsing, "Next");
+  if (current_ < result_.rows.size()) ++current_;
+}
+
+Field Query::FieldByName(std::string_view name) {
+  if (state_ == State::Closed) throw Error("FieldByName(" + std::string(name) + "): the query is closed");
+  for (std::size_t i = 0; i < result_.columns.size(); ++i) {
+    if (SameName(result_.columns[i].name, name)) return Field(*this, i);
+  }
+  throw Error("no field " + std::string(name) + " in the result of: " + sql_);
+}
+
+const Value& Query::CellAt(std::size_t index) const {
+  if (state_ == State::Appending || state_ == State::Editing) return buffer_[index];
+  if (Eof()) throw Error("no current row for " + result_.columns[index].name + " in: " + sql_);
+  return result_.rows[current_][index];
+}
+
+void Query::Assign(std::size_t index, Value value) {
+  if (state_ != State::Appending && state_ != State::Editing) {
+    throw Error("cannot set " + result_.columns[index].name + " outside Append or Edit: " + sql_);
+  }
+  buffer_[index] = std::move(value);
+  assigned_[index] = true;
+}
+
+void Query::Append() {
+  RequireState(State::Browsing, "Append");
+  if (result_.table.empty()) throw Error("Append needs a result from one table: " + sql_);
+  buffer_.assign(result_.columns.size(), std::monostate{});
+  assigned_.assign(result_.columns.size(), false);
+  state_ = State::Appending;
+}
+
+void Query::Edit() {
+  RequireState(State::Browsing, "Edit");
+  if (result_.table.empty()) throw Error("Edit needs a result from one table: " + sql_);
+  if (Eof()) throw Error("Edit needs a current row: " + sql_);
+  buffer_ = result_.rows[current_];
+  assigned_.assign(result_.columns.size(), false);
+  state_ = State::Editing;
+}
+
+void Query::Post() {
+  if (state_ == State::Appending) {
+    Insert();
+    result_.rows.push_back(std::move(buffer_));
+    current_ = result_.rows.size() - 1;
+  } else {
+    RequireState(State::Editing, "Post");
+    Update();
+    result_.rows[current_] = std::move(buffer_);
+  }
+  buffer_.clear();
+  assigned_.clear();
+  state_ = State::Browsing;
+}
+
+// One insert carrying exactly the columns that were set; the table supplies the rest.
+void Query::Insert() {
+  std::vector<std::string> columns;
+  std::vector<Value> values;
+  for (std::size_t i = 0; i < assigned_.size(); ++i) {
+    if (!assigned_[i]) continue;
+    columns.push_back(QuoteIdentifier(result_.columns[i].name));
+    values.push_back(buffer_[i]);
+  }
+  std::string table = QuoteIdentifier(result_.table);
+  if (columns.empty()) {
+    connection_.Execute("insert into " + table + " default values");
+    return;
+  }
+  std::vector<std::string> marks(columns.size(), "?");
+  connection_.Execute("insert into " + table + " (" + Join(columns, ", ") + ") values (" + Join(marks, ", ") + ")",
+                      values);
+}
+
+// Finds the edited row by the table's primary key when the result holds it, otherwise by
+// every value the row was read with.
+std::string Query::RowCondition(const TableInfo& table, std::vector<Value>& params) const {
+  auto indexOf = [&](const std::string& name) {
+    for (std::size_t i = 0; i < result_.columns.size(); ++i) {
+      if (SameName(result_.columns[i].name, name)) return static_cast<int>(i);
+    }
+    return -1;
+  };
+  std::vector<int> keyColumns;
+  for (const auto& key : table.primaryKey) keyColumns.push_back(indexOf(key));
+  bool byKey = !keyColumns.empty() && std::find(keyColumns.begin(), keyColumns.end(), -1) == keyColumns.end();
+  if (!byKey) {
+    keyColumns.clear();
+    for (std::size_t i = 0; i < result_.columns.size(); ++i) keyColumns.push_back(static_cast<int>(i));
+  }
+  std::vector<std::string> conditions;
+  for (int i : keyColumns) {
+    const Value& original = result_.rows[current_][i];
+    std::string column = QuoteIdentifier(result_.columns[i].name);
+    if (IsNull(original)) {
+      conditions.push_back(column + " is null");
+    } else {
+      conditions.push_back(column + " = ?");
+      params.push_back(original);
+    }
+  }
+  return Join(conditions, " and ");
+}
+
+void Query::Update() {
+  std::vector<std::string> assignments;
+  std::vector<Value> params;
+  for (std::size_t i = 0; i < assigned_.size(); ++i) {
+    if (!assigned_[i]) continue;
+    assignments.push_back(QuoteIdentifier(result_.columns[i].name) + " = ?");
+    params.push_back(buffer_[i]);
+  }
+  if (assignments.empty()) return;
+  const TableInfo& table = connection_.Table(result_.table);
+  std::vector<Value> keyParams;
+  std::string condition = RowCondition(table, keyParams);
+  std::string from = " from " + QuoteIdentifier(table.name) + " where " + condition;
+  ResultSet matches = connection_.Select("select count(*)" + from, keyParams);
+  auto count = std::get<std::int64_t>(matches.rows.at(0).at(0));
+  if (count != 1) {
+    throw Error("cannot update the row of " + table.name + ": " + std::to_string(count) +
+                " rows match the row as it was read");
+  }
+  params.insert(params.end(), keyParams.begin(), keyParams.end());
+  connection_.Execute("update " + QuoteIdentifier(table.name) + " set " + Join(assignments, ", ") + " where " +
+                          condition,
+                      params);
+}
+
+}  // namespace zv

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "toolkit/Connection.h"
+#include "toolkit/Field.h"
+
+namespace zv {
+
+// A record set bound to one connection: a statement, its fully fetched rows and a current
+// row, which can append rows to and edit rows of a single-table result.
+class Query {
+ public:
+  explicit Query(Connection& connection) : connection_(connection) {}
+
+  void Close();
+  // Closes the query and gives it a new statement; "?" marks take `params` in order.
+  void SetSql(std::string sql, std::vector<Value> params = {});
+  void Open();
+  // Runs a statement without result; a text of several lines runs as one batch.
+  void ExecSQL();
+
+  int RecordCount() const;
+  bool Eof() const;
+  bool IsEmpty() const;
+  void Next();
+  Field FieldByName(std::string_view name);
+
+  void Append();
+  void Edit();
+  void Post();
+
+ private:
+  friend class Field;
+  enum class State { Closed, Browsing, Appending, Editing };
+
+  const ColumnInfo& ColumnAt(std::size_t index) const { return result_.columns[index]; }
+  const Value& CellAt(std::size_t index) const;
+  void Assign(std::size_t index, Value value);
+  void RequireState(State wanted, const char* operation) const;
+  void Insert();
+  void Update();
+  std::string RowCondition(const TableInfo& table, std::vector<Value>& params) const;
+
+  Connection& connection_;
+  std::string sql_;
+  std::vector<Value> params_;
+  State state_ = State::Closed;
+  ResultSet result_;
+  std::size_t current_ = 0;
+  Row buffer_;
+  std::vector<bool> assigned_;
+};
+
+}  // namespace zv

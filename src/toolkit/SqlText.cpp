@@ -1,0 +1,93 @@
+#include "toolkit/SqlText.h"
+
+#include <cctype>
+#include <regex>
+
+namespace zv {
+namespace {
+
+// Calls `onCode` for every stretch of the text outside quotes ('...', "...", [...]) and
+// copies quoted stretches unchanged.
+template <class F>
+std::string RewriteOutsideQuotes(std::string_view sql, F onCode) {
+  std::string out;
+  std::size_t pos = 0;
+  while (pos < sql.size()) {
+    std::size_t quote = sql.find_first_of("'\"[", pos);
+    out += onCode(sql.substr(pos, quote == std::string_view::npos ? std::string_view::npos : quote - pos));
+    if (quote == std::string_view::npos) break;
+    char close = sql[quote] == '[' ? ']' : sql[quote];
+    std::size_t end = quote + 1;
+    while (true) {
+      end = sql.find(close, end);
+      if (end == std::string_view::npos || end + 1 >= sql.size() || sql[end + 1] != close) break;
+      end += 2;  // a doubled quote stays inside the text
+    }
+    std::size_t stop = end == std::string_view::npos ? sql.size() : end + 1;
+    out += sql.substr(quote, stop - quote);
+    pos = stop;
+  }
+  return out;
+}
+
+std::string ReplaceGetDate(std::string_view code) {
+  static const std::regex kGetDate(R"(\bgetdate\s*\(\s*\))", std::regex::icase);
+  return std::regex_replace(std::string(code), kGetDate, "strftime('%Y-%m-%d %H:%M:%f','now','localtime')");
+}
+
+}  // namespace
+
+std::string QuoteSqlText(std::string_view text) {
+  if (text.find('\'') == std::string_view::npos) return std::string(text);
+  std::string out;
+  out.reserve(text.size() + 8);
+  for (char c : text) {
+    out += c;
+    if (c == '\'') out += '\'';
+  }
+  return out;
+}
+
+std::string QuoteIdentifier(std::string_view name) {
+  std::string out = "[";
+  for (char c : name) {
+    out += c;
+    if (c == ']') out += ']';
+  }
+  return out + "]";
+}
+
+std::vector<std::string> SplitBatch(std::string_view text) {
+  std::vector<std::string> statements;
+  std::string current;
+  bool inQuote = false;
+  for (char c : text) {
+    if (c == '\'') inQuote = !inQuote;
+    if ((c == '\n' || c == '\r') && !inQuote) {
+      if (current.find_first_not_of(" \t;") != std::string::npos) statements.push_back(current);
+      current.clear();
+    } else {
+      current += c;
+    }
+  }
+  if (current.find_first_not_of(" \t;") != std::string::npos) statements.push_back(current);
+  return statements;
+}
+
+std::optional<std::string> EmptySelectTable(std::string_view sql) {
+  static const std::regex kEmptySelect(R"(^\s*select\s+top\s+0\s+\*\s+from\s+([A-Za-z_][A-Za-z0-9_]*)\s*;?\s*$)",
+                                       std::regex::icase);
+  std::match_results<std::string_view::const_iterator> match;
+  if (!std::regex_match(sql.begin(), sql.end(), match, kEmptySelect)) return std::nullopt;
+  return match[1].str();
+}
+
+std::string TranslateToSqlite(std::string_view sql) {
+  std::string text = RewriteOutsideQuotes(sql, ReplaceGetDate);
+  static const std::regex kTop(R"(^(\s*select\s+)top\s+(\d+)\s+([\s\S]*?)\s*;?\s*$)", std::regex::icase);
+  std::smatch match;
+  if (std::regex_match(text, match, kTop)) text = match[1].str() + match[3].str() + " limit " + match[2].str();
+  return text;
+}
+
+}  // namespace zv

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zv {
+
+// The text with every single quote doubled, for placing it between single quotes in SQL.
+std::string QuoteSqlText(std::string_view text);
+
+// An identifier between brackets, with "]" doubled; both SQL Server and SQLite read it.
+std::string QuoteIdentifier(std::string_view name);
+
+// The statements of a batch: one per line; blank lines are skipped, a line break inside a
+// quoted text does not split.
+std::vector<std::string> SplitBatch(std::string_view text);
+
+// The table of "select top 0 * from T" (any case and spacing), which needs only the
+// table's columns; nullopt for any other statement.
+std::optional<std::string> EmptySelectTable(std::string_view sql);
+
+// The SQL Server forms the steps send, in SQLite's words: "select top N ..." becomes
+// "select ... limit N" and getdate() the local time in the stored date-time form.
+std::string TranslateToSqlite(std::string_view sql);
+
+}  // namespace zv

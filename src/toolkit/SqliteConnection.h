@@ -1,0 +1,52 @@
+#pragma once
+
+#include <sqlite3.h>
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "toolkit/Connection.h"
+#include "toolkit/SqliteStatement.h"
+
+namespace zv {
+
+// The embedded 3.0 database: a SQLite file holding the 3.0 schema. It accepts the SQL
+// Server forms the steps send and runs the id procedure G_GetSysID itself.
+class SqliteConnection : public Connection {
+ public:
+  // Opens an existing database file; `create` makes a new empty one instead.
+  explicit SqliteConnection(const std::string& path, bool create = false);
+  ~SqliteConnection() override;
+  SqliteConnection(const SqliteConnection&) = delete;
+  SqliteConnection& operator=(const SqliteConnection&) = delete;
+
+  ResultSet Select(const std::string& sql, const std::vector<Value>& params = {}) override;
+  std::int64_t Execute(const std::string& sql, const std::vector<Value>& params = {}) override;
+  void ExecuteBatch(const std::vector<std::string>& statements) override;
+  void CallProcedure(const std::string& name, std::vector<ProcedureParam>& params) override;
+  const TableInfo& Table(const std::string& name) override;
+  std::uint64_t StatementsSent() const override { return sent_; }
+
+  // Runs a script of plain SQLite statements (the schema) as one transaction.
+  void RunScript(const std::string& script);
+
+ private:
+  struct Prepared {
+    std::unique_ptr<SqliteStatement> statement;
+    std::vector<ColumnInfo> columns;
+    std::string table;
+  };
+
+  Prepared& Prepare(const std::string& sql);
+  Value ReadCell(sqlite3_stmt* stmt, int index, const ColumnInfo& column) const;
+  void Run(const char* sql);
+  int GetSysId(const std::string& table, const std::string& field);
+
+  sqlite3* db_ = nullptr;
+  std::unordered_map<std::string, Prepared> statements_;
+  std::unordered_map<std::string, TableInfo> tables_;  // by lower-case name
+  std::uint64_t sent_ = 0;
+};
+
+}  // namespace zv

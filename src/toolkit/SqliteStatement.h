@@ -1,0 +1,33 @@
+#pragma once
+
+#include <sqlite3.h>
+
+#include <string>
+#include <vector>
+
+#include "toolkit/Value.h"
+
+namespace zv {
+
+// One prepared SQLite statement, finalized with its owner.
+class SqliteStatement {
+ public:
+  SqliteStatement(sqlite3* db, const std::string& sql);
+  ~SqliteStatement();
+  SqliteStatement(const SqliteStatement&) = delete;
+  SqliteStatement& operator=(const SqliteStatement&) = delete;
+
+  // Resets the statement and binds the parameters in order.
+  void Bind(const std::vector<Value>& params);
+  // Advances to the next row; false when done.
+  bool Step();
+  sqlite3_stmt* Handle() const { return stmt_; }
+
+ private:
+  void Check(int rc) const;
+
+  sqlite3* db_;
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+}  // namespace zv

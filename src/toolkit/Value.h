@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "toolkit/DateTime.h"
+#include "toolkit/Money.h"
+
+namespace zv {
+
+// One cell: NULL or a value of one of the kinds the record-set layer knows. Text is UTF-8.
+using Value = std::variant<std::monostate, std::int64_t, double, Money, std::string, DateTime, bool>;
+
+inline bool IsNull(const Value& v) { return std::holds_alternative<std::monostate>(v); }
+
+// What a column holds, as far as the field access modes care.
+enum class ColumnKind { Integer, Float, Money, Text, Memo, DateTime, Boolean };
+
+struct ColumnInfo {
+  std::string name;
+  ColumnKind kind = ColumnKind::Text;
+  // Text: the declared length (0 = unlimited), counted in characters when `unicode`,
+  // else in bytes of code page 936. Integer: the storage size in bytes (1 = 0..255).
+  int size = 0;
+  bool unicode = true;
+  // The table the column comes from, empty for a computed column.
+  std::string table;
+};
+
+using Row = std::vector<Value>;
+
+}  // namespace zv

@@ -1,0 +1,42 @@
+#include "toolkit/DateTime.h"
+
+#include <gtest/gtest.h>
+
+#include "toolkit/Error.h"
+
+using zv::ConversionError;
+using zv::DateTime;
+
+TEST(DateTime, TextFormRoundTrips) {
+  for (const char* text : {"1899-12-30", "2011-01-01", "2012-02-29 23:59:59", "1753-01-01 00:00:01",
+                           "0001-01-01", "9999-12-31 23:59:59", "1600-03-01 12:00:00", "2100-03-01 06:07:08"}) {
+    EXPECT_EQ(DateTime::FromText(text).ToText(), text);
+  }
+}
+
+TEST(DateTime, ZeroIsTheEpochAndMidnightLeavesOutTheTime) {
+  EXPECT_EQ(DateTime{}.ToText(), "1899-12-30");
+  EXPECT_EQ(DateTime::FromParts(2020, 5, 6, 0, 0, 1).ToText(), "2020-05-06 00:00:01");
+  EXPECT_EQ(DateTime::FromParts(2020, 5, 6, 0, 0, 0, 250).ToStorageText(), "2020-05-06 00:00:00.250");
+  EXPECT_EQ(DateTime::FromText("2020-05-06 10:11:12.5").millis % 1000, 500);
+}
+
+TEST(DateTime, RejectsOtherForms) {
+  for (const char* text : {"", "2011-1-1", "2011/01/01", "2011-02-30", "2011-13-01", "2011-01-01 24:00:00",
+                           "2011-01-01T10:00:00", "2011-01-01 10:00", "2011-01-01 ", "abc", "2011-01-01 10:00:00."}) {
+    EXPECT_THROW(DateTime::FromText(text), ConversionError) << text;
+  }
+}
+
+TEST(DateTime, OleDaysCountFromTheEpochWithTimeAsMagnitude) {
+  struct Case {
+    double days;
+    const char* text;
+  } cases[] = {{0, "1899-12-30"}, {1.5, "1899-12-31 12:00:00"}, {-1.25, "1899-12-29 06:00:00"},
+               {2.0, "1900-01-01"},  {40544, "2011-01-01"},        {-657434, "0100-01-01"}};
+  for (const auto& c : cases) {
+    DateTime d = DateTime::FromOleDays(c.days);
+    EXPECT_EQ(d.ToText(), c.text) << c.days;
+    EXPECT_DOUBLE_EQ(d.ToOleDays(), c.days);
+  }
+}

@@ -1,0 +1,61 @@
+#include "toolkit/EmbeddedTarget.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+
+#include "TempDir.h"
+#include "toolkit/Error.h"
+#include "toolkit/Query.h"
+#include "toolkit/SqliteConnection.h"
+
+using namespace zv;
+
+TEST(EmbeddedTarget, HoldsTheSchemaAndThePresetRows) {
+  TempDir dir;
+  EmbeddedTargetSummary summary = CreateEmbeddedTarget(dir.File("zv30.db"), false);
+  EXPECT_EQ(summary.tables, 161);
+  EXPECT_GT(summary.presetRows.at("G_Cfg_DefineField"), 0);
+  EXPECT_GT(summary.presetRows.at("G_Cfg_Sys"), 0);
+
+  SqliteConnection db(dir.File("zv30.db"));
+  Query flags(db);
+  flags.SetSql("select FlagID from G_Cfg_RecordFlag order by FlagID");
+  flags.Open();
+  std::vector<std::int64_t> ids;
+  for (; !flags.Eof(); flags.Next()) ids.push_back(flags.FieldByName("FlagID").AsInteger());
+  EXPECT_EQ(ids, (std::vector<std::int64_t>{18, 19, 20, 21, 22, 23, 26, 27, 28, 29, 30, 31, 32, 33, 110}));
+
+  const TableInfo& trades = db.Table("g_trade_tradelist");
+  EXPECT_EQ(trades.name, "G_Trade_TradeList");
+  EXPECT_EQ(trades.primaryKey, std::vector<std::string>{"TradeID"});
+}
+
+TEST(EmbeddedTarget, RefusesToOverwriteUnlessAsked) {
+  TempDir dir;
+  std::string path = dir.File("zv30.db");
+  std::ofstream(path) << "keep me";
+  EXPECT_THROW(CreateEmbeddedTarget(path, false), Error);
+  EXPECT_EQ((std::ifstream(path).rdbuf()->sgetc()), 'k');
+  EXPECT_EQ(CreateEmbeddedTarget(path, true).tables, 161);
+}
+
+TEST(EmbeddedTarget, InitTargetCommandSaysWhatItMade) {
+  TempDir dir;
+  std::string command = std::string(ZVUPGRADE_BINARY) + " init-target sqlite:" + dir.File("t.db") + " 2>&1";
+  auto run = [&](const std::string& cmd, std::string& output) {
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(cmd.c_str(), "r"), pclose);
+    char buffer[4096];
+    output.clear();
+    while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe.get())) output.append(buffer, n);
+    return WEXITSTATUS(pclose(pipe.release()));
+  };
+  std::string output;
+  EXPECT_EQ(run(command, output), 0);
+  EXPECT_NE(output.find("161 tables"), std::string::npos) << output;
+  EXPECT_NE(run(command, output), 0);
+  EXPECT_NE(output.find("already exists"), std::string::npos) << output;
+  EXPECT_EQ(run(std::string(ZVUPGRADE_BINARY) + " init-target nowhere 2>&1", output), 2);
+}

@@ -1,0 +1,109 @@
+#include "toolkit/Lookups.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "TempDir.h"
+#include "toolkit/EmbeddedTarget.h"
+#include "toolkit/Error.h"
+#include "toolkit/SqliteConnection.h"
+
+using namespace zv;
+
+namespace {
+
+class NoFrame : public StepFrame {
+ public:
+  void ShowStatus(std::string_view) override {}
+  void SetProgress(int, int) override {}
+  void StepProgress() override {}
+  void ProcessMessages() override {}
+};
+
+// A fresh embedded 3.0 database with a few rows to find.
+class LookupsTest : public ::testing::Test {
+ protected:
+  LookupsTest() {
+    CreateEmbeddedTarget(dir_.File("zv30.db"), false);
+    db_ = std::make_unique<SqliteConnection>(dir_.File("zv30.db"));
+    db_->Execute(
+        "insert into G_Cfg_ProviderList (ProviderID, ProviderName) values (5, 'O''Neil 供应商'), (6, 'Plain'), "
+        "(7, 'Plain')");
+    db_->Execute("insert into G_Goods_GoodsList (GoodsID, GoodsNO, bMultiSpec) values (10, 'A1', 1), (11, 'B''2', 0)");
+    db_->Execute("insert into G_Goods_GoodsSpec (GoodsID, SpecID, SpecName) values (10, 100, '红'), (11, 110, '红')");
+    db_->Execute("insert into G_Cfg_PositionsList (PositionsID, PositionsName) values (3, 'A-01')");
+  }
+
+  TempDir dir_;
+  std::unique_ptr<SqliteConnection> db_;
+};
+
+}  // namespace
+
+TEST_F(LookupsTest, LookupIdMatchesTheWholeTextQuotesIncluded) {
+  EXPECT_EQ(LookupId(*db_, "G_Cfg_ProviderList", "ProviderID", "ProviderName", "O'Neil 供应商"), 5);
+  EXPECT_EQ(LookupId(*db_, "G_Cfg_ProviderList", "ProviderID", "ProviderName", "O'Neil"), 0);
+  EXPECT_EQ(LookupId(*db_, "G_Cfg_ProviderList", "ProviderID", "ProviderName", "' or 1=1 --"), 0);
+  int duplicate = LookupId(*db_, "G_Cfg_ProviderList", "ProviderID", "ProviderName", "Plain");
+  EXPECT_TRUE(duplicate == 6 || duplicate == 7);
+  db_->Execute("update G_Cfg_ProviderList set ClassID=null where ProviderID=5");
+  EXPECT_EQ(LookupId(*db_, "G_Cfg_ProviderList", "ClassID", "ProviderName", "O'Neil 供应商"), 0);
+  EXPECT_THROW(LookupId(*db_, "G_Cfg_ProviderList", "NoSuchColumn", "ProviderName", "x"), Error);
+}
+
+TEST_F(LookupsTest, LookupGoodsSpecFindsSpecsOnlyForMultiSpecGoods) {
+  struct Case {
+    const char* goodsNo;
+    const char* specName;
+    int goodsId, specId;
+  } cases[] = {{"A1", "红", 10, 100}, {"A1", "蓝", 10, 0}, {"B'2", "红", 11, 0}, {"C3", "红", 0, 0}};
+  for (const auto& c : cases) {
+    GoodsSpecIds ids = LookupGoodsSpec(*db_, c.goodsNo, c.specName);
+    EXPECT_EQ(ids.goodsId, c.goodsId) << c.goodsNo;
+    EXPECT_EQ(ids.specId, c.specId) << c.goodsNo << " " << c.specName;
+  }
+  auto before = db_->StatementsSent();
+  LookupGoodsSpec(*db_, "C3", "红");
+  EXPECT_EQ(db_->StatementsSent(), before + 1);  // no second query for unknown goods
+}
+
+TEST_F(LookupsTest, LookupPositionIdAsksOnlyForANonEmptyName) {
+  EXPECT_EQ(LookupPositionId(*db_, "A-01"), 3);
+  EXPECT_EQ(LookupPositionId(*db_, "B-01"), 0);
+  auto before = db_->StatementsSent();
+  EXPECT_EQ(LookupPositionId(*db_, ""), 0);
+  EXPECT_EQ(db_->StatementsSent(), before);
+}
+
+TEST_F(LookupsTest, DefaultWarehouseIdAsksUntilOneIsCached) {
+  NoFrame frame;
+  UpgradeContext context{*db_, *db_, frame};
+  EXPECT_EQ(DefaultWarehouseId(context), 0);
+  auto before = db_->StatementsSent();
+  EXPECT_EQ(DefaultWarehouseId(context), 0);
+  EXPECT_EQ(db_->StatementsSent(), before + 1);  // an empty table is asked again
+
+  db_->Execute("insert into G_Cfg_WareHouseList (WarehouseID, WarehouseName) values (42, '主仓库')");
+  EXPECT_EQ(DefaultWarehouseId(context), 42);
+  db_->Execute("delete from G_Cfg_WareHouseList");
+  before = db_->StatementsSent();
+  EXPECT_EQ(DefaultWarehouseId(context), 42);
+  EXPECT_EQ(db_->StatementsSent(), before);
+}
+
+TEST_F(LookupsTest, AllocateSysIdHandsOutNewIdsAboveThoseInTheColumn) {
+  std::set<int> ids;
+  for (int i = 0; i < 5; ++i) ids.insert(AllocateSysId(*db_, "G_Cfg_ProviderList", "ProviderID"));
+  EXPECT_EQ(ids.size(), 5u);
+  EXPECT_GT(*ids.begin(), 7);
+
+  db_->Execute("insert into G_Cfg_ProviderList (ProviderID, ProviderName) values (1000, 'High')");
+  EXPECT_EQ(AllocateSysId(*db_, "G_Cfg_ProviderList", "ProviderID"), 1001);
+  db_->Execute("delete from G_Cfg_ProviderList");
+  EXPECT_EQ(AllocateSysId(*db_, "g_cfg_providerlist", "providerid"), 1002);  // never handed out twice
+  EXPECT_EQ(AllocateSysId(*db_, "G_Trade_TradeList", "TradeID"), 1);
+
+  EXPECT_THROW(AllocateSysId(*db_, "NoSuchTable", "ID"), Error);
+  EXPECT_THROW(AllocateSysId(*db_, "G_Cfg_ProviderList", "ProviderID]; drop table x; --"), Error);
+}

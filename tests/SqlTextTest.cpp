@@ -1,0 +1,35 @@
+#include "toolkit/SqlText.h"
+
+#include <gtest/gtest.h>
+
+using namespace zv;
+
+TEST(SqlText, QuoteSqlTextDoublesSingleQuotes) {
+  struct Case {
+    const char* text;
+    const char* quoted;
+  } cases[] = {{"", ""}, {"plain 店铺", "plain 店铺"}, {"'", "''"}, {"O'Neil", "O''Neil"}, {"''a'", "''''a''"}};
+  for (const auto& c : cases) EXPECT_EQ(QuoteSqlText(c.text), c.quoted);
+}
+
+TEST(SqlText, BatchesSplitOnLinesOutsideQuotes) {
+  auto statements = SplitBatch("update A set x=1\r\n\nupdate B set y='two\nlines';\n  \nupdate C set z=3");
+  ASSERT_EQ(statements.size(), 3u);
+  EXPECT_EQ(statements[1], "update B set y='two\nlines';");
+  EXPECT_EQ(SplitBatch("delete from T").size(), 1u);
+}
+
+TEST(SqlText, RecognisesTheEmptySelectOfATable) {
+  EXPECT_EQ(EmptySelectTable("select top 0 * from G_Trade_TradeList"), "G_Trade_TradeList");
+  EXPECT_EQ(EmptySelectTable("  SELECT  TOP 0 *  FROM g_x ;"), "g_x");
+  EXPECT_FALSE(EmptySelectTable("select top 1 * from T"));
+  EXPECT_FALSE(EmptySelectTable("select top 0 * from T where 1=1"));
+}
+
+TEST(SqlText, TranslatesSqlServerFormsForSqlite) {
+  EXPECT_EQ(TranslateToSqlite("select top 5 * from T order by a"), "select * from T order by a limit 5");
+  EXPECT_EQ(TranslateToSqlite("insert into T (a, b) values (GetDate( ), 'getdate()')"),
+            "insert into T (a, b) values (strftime('%Y-%m-%d %H:%M:%f','now','localtime'), 'getdate()')");
+  EXPECT_EQ(TranslateToSqlite("delete from T"), "delete from T");
+  EXPECT_EQ(QuoteIdentifier("a]b"), "[a]]b]");
+}
