@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "FakeStepFrame.h"
 #include "TempDir.h"
 #include "toolkit/EmbeddedTarget.h"
 #include "toolkit/Error.h"
@@ -12,14 +13,6 @@
 using namespace zv;
 
 namespace {
-
-class NoFrame : public StepFrame {
- public:
-  void ShowStatus(std::string_view) override {}
-  void SetProgress(int, int) override {}
-  void StepProgress() override {}
-  void ProcessMessages() override {}
-};
 
 // A fresh embedded 3.0 database with a few rows to find.
 class LookupsTest : public ::testing::Test {
@@ -77,7 +70,7 @@ TEST_F(LookupsTest, LookupPositionIdAsksOnlyForANonEmptyName) {
 }
 
 TEST_F(LookupsTest, DefaultWarehouseIdAsksUntilOneIsCached) {
-  NoFrame frame;
+  FakeStepFrame frame;
   UpgradeContext context{*db_, *db_, frame};
   EXPECT_EQ(DefaultWarehouseId(context), 0);
   auto before = db_->StatementsSent();
