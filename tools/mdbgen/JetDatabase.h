@@ -1,0 +1,38 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "toolkit/DateTime.h"
+#include "toolkit/Value.h"
+
+// An Access (Jet 4) database described in memory, for writing as an .mdb file.
+namespace zv::mdbgen {
+
+enum class JetType { Boolean, Byte, Integer, Long, Currency, Single, Double, DateTime, Text, Memo, Numeric };
+
+struct JetColumn {
+  std::string name;
+  JetType type = JetType::Text;
+  int length = 255;    // Text: the declared length in characters (1..255)
+  int precision = 18;  // Numeric
+  int scale = 0;       // Numeric
+};
+
+// Cells per column type: NULL is std::monostate; Boolean a bool (NULL is stored as false,
+// as Access does); Byte/Integer/Long an int64; Single/Double a double; Currency a Money;
+// DateTime a DateTime; Text/Memo a UTF-8 string; Numeric its exact decimal text ("-12.50").
+struct JetTable {
+  std::string name;
+  std::vector<JetColumn> columns;
+  std::vector<Row> rows;
+};
+
+struct JetDatabase {
+  std::vector<JetTable> tables;
+  std::optional<std::string> password;  // the database password; none when empty
+  DateTime created = DateTime::FromParts(2011, 3, 1, 9, 30, 0);
+};
+
+}  // namespace zv::mdbgen
