@@ -1,0 +1,52 @@
+#include "app/AppSettings.h"
+
+#include <cstdlib>
+#include <fstream>
+
+namespace zv {
+namespace {
+
+std::string Trim(const std::string& text) {
+  auto first = text.find_first_not_of(" \t\r");
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
+}
+
+std::string SettingsFilePath() {
+  if (const char* path = std::getenv("ZVUPGRADE_CONFIG")) return path;
+  if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config) {
+    return std::string(config) + "/zvupgrade/zvupgrade.ini";
+  }
+  if (const char* home = std::getenv("HOME")) return std::string(home) + "/.config/zvupgrade/zvupgrade.ini";
+  return "";
+}
+
+void Override(std::string& value, const char* variable) {
+  if (const char* text = std::getenv(variable)) value = text;
+}
+
+}  // namespace
+
+AppSettings AppSettings::LoadFile(const std::string& path) {
+  AppSettings settings;
+  std::ifstream file(path);
+  std::string line;
+  while (std::getline(file, line)) {
+    auto equals = line.find('=');
+    std::string key = Trim(line.substr(0, equals));
+    if (equals == std::string::npos || key.empty() || key[0] == '#' || key[0] == ';') continue;
+    std::string value = Trim(line.substr(equals + 1));
+    if (key == "SourceDbPassword") settings.sourceDbPassword = value;
+    if (key == "RegistryFile") settings.registryFile = value;
+  }
+  return settings;
+}
+
+AppSettings AppSettings::Load() {
+  AppSettings settings = LoadFile(SettingsFilePath());
+  Override(settings.sourceDbPassword, "ZV_SOURCE_DB_PASSWORD");
+  Override(settings.registryFile, "ZV_REGISTRY_FILE");
+  return settings;
+}
+
+}  // namespace zv

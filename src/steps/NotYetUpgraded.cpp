@@ -1,0 +1,17 @@
+#include "steps/Steps.h"
+
+// Routines whose tables this version does not upgrade yet: their tasks finish at once.
+namespace zv {
+
+void UpgradeBaseData(UpgradeContext&) {}
+void UpgradeGoods(UpgradeContext&) {}
+void UpgradeCustomers(UpgradeContext&) {}
+void UpgradeOrders(UpgradeContext&) {}
+void UpgradeOriginalOrders(UpgradeContext&) {}
+void UpgradeStockIn(UpgradeContext&) {}
+void UpgradeStockOut(UpgradeContext&) {}
+void UpgradeMailTemplates(UpgradeContext&) {}
+void UpgradeOfficeNotes(UpgradeContext&) {}
+void UpgradePictures(UpgradeContext&) {}
+
+}  // namespace zv

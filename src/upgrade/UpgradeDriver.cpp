@@ -1,0 +1,90 @@
+#include "upgrade/UpgradeDriver.h"
+
+#include <chrono>
+#include <exception>
+#include <string>
+
+#include "steps/Steps.h"
+#include "toolkit/Query.h"
+#include "upgrade/TargetReset.h"
+
+namespace zv {
+namespace {
+
+// Part of the run on purpose: the task list keeps a row for it.
+void CreateDefaultData(UpgradeContext&) {}
+
+struct UpgradeTask {
+  const char* caption;
+  void (*routine)(UpgradeContext&);
+};
+
+constexpr UpgradeTask kTasks[] = {
+    {"清空数据表", ClearTables},
+    {"建立默认数据", CreateDefaultData},
+    {"升级基础资料", UpgradeBaseData},
+    {"升级货品信息", UpgradeGoods},
+    {"升级客户资料", UpgradeCustomers},
+    {"升级订单资料", UpgradeOrders},
+    {"升级原始订单资料", UpgradeOriginalOrders},
+    {"升级入库单", UpgradeStockIn},
+    {"升级出库单", UpgradeStockOut},
+    {"升级邮件模板", UpgradeMailTemplates},
+    {"升级办公管理", UpgradeOfficeNotes},
+    {"升级图片", UpgradePictures},
+};
+
+// Runs one start check; a failure shows its fixed message with the reason as detail.
+template <class Check>
+bool Passes(UpgradeView& view, const char* message, Check check) {
+  try {
+    check();
+    return true;
+  } catch (const std::exception& e) {
+    view.ShowMessage(message, e.what());
+    return false;
+  }
+}
+
+}  // namespace
+
+bool UpgradeDriver::OpenConnections(const UpgradeSettings& settings) {
+  bool sourceIsValid = Passes(view_, "无效的2.3个人版源数据！", [&] {
+    std::unique_ptr<Connection> probe = opener_.OpenSource(settings.sourceFile, settings.sourceDbPassword);
+    Query query(*probe);
+    query.SetSql("select bRemarkControl from kx_baseInfo");
+    query.Open();
+  });
+  return sourceIsValid &&
+         Passes(view_, "2.3版本数据库连接失败！",
+                [&] { source_ = opener_.OpenSource(settings.sourceFile, settings.sourceDbPassword); }) &&
+         Passes(view_, "3.0版本数据库连接失败！", [&] { target_ = opener_.OpenTarget(settings); });
+}
+
+void UpgradeDriver::RunTasks(UpgradeContext& context) {
+  using Clock = std::chrono::steady_clock;
+  auto start = Clock::now();
+  for (int row = 0; row < static_cast<int>(std::size(kTasks)); ++row) {
+    view_.SetTaskStatus(row, "升级中");
+    kTasks[row].routine(context);
+    view_.MarkTaskDone(row);
+    view_.SetTaskStatus(row, "完毕");
+    auto end = Clock::now();
+    auto seconds = std::chrono::duration_cast<std::chrono::seconds>(end - start).count();
+    view_.SetTaskElapsed(row, std::to_string(seconds) + "秒");
+    start = Clock::now();
+  }
+}
+
+bool UpgradeDriver::Run(const UpgradeSettings& settings) {
+  if (!OpenConnections(settings)) return false;
+  view_.ShowTaskPanel();
+  for (const UpgradeTask& task : kTasks) view_.AddTask(task.caption);
+  UpgradeContext context{*source_, *target_, view_};
+  RunTasks(context);
+  view_.ShowMessage("升级完毕！");
+  view_.CloseView();
+  return true;
+}
+
+}  // namespace zv

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <memory>
+
+#include "toolkit/UpgradeContext.h"
+#include "upgrade/ConnectionOpener.h"
+#include "upgrade/UpgradeView.h"
+
+namespace zv {
+
+// What the start button runs: the start checks, both connections, then the twelve tasks
+// in order with their status and elapsed time.
+class UpgradeDriver {
+ public:
+  UpgradeDriver(UpgradeView& view, ConnectionOpener& opener) : view_(view), opener_(opener) {}
+
+  // false: a start check failed and its message was shown; the run can be started again.
+  // true: every task is done and "升级完毕！" was shown. An error inside a task escapes
+  // (the front end shows it); rows written before it stay in the 3.0 database.
+  bool Run(const UpgradeSettings& settings);
+
+ private:
+  bool OpenConnections(const UpgradeSettings& settings);
+  void RunTasks(UpgradeContext& context);
+
+  UpgradeView& view_;
+  ConnectionOpener& opener_;
+  std::unique_ptr<Connection> source_;
+  std::unique_ptr<Connection> target_;
+};
+
+}  // namespace zv

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+namespace zv {
+
+// The settings of one run, as the user typed them.
+struct UpgradeSettings {
+  std::string server;        // a SQL Server name, or "sqlite:PATH" for the embedded 3.0 database
+  std::string login;
+  std::string password;
+  std::string database;      // the 3.0 database name
+  std::string sourceFile;    // the 2.3 .mdb file
+  std::string picturesFrom;  // the 2.3 "pic" folder
+  std::string picturesTo;    // the 3.0 "file" folder
+  std::string sourceDbPassword;
+};
+
+}  // namespace zv

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string_view>
+
+#include "toolkit/StepFrame.h"
+
+namespace zv {
+
+// What the upgrade driver drives: a task list, messages, and the status line and progress
+// bar of the steps. The window and the terminal each implement it.
+class UpgradeView : public StepFrame {
+ public:
+  // A plain message ("升级完毕！", a failed start check); `detail`, when not empty, is the
+  // underlying reason, shown apart from the fixed text.
+  virtual void ShowMessage(std::string_view text, std::string_view detail = {}) = 0;
+  // The task list comes to the front and the start button is disabled.
+  virtual void ShowTaskPanel() = 0;
+  // A new task row: no image, status "等待", elapsed "0".
+  virtual void AddTask(std::string_view caption) = 0;
+  virtual void SetTaskStatus(int row, std::string_view status) = 0;
+  virtual void SetTaskElapsed(int row, std::string_view elapsed) = 0;
+  // Gives the row the check mark and makes it the one selected row.
+  virtual void MarkTaskDone(int row) = 0;
+  // The run is over and the user has seen "升级完毕！".
+  virtual void CloseView() = 0;
+};
+
+}  // namespace zv
