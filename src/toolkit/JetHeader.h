@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace zv {
+
+// What page 0 of an Access file says about it.
+struct JetHeader {
+  bool jet4 = false;         // Jet 4 (Access 2000-2003); false for Jet 3 (Access 97)
+  bool pagesEncrypted = false;
+  std::string password;      // the database password, UTF-8; empty when there is none
+};
+
+// Reads the header of an Access file from its first bytes. Throws Error when the bytes
+// are not the header of a Jet 3 or Jet 4 database.
+JetHeader ReadJetHeader(std::string_view firstPage);
+
+}  // namespace zv
