@@ -1,0 +1,258 @@
+#include "toolkit/AccessConnection.h"
+
+#include <algorithm>
+#include <cctype>
+#include <optional>
+
+#include "toolkit/Error.h"
+#include "toolkit/FieldModes.h"
+#include "toolkit/Overload.h"
+
+namespace zv {
+namespace {
+
+__extension__ typedef __int128 Wide;
+
+std::string Lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::size_t ColumnIndex(const TableInfo& info, const std::string& name) {
+  std::string wanted = Lower(name);
+  for (std::size_t i = 0; i < info.columns.size(); ++i) {
+    if (Lower(info.columns[i].name) == wanted) return i;
+  }
+  throw Error("no column " + name + " in " + info.name);
+}
+
+bool IsNumber(const Value& v) {
+  return std::holds_alternative<std::int64_t>(v) || std::holds_alternative<double>(v) ||
+         std::holds_alternative<Money>(v) || std::holds_alternative<bool>(v);
+}
+
+// Jet's yes is -1.
+Value Numeric(const Value& v) {
+  if (auto* b = std::get_if<bool>(&v)) return std::int64_t{*b ? -1 : 0};
+  return v;
+}
+
+template <class T>
+int Order(T a, T b) {
+  return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+int CompareNumbers(const Value& left, const Value& right) {
+  Value a = Numeric(left), b = Numeric(right);
+  auto* ai = std::get_if<std::int64_t>(&a);
+  auto* bi = std::get_if<std::int64_t>(&b);
+  if (ai && bi) return Order(*ai, *bi);
+  bool exact = !std::holds_alternative<double>(a) && !std::holds_alternative<double>(b);
+  if (exact) {  // money against money or integers, in ten-thousandths
+    auto ticks = [](const Value& v) {
+      return std::visit(Overload{[](Money m) { return Wide{m.ticks}; },
+                                 [](std::int64_t i) { return Wide{i} * Money::kTicksPerUnit; },
+                                 [](const auto&) { return Wide{0}; }},
+                        v);
+    };
+    return Order(ticks(a), ticks(b));
+  }
+  auto real = [](const Value& v) {
+    return std::visit(Overload{[](double d) { return d; }, [](Money m) { return m.ToDouble(); },
+                               [](std::int64_t i) { return static_cast<double>(i); },
+                               [](const auto&) { return 0.0; }},
+                      v);
+  };
+  return Order(real(a), real(b));
+}
+
+[[noreturn]] void ThrowMismatch(const Value& a, const Value& b) {
+  throw Error("data type mismatch comparing \"" + modes::ReadString(a) + "\" with \"" + modes::ReadString(b) + "\"");
+}
+
+// How Jet orders two values: text without regard to case, numbers by value, dates by
+// time; nullopt when either is NULL. A text compared with a number is read as a number.
+std::optional<int> Compare(const Value& a, const Value& b) {
+  if (IsNull(a) || IsNull(b)) return std::nullopt;
+  auto* as = std::get_if<std::string>(&a);
+  auto* bs = std::get_if<std::string>(&b);
+  if (as && bs) return Order(Lower(*as), Lower(*bs));
+  try {
+    if (IsNumber(a) && IsNumber(b)) return CompareNumbers(a, b);
+    auto* ad = std::get_if<DateTime>(&a);
+    auto* bd = std::get_if<DateTime>(&b);
+    if (ad || bd) return Order(modes::ReadDateTime(a), modes::ReadDateTime(b));
+    if (as) return CompareNumbers(modes::TextToFloat(*as), b);
+    if (bs) return CompareNumbers(a, modes::TextToFloat(*bs));
+  } catch (const ConversionError&) {
+  }
+  ThrowMismatch(a, b);
+}
+
+enum class Truth { False, True, Unknown };
+
+struct Evaluator {
+  const TableInfo& info;
+  const std::vector<Value>& params;
+
+  const Value& Operand(const jet::Operand& operand, const Row& row) const {
+    if (operand.column) return row[ColumnIndex(info, *operand.column)];
+    if (operand.parameter >= 0) {
+      if (static_cast<std::size_t>(operand.parameter) >= params.size()) throw Error("a parameter value is missing");
+      return params[operand.parameter];
+    }
+    return operand.literal;
+  }
+
+  Truth Eval(const jet::Condition& condition, const Row& row) const {
+    using Kind = jet::Condition::Kind;
+    switch (condition.kind) {
+      case Kind::IsNull: return IsNull(Operand(condition.left, row)) ? Truth::True : Truth::False;
+      case Kind::IsNotNull: return IsNull(Operand(condition.left, row)) ? Truth::False : Truth::True;
+      case Kind::Not: {
+        Truth inner = Eval(condition.children[0], row);
+        return inner == Truth::Unknown ? inner : (inner == Truth::True ? Truth::False : Truth::True);
+      }
+      case Kind::And: {
+        Truth left = Eval(condition.children[0], row);
+        if (left == Truth::False) return left;
+        Truth right = Eval(condition.children[1], row);
+        return right == Truth::False ? right : (left == Truth::True ? right : Truth::Unknown);
+      }
+      case Kind::Or: {
+        Truth left = Eval(condition.children[0], row);
+        if (left == Truth::True) return left;
+        Truth right = Eval(condition.children[1], row);
+        return right == Truth::True ? right : (left == Truth::False ? right : Truth::Unknown);
+      }
+      case Kind::Compare: break;
+    }
+    std::optional<int> order = Compare(Operand(condition.left, row), Operand(condition.right, row));
+    if (!order) return Truth::Unknown;
+    const std::string& op = condition.op;
+    bool holds = op == "=" ? *order == 0 : op == "<>" ? *order != 0 : op == "<" ? *order < 0
+               : op == ">" ? *order > 0 : op == "<=" ? *order <= 0 : *order >= 0;
+    return holds ? Truth::True : Truth::False;
+  }
+};
+
+// The key under which an equality index files a value: texts by their lower case,
+// integers by their digits; nullopt for what an index does not serve.
+std::optional<std::string> IndexKey(const Value& v) {
+  if (auto* text = std::get_if<std::string>(&v)) return "t" + Lower(*text);
+  if (auto* number = std::get_if<std::int64_t>(&v)) return "i" + std::to_string(*number);
+  return std::nullopt;
+}
+
+// An equality between a column and a value somewhere in the top-level AND chain.
+const jet::Condition* IndexableEquality(const jet::Condition& condition) {
+  using Kind = jet::Condition::Kind;
+  if (condition.kind == Kind::And) {
+    const jet::Condition* left = IndexableEquality(condition.children[0]);
+    return left ? left : IndexableEquality(condition.children[1]);
+  }
+  bool columnAndValue = condition.left.column.has_value() != condition.right.column.has_value();
+  return condition.kind == Kind::Compare && condition.op == "=" && columnAndValue ? &condition : nullptr;
+}
+
+}  // namespace
+
+AccessConnection::LoadedTable& AccessConnection::Load(const std::string& name) {
+  std::string key = Lower(name);
+  if (auto found = tables_.find(key); found != tables_.end()) return found->second;
+  return tables_.emplace(key, LoadedTable{file_.ReadTable(name), {}}).first->second;
+}
+
+const TableInfo& AccessConnection::Table(const std::string& name) { return Load(name).data.info; }
+
+std::vector<std::size_t> AccessConnection::Candidates(LoadedTable& table, const jet::Select& select,
+                                                      const std::vector<Value>& params) {
+  const jet::Condition* equality = select.where ? IndexableEquality(*select.where) : nullptr;
+  std::optional<std::string> key;
+  std::size_t column = 0;
+  if (equality) {
+    const jet::Operand& side = equality->left.column ? equality->left : equality->right;
+    const jet::Operand& value = equality->left.column ? equality->right : equality->left;
+    column = ColumnIndex(table.data.info, *side.column);
+    key = IndexKey(Evaluator{table.data.info, params}.Operand(value, {}));
+    ColumnKind kind = table.data.info.columns[column].kind;
+    bool textual = kind == ColumnKind::Text || kind == ColumnKind::Memo;
+    if (key && (key->front() == 't') != textual) key.reset();
+    if (key && !textual && kind != ColumnKind::Integer) key.reset();
+  }
+  std::vector<std::size_t> rows;
+  if (!key) {
+    rows.resize(table.data.rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = i;
+    return rows;
+  }
+  auto [index, fresh] = table.indexes.try_emplace(column);
+  if (fresh) {
+    for (std::size_t i = 0; i < table.data.rows.size(); ++i) {
+      if (auto rowKey = IndexKey(table.data.rows[i][column])) index->second[*rowKey].push_back(i);
+    }
+  }
+  auto found = index->second.find(*key);
+  return found == index->second.end() ? rows : found->second;
+}
+
+ResultSet AccessConnection::Select(const std::string& sql, const std::vector<Value>& params) {
+  jet::Select select = jet::ParseSelect(sql);
+  ++sent_;
+  LoadedTable& table = Load(select.table);
+  const TableInfo& info = table.data.info;
+  Evaluator evaluator{info, params};
+  std::vector<std::size_t> rows;
+  for (std::size_t i : Candidates(table, select, params)) {
+    if (!select.where || evaluator.Eval(*select.where, table.data.rows[i]) == Truth::True) rows.push_back(i);
+  }
+  std::vector<std::pair<std::size_t, bool>> order;
+  for (const auto& item : select.orderBy) order.emplace_back(ColumnIndex(info, item.column), item.descending);
+  std::stable_sort(rows.begin(), rows.end(), [&](std::size_t x, std::size_t y) {
+    for (auto [column, descending] : order) {
+      const Value& a = table.data.rows[x][column];
+      const Value& b = table.data.rows[y][column];
+      int result = IsNull(a) || IsNull(b) ? Order(!IsNull(a), !IsNull(b)) : *Compare(a, b);
+      if (result != 0) return descending ? result > 0 : result < 0;
+    }
+    return false;
+  });
+  if (select.top && static_cast<std::size_t>(*select.top) < rows.size()) rows.resize(*select.top);
+
+  ResultSet result;
+  result.table = info.name;
+  std::vector<std::size_t> picked;
+  for (const auto& item : select.items) {
+    if (item.column == "*") {
+      for (std::size_t i = 0; i < info.columns.size(); ++i) picked.push_back(i);
+      result.columns.insert(result.columns.end(), info.columns.begin(), info.columns.end());
+      continue;
+    }
+    picked.push_back(ColumnIndex(info, item.column));
+    result.columns.push_back(info.columns[picked.back()]);
+    if (!item.alias.empty()) result.columns.back().name = item.alias;
+  }
+  result.rows.reserve(rows.size());
+  for (std::size_t i : rows) {
+    Row row;
+    row.reserve(picked.size());
+    for (std::size_t column : picked) row.push_back(table.data.rows[i][column]);
+    result.rows.push_back(std::move(row));
+  }
+  return result;
+}
+
+std::int64_t AccessConnection::Execute(const std::string&, const std::vector<Value>&) {
+  throw Error("the 2.3 database is only read, never written");
+}
+
+void AccessConnection::ExecuteBatch(const std::vector<std::string>&) {
+  throw Error("the 2.3 database is only read, never written");
+}
+
+void AccessConnection::CallProcedure(const std::string& name, std::vector<ProcedureParam>&) {
+  throw Error("the 2.3 database has no procedure " + name);
+}
+
+}  // namespace zv

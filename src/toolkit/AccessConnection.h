@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "toolkit/AccessFile.h"
+#include "toolkit/Connection.h"
+#include "toolkit/JetSql.h"
+
+namespace zv {
+
+// The 2.3 source: an Access file answering the Jet selects the upgrade sends. Each table
+// is read whole the first time a select names it and kept for the run; a select on one
+// column's value ("where TradeID='...'") finds its rows through an index built once.
+class AccessConnection : public Connection {
+ public:
+  AccessConnection(const std::string& path, const std::string& password) : file_(path, password) {}
+
+  ResultSet Select(const std::string& sql, const std::vector<Value>& params = {}) override;
+  std::int64_t Execute(const std::string& sql, const std::vector<Value>& params = {}) override;
+  void ExecuteBatch(const std::vector<std::string>& statements) override;
+  void CallProcedure(const std::string& name, std::vector<ProcedureParam>& params) override;
+  const TableInfo& Table(const std::string& name) override;
+  std::uint64_t StatementsSent() const override { return sent_; }
+
+ private:
+  struct LoadedTable {
+    SourceTable data;
+    std::unordered_map<std::size_t, std::unordered_map<std::string, std::vector<std::size_t>>> indexes;
+  };
+
+  LoadedTable& Load(const std::string& name);
+  std::vector<std::size_t> Candidates(LoadedTable& table, const jet::Select& select,
+                                      const std::vector<Value>& params);
+
+  AccessFile file_;
+  std::unordered_map<std::string, LoadedTable> tables_;  // by lower-case name
+  std::uint64_t sent_ = 0;
+};
+
+}  // namespace zv
