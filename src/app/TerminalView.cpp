@@ -1,0 +1,73 @@
+#include "app/TerminalView.h"
+
+#include <iomanip>
+
+namespace zv {
+namespace {
+
+constexpr int kBarWidth = 30;
+
+}  // namespace
+
+void TerminalView::ShowStatus(std::string_view text) {
+  status_ = text;
+  if (live_) {
+    DrawLiveLine();
+  } else {
+    out_ << "  " << status_ << "\n";
+  }
+}
+
+void TerminalView::SetProgress(int position, int maximum) {
+  position_ = position;
+  maximum_ = maximum;
+  if (live_) DrawLiveLine();
+}
+
+void TerminalView::StepProgress() {
+  if (position_ < maximum_) ++position_;
+}
+
+// Redraws at most about a hundred times per table, so a large table costs no output time.
+void TerminalView::ProcessMessages() {
+  if (!live_ || maximum_ <= 0) return;
+  if (drawnPosition_ < 0 || (position_ - drawnPosition_) * 100 >= maximum_ || position_ == maximum_) DrawLiveLine();
+}
+
+void TerminalView::DrawLiveLine() {
+  int filled = maximum_ > 0 ? static_cast<int>(static_cast<long long>(position_) * kBarWidth / maximum_) : 0;
+  out_ << "\r\033[K  " << status_ << " [" << std::string(filled, '#') << std::string(kBarWidth - filled, ' ') << "] "
+       << position_ << "/" << maximum_ << std::flush;
+  drawnPosition_ = position_;
+}
+
+void TerminalView::ClearLiveLine() {
+  if (live_) out_ << "\r\033[K";
+}
+
+void TerminalView::ShowMessage(std::string_view text, std::string_view detail) {
+  ClearLiveLine();
+  out_ << text << "\n";
+  if (!detail.empty()) err_ << "  (" << detail << ")\n";
+}
+
+void TerminalView::AddTask(std::string_view caption) {
+  captions_.emplace_back(caption);
+  statuses_.emplace_back("等待");
+}
+
+void TerminalView::SetTaskStatus(int row, std::string_view status) {
+  statuses_[row] = status;
+  if (status == "升级中") {
+    ClearLiveLine();
+    out_ << std::setw(2) << row + 1 << ". " << captions_[row] << " … " << status << "\n";
+    drawnPosition_ = -1;
+  }
+}
+
+void TerminalView::SetTaskElapsed(int row, std::string_view elapsed) {
+  ClearLiveLine();
+  out_ << std::setw(2) << row + 1 << ". " << captions_[row] << " " << statuses_[row] << " " << elapsed << "\n";
+}
+
+}  // namespace zv

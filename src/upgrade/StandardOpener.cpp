@@ -1,0 +1,28 @@
+#include "upgrade/StandardOpener.h"
+
+#include <filesystem>
+
+#include "toolkit/AccessConnection.h"
+#include "toolkit/Error.h"
+#include "toolkit/SqliteConnection.h"
+
+namespace zv {
+
+constexpr std::string_view kEmbeddedPrefix = "sqlite:";
+
+std::unique_ptr<Connection> StandardOpener::OpenSource(const std::string& file, const std::string& password) {
+  return std::make_unique<AccessConnection>(file, password);
+}
+
+std::unique_ptr<Connection> StandardOpener::OpenTarget(const UpgradeSettings& settings) {
+  if (settings.server.starts_with(kEmbeddedPrefix)) {
+    std::string path = settings.server.substr(kEmbeddedPrefix.size());
+    if (!std::filesystem::is_regular_file(path)) {
+      throw Error("no embedded 3.0 database at \"" + path + "\" (create one with: zvupgrade init-target sqlite:PATH)");
+    }
+    return std::make_unique<SqliteConnection>(path);
+  }
+  throw Error("this build cannot reach SQL Server \"" + settings.server + "\" yet; use an embedded 3.0 database");
+}
+
+}  // namespace zv
