@@ -40,6 +40,13 @@ int LookupId(Connection& target, const std::string& table, const std::string& re
                  {std::string(value)}, resultField);
 }
 
+int LookupId(UpgradeContext& context, const std::string& table, const std::string& resultField,
+             const std::string& keyField, std::string_view value) {
+  int id = LookupId(context.target, table, resultField, keyField, value);
+  if (id == 0) ++context.unresolvedLookups[table + "." + keyField];
+  return id;
+}
+
 GoodsSpecIds LookupGoodsSpec(Connection& target, std::string_view goodsNo, std::string_view specName) {
   GoodsSpecIds ids;
   Query query(target);

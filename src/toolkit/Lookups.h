@@ -16,6 +16,10 @@ int AllocateSysId(Connection& target, const std::string& table, const std::strin
 int LookupId(Connection& target, const std::string& table, const std::string& resultField,
              const std::string& keyField, std::string_view value);
 
+// The same, counting a miss in the context's unresolved lookups.
+int LookupId(UpgradeContext& context, const std::string& table, const std::string& resultField,
+             const std::string& keyField, std::string_view value);
+
 struct GoodsSpecIds {
   int goodsId = 0;
   int specId = 0;

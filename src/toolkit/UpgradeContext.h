@@ -1,5 +1,9 @@
 #pragma once
 
+#include <map>
+#include <string>
+#include <vector>
+
 #include "toolkit/Connection.h"
 #include "toolkit/StepFrame.h"
 
@@ -8,10 +12,17 @@ namespace zv {
 // What a step works on: the 2.3 source, the 3.0 target, the frame it reports to, and the
 // default warehouse id once it is known. Owned by the front end for one run.
 struct UpgradeContext {
+  UpgradeContext(Connection& source, Connection& target, StepFrame& frame)
+      : source(source), target(target), frame(frame) {}
+
   Connection& source;
   Connection& target;
   StepFrame& frame;
   int cachedWarehouseId = 0;
+  // Lookups that found nothing, by "table.keyField", with the number of rows given 0.
+  std::map<std::string, int> unresolvedLookups;
+  // What the run left behind and the user should know of, one sentence each.
+  std::vector<std::string> notices;
 };
 
 }  // namespace zv

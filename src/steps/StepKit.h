@@ -1,0 +1,51 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "toolkit/Query.h"
+#include "toolkit/UpgradeContext.h"
+
+// What the migration steps share: the field access modes as values, column mappings that
+// read like the tables they fill, and the loop over one source table.
+namespace zv {
+
+enum class Mode { String, Integer, Currency, Boolean, DateTime };
+
+// The field read in `mode`: a std::string, int64, Money, bool or DateTime.
+Value ReadAs(const Field& field, Mode mode);
+// Writes a value (as ReadAs gives it) into the field in `mode`.
+void WriteAs(Field field, Mode mode, const Value& value);
+
+// One target column: its value, computed from the current source row, and its write mode.
+struct ColumnMap {
+  std::string target;
+  Mode write = Mode::String;
+  std::function<Value(Query& source)> value;
+};
+
+// The target column takes the source column, read and written in the given modes.
+ColumnMap From(std::string target, std::string source, Mode read = Mode::String, Mode write = Mode::String);
+// The target column takes a constant.
+ColumnMap Fixed(std::string target, Value value, Mode write = Mode::String);
+// The target column takes what `compute` makes of the source row.
+ColumnMap Computed(std::string target, Mode write, std::function<Value(Query& source)> compute);
+
+using Mapping = std::vector<ColumnMap>;
+
+// Sets the mapped columns of the row being appended or edited, in the mapping's order.
+void SetColumns(Query& target, const Mapping& mapping, Query& source);
+// Opens the empty result of `table`, appends one row, sets the mapped columns and posts it.
+void AppendRow(Query& target, const std::string& table, const Mapping& mapping, Query& source);
+
+// The step pattern for one source table: shows the status, opens the select, sets the
+// progress range to its rows and calls `perRecord` for each record, then moves on.
+void ForEachRecord(UpgradeContext& context, Query& source, std::string_view status, const std::string& select,
+                   const std::function<void()>& perRecord);
+
+// Lets pending events through and advances the bar, as every source record does.
+void ShowRecordDone(UpgradeContext& context);
+
+}  // namespace zv

@@ -1,0 +1,290 @@
+#include <string>
+
+#include "steps/StepKit.h"
+#include "steps/Steps.h"
+#include "toolkit/Lookups.h"
+
+// Task 3: the reference data, in fifteen sections on one source and one target query.
+namespace zv {
+namespace {
+
+struct Queries {
+  UpgradeContext& context;
+  Query source;
+  Query target;
+};
+
+// Every record gets an id from G_GetSysID; `allocateFirst` says whether it comes before the
+// bar advances (true) or after (false), as each section does it.
+struct AppendSection {
+  const char* sourceTable;
+  const char* targetTable;
+  const char* idField;  // nullptr: the 3.0 database numbers the rows
+  bool idBeforeStep;
+  Mapping mapping;
+};
+
+// The one warehouse of the upgraded data; its id is cached for every later warehouse-bound row.
+int AllocateDefaultWarehouse(UpgradeContext& context) {
+  context.frame.ShowStatus("升级：默认仓库");
+  context.cachedWarehouseId = AllocateSysId(context.target, "G_Cfg_WareHouseList", "WarehouseID");
+  return context.cachedWarehouseId;
+}
+
+void DefaultWarehouse(Queries& q, int id) {
+  AppendRow(q.target, "G_Cfg_WareHouseList",
+            {
+                Fixed("WarehouseID", std::to_string(id)),
+                Fixed("WarehouseName", std::string("主仓库")),
+                Fixed("OrderPos", std::string("0")),
+                Fixed("WarehouseType", std::int64_t{0}, Mode::Integer),
+                Fixed("bBlockUp", false, Mode::Boolean),
+                Fixed("bPositions2", false, Mode::Boolean),
+            },
+            q.source);
+}
+
+void Append(Queries& q, AppendSection section, int& id) {
+  ForEachRecord(q.context, q.source, std::string("升级：") + section.sourceTable,
+                std::string("select * from ") + section.sourceTable, [&] {
+                  auto allocate = [&] {
+                    if (section.idField) id = AllocateSysId(q.context.target, section.targetTable, section.idField);
+                  };
+                  q.context.frame.ProcessMessages();
+                  if (section.idBeforeStep) allocate();
+                  q.context.frame.StepProgress();
+                  if (!section.idBeforeStep) allocate();
+                  AppendRow(q.target, section.targetTable, section.mapping, q.source);
+                });
+}
+
+// The shop's platform keys: Taobao and Paipai shops keep theirs under other names.
+Mapping ShopMapping(const int& id) {
+  Mapping mapping{
+      Computed("ShopID", Mode::Integer, [&id](Query&) { return std::int64_t{id}; }),
+      From("ShopName", "Name"),
+      From("ShopType", "Type"),
+      From("Website", "Website"),
+      From("Linkman", "Linkman"),
+      From("Adr", "Adr"),
+      From("Zip", "Zip"),
+      From("Tel", "Tel"),
+      From("Email", "Email"),
+      From("QQ", "QQ"),
+      From("Remark", "Remark"),
+      From("bSndAdr", "bSndAdr", Mode::Boolean, Mode::Boolean),
+      From("Province", "Province"),
+      From("City", "City"),
+      From("Town", "Area"),
+      From("CostRate", "CostRate"),
+      From("LoginUser", "User"),
+      From("LoginPWD", "Pass"),
+      From("ChargeType", "ChargeType"),
+  };
+  return mapping;
+}
+
+void Shops(Queries& q, int& id) {
+  Mapping common = ShopMapping(id);
+  Mapping taobao = common, paipai = common;
+  taobao.insert(taobao.end(), {From("AppKey", "APIkey"), From("AppSecret", "APIsecret")});
+  paipai.insert(paipai.end(), {From("AppKey", "uin"), From("AppSecret", "spid")});
+  for (Mapping* mapping : {&common, &taobao, &paipai}) {
+    mapping->insert(mapping->end(), {From("Key3", "token"), From("Key4", "seckey")});
+  }
+  ForEachRecord(q.context, q.source, "升级：kx_Shop", "select * from kx_Shop", [&] {
+    ShowRecordDone(q.context);
+    id = AllocateSysId(q.context.target, "G_Cfg_ShopList", "ShopID");
+    std::string type = q.source.FieldByName("Type").AsString();
+    AppendRow(q.target, "G_Cfg_ShopList", type == "淘宝网" ? taobao : type == "拍拍网" ? paipai : common, q.source);
+  });
+}
+
+void Positions(Queries& q, int& id) {
+  ForEachRecord(q.context, q.source, "升级：kx_place", "select * from kx_place", [&] {
+    ShowRecordDone(q.context);
+    id = AllocateSysId(q.context.target, "G_Cfg_PositionsList", "PositionsID");
+    int shelf = LookupId(q.context.target, "G_Cfg_ShelfList", "ShelfID", "ShelfName", "未分区");
+    AppendRow(q.target, "G_Cfg_PositionsList",
+              {
+                  Fixed("ShelfID", std::int64_t{shelf}, Mode::Integer),
+                  Fixed("PositionsID", std::int64_t{id}, Mode::Integer),
+                  From("PositionsName", "Place"),
+              },
+              q.source);
+  });
+}
+
+ColumnMap Id(const char* column, const int& id) {
+  return Computed(column, Mode::Integer, [&id](Query&) { return std::int64_t{id}; });
+}
+
+ColumnMap Kind(const char* column, std::int64_t code) { return Fixed(column, code, Mode::Integer); }
+
+void PickLists(Queries& q, int& id) {
+  Append(q, {"kx_SpecList", "G_Cfg_SpecList", nullptr, false, {Kind("SpecType", 1), From("SpecName", "Spec")}}, id);
+  Append(q, {"kx_ColorList", "G_Cfg_SpecList", nullptr, false, {Kind("SpecType", 2), From("SpecName", "Color")}}, id);
+  Append(q, {"kx_CustomerClass", "G_Cfg_CustomerClass", "ClassID", true,
+             {Id("ClassID", id), From("ClassName", "Class")}},
+         id);
+  Append(q, {"kx_Unit", "G_Cfg_OtherList", nullptr, false, {Kind("ListType", 6), From("ListValue", "Unit")}}, id);
+  Append(q, {"kx_StockOut_Reason", "G_Cfg_OtherList", nullptr, false,
+             {Kind("ListType", 7), From("ListValue", "Cause")}},
+         id);
+  Append(q, {"kx_StockIN_Reason", "G_Cfg_OtherList", nullptr, false,
+             {Kind("ListType", 8), From("ListValue", "Cause")}},
+         id);
+}
+
+void Partners(Queries& q, int& id) {
+  Append(q, {"kx_Provider", "G_Cfg_ProviderList", "ProviderID", true,
+             {
+                 Id("ProviderID", id),
+                 From("ProviderName", "Name"),
+                 From("LinkMan", "LinkMan"),
+                 From("Tel", "Phone"),
+                 From("QQ", "QQ"),
+                 From("Fax", "Fax"),
+                 From("Adr", "Adr"),
+                 From("Zip", "Zip"),
+                 From("Email", "Email"),
+                 From("Remark", "Remark"),
+                 From("Products", "Range"),
+             }},
+         id);
+  Append(q, {"kx_SndStyle", "G_Cfg_LogisticList", "LogisticID", true,
+             {
+                 Id("LogisticID", id),
+                 From("Name", "Style"),
+                 From("LinkMan", "LinkMan"),
+                 From("bMonthCharge", "bMonth", Mode::Boolean, Mode::Boolean),
+                 From("Tel", "LinkStyle"),
+                 From("Remark", "Remark"),
+             }},
+         id);
+  Append(q, {"kx_packageList", "G_Cfg_PackageList", "PackageID", true,
+             {
+                 Id("PackageID", id),
+                 From("PackageName", "package"),
+                 From("PackageCost", "cost"),
+                 From("PackageWeight", "weight"),
+             }},
+         id);
+}
+
+// Opens the row the select names and edits it, or appends one when there is none;
+// true when appending.
+bool EditOrAppend(Query& target, const std::string& select) {
+  target.Close();
+  target.SetSql(select);
+  target.Open();
+  if (target.IsEmpty()) {
+    target.Append();
+    return true;
+  }
+  target.Edit();
+  return false;
+}
+
+constexpr int kTradeFlagSlots = 6;
+constexpr int kFirstTradeFlag = 18;
+
+void TradeFlags(Queries& q) {
+  int slot = 0;
+  ForEachRecord(q.context, q.source, "升级：kx_TradeFlag", "select * from kx_TradeFlag order by tag", [&] {
+    ShowRecordDone(q.context);
+    std::string name = q.source.FieldByName("sFlag").AsString();
+    if (!name.empty() && slot >= kTradeFlagSlots) {
+      q.context.notices.push_back("kx_TradeFlag: the trade flag \"" + name +
+                                  "\" was not upgraded: 3.0 has six trade flags and it is number " +
+                                  std::to_string(slot + 1) + " in tag order");
+    } else if (!name.empty()) {
+      int flagId = kFirstTradeFlag + slot;
+      // A missing flag row is added with its id rather than left without one.
+      if (EditOrAppend(q.target, "select * from G_Cfg_RecordFlag where FlagID=" + std::to_string(flagId))) {
+        q.target.FieldByName("FlagID").SetAsInteger(flagId);
+      }
+      SetColumns(q.target,
+                 {
+                     From("FlagName", "sFlag"),
+                     From("BGColor", "BGColor", Mode::Integer, Mode::Integer),
+                     From("FontColor", "FontColor", Mode::Integer, Mode::Integer),
+                 },
+                 q.source);
+      q.target.Post();
+    }
+    ++slot;
+  });
+  q.target.Close();
+  q.target.SetSql(
+      "update G_Cfg_RecordFlag set FlagName='停产' where FlagID=26\n"
+      "update G_Cfg_RecordFlag set FlagName='缺货' where FlagID=27\n"
+      "update G_Cfg_RecordFlag set FlagName='正常' where FlagID=28\n"
+      "update G_Cfg_RecordFlag set FlagName='特价' where FlagID=29\n"
+      "update G_Cfg_RecordFlag set FlagName='新品' where FlagID=30\n"
+      "update G_Cfg_RecordFlag set FlagName='促销' where FlagID=31\n"
+      "update G_Cfg_RecordFlag set FlagName='赠品' where FlagID=32\n"
+      "update G_Cfg_RecordFlag set FlagName='待下架' where FlagID=33\n"
+      "update G_Cfg_RecordFlag set FlagName='已下架' where FlagID=110");
+  q.target.ExecSQL();
+}
+
+int CustomFieldId(const std::string& defineField) {
+  static const std::pair<const char*, int> kSlots[] = {{"自定义1", 10}, {"自定义2", 11}, {"自定义3", 12},
+                                                       {"自定价1", 30}, {"自定价2", 31}, {"自定价3", 32}};
+  for (auto [name, id] : kSlots) {
+    if (defineField == name) return id;
+  }
+  return 0;
+}
+
+void CustomFields(Queries& q) {
+  ForEachRecord(q.context, q.source, "升级：kx_MyField", "select * from kx_MyField", [&] {
+    int fieldId = CustomFieldId(q.source.FieldByName("DefineField").AsString());
+    ShowRecordDone(q.context);
+    if (fieldId == 0) return;
+    EditOrAppend(q.target, "select * from G_Cfg_DefineField where FieldID=" + std::to_string(fieldId));
+    SetColumns(q.target,
+               {
+                   Fixed("FieldID", std::int64_t{fieldId}, Mode::Integer),
+                   From("FieldCaption", "DefineFieldName"),
+                   From("ReservedValue1", "ItemForSelect1"),
+                   From("ReservedValue2", "ItemForSelect2"),
+                   From("ReservedValue3", "ItemForSelect3"),
+                   From("ReservedValue4", "ItemForSelect4"),
+                   From("ReservedValue5", "ItemForSelect5"),
+               },
+               q.source);
+    q.target.Post();
+  });
+}
+
+// 3.0 has one template: each 2.3 record overwrites it, so the last one read stays.
+void GoodsDescription(Queries& q) {
+  ForEachRecord(q.context, q.source, "升级：kx_GoodsDesc", "select * from kx_GoodsDesc", [&] {
+    Value modal = q.source.FieldByName("DefineModal").AsString();
+    Value ok = q.source.FieldByName("bOK").AsBoolean();
+    ShowRecordDone(q.context);
+    EditOrAppend(q.target, "select * from G_Cfg_GoodsDesc");
+    SetColumns(q.target, {Fixed("bOK", ok, Mode::Boolean), Fixed("DefineModal", modal)}, q.source);
+    q.target.Post();
+  });
+}
+
+}  // namespace
+
+void UpgradeBaseData(UpgradeContext& context) {
+  int warehouseId = AllocateDefaultWarehouse(context);
+  Queries q{context, Query(context.source), Query(context.target)};
+  DefaultWarehouse(q, warehouseId);
+  int id = 0;
+  Positions(q, id);
+  Shops(q, id);
+  PickLists(q, id);
+  Partners(q, id);
+  TradeFlags(q);
+  CustomFields(q);
+  GoodsDescription(q);
+}
+
+}  // namespace zv
