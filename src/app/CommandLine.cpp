@@ -104,14 +104,17 @@ void ApplyTarget(const std::string& target, UpgradeSettings& settings) {
   }
 }
 
-// The rows each written 3.0 table holds after the run (the reset emptied them before).
-void PrintSummary(ConnectionOpener& opener, const UpgradeSettings& settings, std::ostream& out) {
-  std::unique_ptr<Connection> target = opener.OpenTarget(settings);
+// The rows each written 3.0 table holds after the run (the reset emptied them before),
+// and the lookups that found nothing, so the user sees what did not resolve.
+void PrintSummary(const UpgradeContext& run, std::ostream& out) {
   out << "Rows written:\n";
   for (std::string_view table : kResetTables) {
-    ResultSet count = target->Select("select count(*) from " + QuoteIdentifier(table));
+    ResultSet count = run.target.Select("select count(*) from " + QuoteIdentifier(table));
     if (auto rows = modes::ReadInteger(count.rows.at(0).at(0)); rows > 0) out << "  " << table << ": " << rows << "\n";
   }
+  if (run.unresolvedLookups.empty()) return;
+  out << "Lookups that found nothing (0 written):\n";
+  for (const auto& [lookup, rows] : run.unresolvedLookups) out << "  " << lookup << ": " << rows << " rows\n";
 }
 
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -125,8 +128,9 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   ApplyTarget(options["--target"], settings);
   StandardOpener opener;
   TerminalView view(out, err, isatty(STDOUT_FILENO) == 1);
-  if (!UpgradeDriver(view, opener).Run(settings)) return 1;
-  PrintSummary(opener, settings, out);
+  UpgradeDriver driver(view, opener);
+  if (!driver.Run(settings)) return 1;
+  PrintSummary(*driver.LastRun(), out);
   return 0;
 }
 

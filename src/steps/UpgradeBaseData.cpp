@@ -104,7 +104,7 @@ void Positions(Queries& q, int& id) {
   ForEachRecord(q.context, q.source, "升级：kx_place", "select * from kx_place", [&] {
     ShowRecordDone(q.context);
     id = AllocateSysId(q.context.target, "G_Cfg_PositionsList", "PositionsID");
-    int shelf = LookupId(q.context.target, "G_Cfg_ShelfList", "ShelfID", "ShelfName", "未分区");
+    int shelf = LookupId(q.context, "G_Cfg_ShelfList", "ShelfID", "ShelfName", "未分区");
     AppendRow(q.target, "G_Cfg_PositionsList",
               {
                   Fixed("ShelfID", std::int64_t{shelf}, Mode::Integer),

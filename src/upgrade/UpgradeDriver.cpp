@@ -80,9 +80,11 @@ bool UpgradeDriver::Run(const UpgradeSettings& settings) {
   if (!OpenConnections(settings)) return false;
   view_.ShowTaskPanel();
   for (const UpgradeTask& task : kTasks) view_.AddTask(task.caption);
-  UpgradeContext context{*source_, *target_, view_};
-  RunTasks(context);
-  view_.ShowMessage("升级完毕！");
+  context_ = std::make_unique<UpgradeContext>(*source_, *target_, view_);
+  RunTasks(*context_);
+  std::string notices;
+  for (const std::string& notice : context_->notices) notices += (notices.empty() ? "" : "\n") + notice;
+  view_.ShowMessage("升级完毕！", notices);
   view_.CloseView();
   return true;
 }

@@ -19,6 +19,9 @@ class UpgradeDriver {
   // (the front end shows it); rows written before it stay in the 3.0 database.
   bool Run(const UpgradeSettings& settings);
 
+  // What the last run found: its unresolved lookups and notices; null before a run.
+  const UpgradeContext* LastRun() const { return context_.get(); }
+
  private:
   bool OpenConnections(const UpgradeSettings& settings);
   void RunTasks(UpgradeContext& context);
@@ -27,6 +30,7 @@ class UpgradeDriver {
   ConnectionOpener& opener_;
   std::unique_ptr<Connection> source_;
   std::unique_ptr<Connection> target_;
+  std::unique_ptr<UpgradeContext> context_;
 };
 
 }  // namespace zv
