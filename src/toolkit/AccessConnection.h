@@ -23,6 +23,7 @@ class AccessConnection : public Connection {
   void CallProcedure(const std::string& name, std::vector<ProcedureParam>& params) override;
   const TableInfo& Table(const std::string& name) override;
   std::uint64_t StatementsSent() const override { return sent_; }
+  std::vector<std::string> TableNames() { return file_.TableNames(); }
 
  private:
   struct LoadedTable {

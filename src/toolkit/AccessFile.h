@@ -1,7 +1,9 @@
 #pragma once
 
-#include <memory>
+#include <sys/types.h>
+
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "toolkit/Connection.h"
@@ -13,8 +15,10 @@ struct SourceTable {
   std::vector<Row> rows;
 };
 
-// An Access file opened read-only through libmdb, once its header has shown it to be a
-// Jet database with unencrypted pages whose database password is the one given.
+// An Access file opened read-only, once its header has shown it to be a Jet database with
+// unencrypted pages whose database password is the one given. libmdb reads it in a
+// process of its own with a memory limit, so a damaged or hostile file ends in an Error,
+// never in a crash or a hang of the upgrade.
 class AccessFile {
  public:
   AccessFile(const std::string& path, const std::string& password);
@@ -22,12 +26,22 @@ class AccessFile {
   AccessFile(const AccessFile&) = delete;
   AccessFile& operator=(const AccessFile&) = delete;
 
+  // The names of the user tables, in catalog order.
+  std::vector<std::string> TableNames();
   // Every row of a user table (name without regard to case); Error when there is none.
   SourceTable ReadTable(const std::string& name);
 
+  // How long the reader may stay silent before the file counts as damaged.
+  static inline int idleTimeoutMs = 60'000;
+
  private:
-  struct Handle;
-  std::unique_ptr<Handle> handle_;
+  void Send(char command, std::string_view argument);
+  // The next message of the reader: its type byte and its body.
+  std::pair<char, std::string> Receive();
+  [[noreturn]] void ReaderFailed(const std::string& why);
+
+  pid_t reader_ = -1;
+  int socket_ = -1;
 };
 
 }  // namespace zv

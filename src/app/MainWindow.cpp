@@ -1,0 +1,309 @@
+#include "app/MainWindow.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QTableWidget>
+#include <QToolButton>
+#include <algorithm>
+#include <exception>
+#include <filesystem>
+
+#include "app/Pickers.h"
+#include "app/RegistryDefaults.h"
+#include "app/ServerComboBox.h"
+#include "upgrade/UpgradeDriver.h"
+
+namespace zv {
+namespace {
+
+const QString kTitle = QStringLiteral("数据升级");
+
+QFont PixelFont(int pixels) {
+  QFont font(QStringLiteral("WenQuanYi Micro Hei"));
+  font.setPixelSize(pixels);
+  return font;
+}
+
+QString FromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+template <class Widget>
+Widget* Place(Widget* widget, const char* name, QRect geometry) {
+  widget->setObjectName(QString::fromLatin1(name));
+  widget->setGeometry(geometry);
+  return widget;
+}
+
+QGroupBox* MakeGroup(QWidget* parent, const char* name, const QString& title, QRect geometry) {
+  return Place(new QGroupBox(title, parent), name, geometry);
+}
+
+void MakeLabel(QWidget* parent, const char* name, const QString& text, QRect geometry) {
+  Place(new QLabel(text, parent), name, geometry);
+}
+
+QLineEdit* MakeEdit(QWidget* parent, const char* name, QRect geometry, const QString& text = {}) {
+  return Place(new QLineEdit(text, parent), name, geometry);
+}
+
+QToolButton* MakeSpeedButton(QWidget* parent, const char* name, QRect geometry) {
+  QToolButton* button = Place(new QToolButton(parent), name, geometry);
+  button->setAutoRaise(true);
+  button->setFocusPolicy(Qt::NoFocus);
+  button->setIcon(button->style()->standardIcon(QStyle::SP_DirOpenIcon));
+  return button;
+}
+
+// Image 0 of the task list: the green check mark of a finished task.
+QPixmap DrawCheckMark() {
+  QPixmap pixmap(16, 16);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(QColor(0, 160, 0), 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  painter.drawPolyline(QPolygonF({QPointF(3, 8.5), QPointF(6.5, 12), QPointF(13, 4)}));
+  return pixmap;
+}
+
+// White, and the selected row stays highlighted when the list has no focus.
+QPalette TaskListPalette(QPalette palette) {
+  palette.setColor(QPalette::Base, Qt::white);
+  for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText}) {
+    palette.setColor(QPalette::Inactive, role, palette.color(QPalette::Active, role));
+  }
+  return palette;
+}
+
+// As the standard error box has it: a message whose last character sorts after "." ends
+// with a full stop.
+QString WithFullStop(const QString& message) {
+  if (!message.isEmpty() && message.back() > QChar(u'.')) return message + u'.';
+  return message;
+}
+
+}  // namespace
+
+TForm2::TForm2(ConnectionOpener& opener, AppSettings settings, RegistryDefaults& registry, ServerDiscovery& discovery,
+               Pickers& pickers, QWidget* parent)
+    : QWidget(parent), opener_(opener), settings_(std::move(settings)), registry_(registry), pickers_(pickers) {
+  setObjectName(QStringLiteral("TForm2"));
+  setWindowTitle(QStringLiteral("数据升级工具 For Zentrova  2.3（个人版）->3.0（企业版）"));
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+  setFixedSize(595, 420);
+  setFont(PixelFont(12));
+  ImageList1.push_back(DrawCheckMark());
+  BuildNotes();
+  BuildSourceGroup();
+  BuildConnectionGroup(discovery);
+  BuildPicturesGroup();
+  BitBtn3 = Place(new QPushButton(QStringLiteral("开始升级"), this), "BitBtn3", {246, 369, 125, 40});
+  BitBtn3->setFont(PixelFont(16));
+  BuildTaskPanel();
+  SetTabOrder();
+  ConnectHandlers();
+  move(screen()->availableGeometry().center() - rect().center());
+}
+
+void TForm2::BuildNotes() {
+  QGroupBox* GroupBox4 = MakeGroup(this, "GroupBox4", QStringLiteral("升级必读"), {16, 13, 561, 100});
+  MakeLabel(GroupBox4, "Label10",
+            QStringLiteral("*为了提升升级效率，该工具最好在数据库服务器上运行，运行前确保3.0版本正确安装。"),
+            {16, 24, 468, 12});
+  MakeLabel(GroupBox4, "Label9", QStringLiteral("*打印模板不能升级，需在3.0版本重新设置！"), {16, 49, 240, 12});
+  MakeLabel(GroupBox4, "Label13", QStringLiteral("*数据升级存在一些不确定因素，升级后请不要删除2.3版本的数据！"),
+            {16, 75, 360, 12});
+}
+
+void TForm2::BuildSourceGroup() {
+  QGroupBox* GroupBox3 = MakeGroup(this, "GroupBox3", QStringLiteral("源数据（2.3版本数据库位置）"), {16, 119, 561, 56});
+  Edit8 = MakeEdit(GroupBox3, "Edit8", {20, 22, 302, 20});
+  SpeedButton3 = MakeSpeedButton(GroupBox3, "SpeedButton3", {328, 21, 23, 22});
+}
+
+void TForm2::BuildConnectionGroup(ServerDiscovery& discovery) {
+  QGroupBox* GroupBox1 = MakeGroup(this, "GroupBox1", QStringLiteral("数据库连接"), {16, 181, 561, 86});
+  MakeLabel(GroupBox1, "Label1", QStringLiteral("数据库服务器："), {20, 30, 84, 12});
+  Edit1 = Place(new ServerComboBox(discovery, GroupBox1), "Edit1", {105, 26, 95, 20});
+  MakeLabel(GroupBox1, "Label3", QStringLiteral("用户名："), {214, 30, 48, 12});
+  Edit3 = MakeEdit(GroupBox1, "Edit3", {261, 26, 95, 20}, QStringLiteral("sa"));
+  MakeLabel(GroupBox1, "Label4", QStringLiteral("密码："), {372, 30, 36, 12});
+  Edit4 = MakeEdit(GroupBox1, "Edit4", {407, 26, 95, 20});
+  Edit4->setEchoMode(QLineEdit::Password);
+  Edit4->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));  // "*"
+  MakeLabel(GroupBox1, "Label5", QStringLiteral("3.0版本数据库："), {14, 59, 90, 12});
+  Edit5 = MakeEdit(GroupBox1, "Edit5", {105, 55, 95, 20}, QStringLiteral("zvra30"));
+}
+
+void TForm2::BuildPicturesGroup() {
+  QGroupBox* GroupBox2 = MakeGroup(this, "GroupBox2", QStringLiteral("货品图片"), {16, 271, 561, 85});
+  MakeLabel(GroupBox2, "Label6", QStringLiteral("2.3版路径："), {16, 28, 66, 12});
+  Edit6 = MakeEdit(GroupBox2, "Edit6", {80, 24, 253, 20});
+  SpeedButton1 = MakeSpeedButton(GroupBox2, "SpeedButton1", {336, 24, 23, 22});
+  MakeLabel(GroupBox2, "Label11", QStringLiteral("2.3个人版安装目录下的pic文件夹"), {365, 28, 180, 12});
+  MakeLabel(GroupBox2, "Label7", QStringLiteral("3.0版路径："), {16, 57, 66, 12});
+  Edit7 = MakeEdit(GroupBox2, "Edit7", {80, 53, 253, 20});
+  SpeedButton2 = MakeSpeedButton(GroupBox2, "SpeedButton2", {336, 52, 23, 22});
+  MakeLabel(GroupBox2, "Label14", QStringLiteral("应用服务器目录下的file文件夹"), {365, 57, 168, 12});
+}
+
+void TForm2::BuildTaskPanel() {
+  Panel1 = Place(new QFrame(this), "Panel1", {3, 3, 580, 309});
+  Panel1->setFrameShape(QFrame::NoFrame);
+  Panel1->setAutoFillBackground(true);  // covers the settings behind it
+  Panel1->hide();
+  BuildTaskList();
+  ProgressBar1 = Place(new QProgressBar(Panel1), "ProgressBar1", {4, 265, 523, 17});
+  ProgressBar1->setTextVisible(false);
+  ProgressBar1->setValue(0);
+  Label8 = Place(new QLabel(QStringLiteral("..."), Panel1), "Label8", {16, 288, 18, 12});
+  Label8->adjustSize();
+}
+
+void TForm2::BuildTaskList() {
+  ListView1 = Place(new QTableWidget(0, 3, Panel1), "ListView1", {0, 0, 580, 259});
+  ListView1->setHorizontalHeaderLabels({QStringLiteral("任务"), QStringLiteral("状态"), QStringLiteral("耗时")});
+  for (int column = 0; int width : {220, 120, 120}) ListView1->setColumnWidth(column++, width);
+  ListView1->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  ListView1->horizontalHeader()->setHighlightSections(false);
+  ListView1->verticalHeader()->hide();
+  ListView1->verticalHeader()->setDefaultSectionSize(18);
+  ListView1->setShowGrid(true);
+  ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
+  ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
+  ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  ListView1->setIconSize(QSize(16, 16));
+  ListView1->setWordWrap(false);
+  ListView1->setToolTip(QStringLiteral("双击执行采集"));
+  ListView1->setPalette(TaskListPalette(ListView1->palette()));
+}
+
+void TForm2::SetTabOrder() {
+  QWidget* order[] = {Edit1, Edit3, Edit4, Edit5, BitBtn3, Edit6, Edit7, Edit8};
+  for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
+}
+
+void TForm2::ConnectHandlers() {
+  connect(SpeedButton3, &QToolButton::clicked, this, [this] { Guarded([this] { PickSourceFile(); }); });
+  connect(SpeedButton1, &QToolButton::clicked, this, [this] { Guarded([this] { PickFolder(Edit6); }); });
+  connect(SpeedButton2, &QToolButton::clicked, this, [this] { Guarded([this] { PickFolder(Edit7); }); });
+  connect(BitBtn3, &QPushButton::clicked, this, [this] { Guarded([this] { StartUpgrade(); }); });
+}
+
+void TForm2::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (shownBefore_) return;
+  shownBefore_ = true;
+  Guarded([this] { FillRegistryDefaults(); });
+}
+
+void TForm2::FillRegistryDefaults() {
+  if (std::optional<std::string> file = registry_.TakeSourceFile()) Edit8->setText(QString::fromStdString(*file));
+}
+
+void TForm2::PickSourceFile() {
+  std::optional<std::string> file = pickers_.PickSourceFile();
+  if (!file) return;
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(*file, error)) {
+    ShowMessage("您要导入的数据不存在！");
+    return;
+  }
+  Edit8->setText(QString::fromStdString(*file));
+}
+
+void TForm2::PickFolder(QLineEdit* edit) {
+  std::optional<std::string> folder = pickers_.PickFolder();
+  if (folder) edit->setText(QDir::toNativeSeparators(QString::fromStdString(*folder)) + QDir::separator());
+}
+
+UpgradeSettings TForm2::ReadSettings() const {
+  return {
+      .server = Edit1->currentText().toStdString(),
+      .login = Edit3->text().toStdString(),
+      .password = Edit4->text().toStdString(),
+      .database = Edit5->text().toStdString(),
+      .sourceFile = Edit8->text().toStdString(),
+      .picturesFrom = Edit6->text().toStdString(),
+      .picturesTo = Edit7->text().toStdString(),
+      .sourceDbPassword = settings_.sourceDbPassword,
+  };
+}
+
+void TForm2::StartUpgrade() { UpgradeDriver(*this, opener_).Run(ReadSettings()); }
+
+void TForm2::Guarded(const std::function<void()>& handler) {
+  try {
+    handler();
+  } catch (const std::exception& error) {
+    ShowError(QString::fromUtf8(error.what()));
+  }
+}
+
+void TForm2::ShowStatus(std::string_view text) {
+  Label8->setText(FromUtf8(text));
+  Label8->adjustSize();
+  Label8->repaint();
+}
+
+void TForm2::SetProgress(int position, int maximum) {
+  // A bar with nothing to count stays empty instead of turning into a busy indicator.
+  ProgressBar1->setRange(0, std::max(maximum, 1));
+  ProgressBar1->setValue(position);
+}
+
+void TForm2::StepProgress() {
+  if (ProgressBar1->value() < ProgressBar1->maximum()) ProgressBar1->setValue(ProgressBar1->value() + 1);
+}
+
+void TForm2::ProcessMessages() { QCoreApplication::processEvents(); }
+
+void TForm2::ShowMessage(std::string_view text, std::string_view detail) {
+  ShowBox(QMessageBox::NoIcon, FromUtf8(text), FromUtf8(detail));
+}
+
+void TForm2::ShowError(const QString& message) { ShowBox(QMessageBox::Critical, WithFullStop(message), {}); }
+
+void TForm2::ShowBox(QMessageBox::Icon icon, const QString& text, const QString& detail) {
+  QMessageBox box(icon, kTitle, text, QMessageBox::Ok, this);
+  if (!detail.isEmpty()) box.setDetailedText(detail);
+  box.exec();
+}
+
+void TForm2::ShowTaskPanel() {
+  Panel1->move(3, 3);
+  Panel1->show();
+  Panel1->raise();
+  BitBtn3->setEnabled(false);
+}
+
+void TForm2::AddTask(std::string_view caption) {
+  int row = ListView1->rowCount();
+  ListView1->insertRow(row);
+  ListView1->setItem(row, 0, new QTableWidgetItem(FromUtf8(caption)));
+  ListView1->setItem(row, 1, new QTableWidgetItem(QStringLiteral("等待")));
+  ListView1->setItem(row, 2, new QTableWidgetItem(QStringLiteral("0")));
+}
+
+void TForm2::SetTaskStatus(int row, std::string_view status) { ListView1->item(row, 1)->setText(FromUtf8(status)); }
+
+void TForm2::SetTaskElapsed(int row, std::string_view elapsed) { ListView1->item(row, 2)->setText(FromUtf8(elapsed)); }
+
+void TForm2::MarkTaskDone(int row) {
+  ListView1->item(row, 0)->setIcon(QIcon(ImageList1[0]));
+  ListView1->clearSelection();
+  ListView1->selectRow(row);
+}
+
+void TForm2::CloseView() { close(); }
+
+}  // namespace zv

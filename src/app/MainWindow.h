@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QPixmap>
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+#include "app/AppSettings.h"
+#include "upgrade/ConnectionOpener.h"
+#include "upgrade/UpgradeView.h"
+
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QTableWidget;
+class QToolButton;
+
+namespace zv {
+
+class Pickers;
+class RegistryDefaults;
+class ServerComboBox;
+class ServerDiscovery;
+
+// The one window: the settings of a run, which its start button hands to the upgrade
+// driver, and the task list, progress bar and status line the run reports on.
+class TForm2 : public QWidget, public UpgradeView {
+  Q_OBJECT
+
+ public:
+  TForm2(ConnectionOpener& opener, AppSettings settings, RegistryDefaults& registry, ServerDiscovery& discovery,
+         Pickers& pickers, QWidget* parent = nullptr);
+
+  void ShowStatus(std::string_view text) override;
+  void SetProgress(int position, int maximum) override;
+  void StepProgress() override;
+  void ProcessMessages() override;
+
+  void ShowMessage(std::string_view text, std::string_view detail = {}) override;
+  void ShowTaskPanel() override;
+  void AddTask(std::string_view caption) override;
+  void SetTaskStatus(int row, std::string_view status) override;
+  void SetTaskElapsed(int row, std::string_view elapsed) override;
+  void MarkTaskDone(int row) override;
+  void CloseView() override;
+
+  // The standard error box: an error icon and the message.
+  void ShowError(const QString& message);
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  // Every message and error box of the window opens here, titled "数据升级", with one OK button.
+  virtual void ShowBox(QMessageBox::Icon icon, const QString& text, const QString& detail);
+
+ private:
+  void BuildNotes();
+  void BuildSourceGroup();
+  void BuildConnectionGroup(ServerDiscovery& discovery);
+  void BuildPicturesGroup();
+  void BuildTaskPanel();
+  void BuildTaskList();
+  void SetTabOrder();
+  void ConnectHandlers();
+
+  void FillRegistryDefaults();
+  void PickSourceFile();
+  void PickFolder(QLineEdit* edit);
+  void StartUpgrade();
+  UpgradeSettings ReadSettings() const;
+  // Runs an event handler; an error escaping it goes to the error box and the window stays.
+  void Guarded(const std::function<void()>& handler);
+
+  ConnectionOpener& opener_;
+  AppSettings settings_;
+  RegistryDefaults& registry_;
+  Pickers& pickers_;
+  bool shownBefore_ = false;
+
+  QLineEdit* Edit8 = nullptr;
+  QToolButton* SpeedButton3 = nullptr;
+  ServerComboBox* Edit1 = nullptr;
+  QLineEdit* Edit3 = nullptr;
+  QLineEdit* Edit4 = nullptr;
+  QLineEdit* Edit5 = nullptr;
+  QLineEdit* Edit6 = nullptr;
+  QToolButton* SpeedButton1 = nullptr;
+  QLineEdit* Edit7 = nullptr;
+  QToolButton* SpeedButton2 = nullptr;
+  QPushButton* BitBtn3 = nullptr;
+  QFrame* Panel1 = nullptr;
+  QTableWidget* ListView1 = nullptr;
+  QProgressBar* ProgressBar1 = nullptr;
+  QLabel* Label8 = nullptr;
+  std::vector<QPixmap> ImageList1;
+};
+
+}  // namespace zv

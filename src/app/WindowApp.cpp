@@ -1,0 +1,27 @@
+#include "app/WindowApp.h"
+
+#include <QApplication>
+
+#include "app/AppSettings.h"
+#include "app/BrowserDiscovery.h"
+#include "app/DialogPickers.h"
+#include "app/IniRegistryDefaults.h"
+#include "app/MainWindow.h"
+#include "upgrade/StandardOpener.h"
+
+namespace zv {
+
+int RunWindow(int argc, char** argv) {
+  QApplication application(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("数据升级"));
+  AppSettings settings = AppSettings::Load();
+  IniRegistryDefaults registry(settings.registryFile);
+  BrowserDiscovery discovery;
+  DialogPickers pickers;
+  StandardOpener opener;
+  TForm2 window(opener, settings, registry, discovery, pickers);
+  window.show();
+  return QApplication::exec();
+}
+
+}  // namespace zv

@@ -1,0 +1,273 @@
+#include "toolkit/MdbReader.h"
+
+#include <iconv.h>
+#include <mdbtools.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <unordered_set>
+
+#include "toolkit/Error.h"
+#include "toolkit/FieldModes.h"
+
+namespace zv {
+namespace {
+
+constexpr int kRowOffsetMask = 0x1FFF;
+constexpr std::size_t kMemoHeader = MDB_MEMO_OVERHEAD;
+
+std::uint32_t Le32(const unsigned char* p) {
+  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+template <class T>
+T ReadRaw(const unsigned char* p) {
+  T value;
+  std::memcpy(&value, p, sizeof value);
+  return value;
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+std::string Utf16ToUtf8(const std::u16string& units) {
+  std::string out;
+  out.reserve(units.size() * 3);
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    char32_t c = units[i];
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] < 0xE000) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (units[++i] - 0xDC00);
+    }
+    AppendUtf8(out, c);
+  }
+  return out;
+}
+
+// Jet 4 text: UTF-16LE, or after the marker FF FE "compressed": one byte per character,
+// with a zero byte switching between one and two bytes per character.
+std::string DecodeJet4Text(const unsigned char* p, std::size_t size) {
+  std::u16string units;
+  if (size >= 2 && p[0] == 0xFF && p[1] == 0xFE) {
+    bool compressed = true;
+    for (std::size_t i = 2; i < size;) {
+      if (p[i] == 0) {
+        compressed = !compressed;
+        ++i;
+      } else if (compressed) {
+        units += static_cast<char16_t>(p[i++]);
+      } else if (i + 1 < size) {
+        units += static_cast<char16_t>(p[i] | (p[i + 1] << 8));
+        i += 2;
+      } else {
+        break;
+      }
+    }
+  } else {
+    for (std::size_t i = 0; i + 1 < size; i += 2) units += static_cast<char16_t>(p[i] | (p[i + 1] << 8));
+  }
+  return Utf16ToUtf8(units);
+}
+
+// Jet 3 text is 8-bit; the 2.3 product wrote Chinese in code page 936.
+std::string DecodeJet3Text(const unsigned char* p, std::size_t size) {
+  iconv_t cd = iconv_open("UTF-8", "CP936");
+  if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(reinterpret_cast<const char*>(p), size);
+  std::string out(size * 2 + 4, '\0');
+  char* in = const_cast<char*>(reinterpret_cast<const char*>(p));
+  char* outPtr = out.data();
+  std::size_t inLeft = size, outLeft = out.size();
+  while (inLeft > 0 && iconv(cd, &in, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1)) {
+    if (outLeft == 0) break;
+    ++in;  // a byte that is no character becomes "?"
+    --inLeft;
+    *outPtr++ = '?';
+    --outLeft;
+  }
+  iconv_close(cd);
+  out.resize(out.size() - outLeft);
+  return out;
+}
+
+ColumnInfo DescribeColumn(const MdbColumn& column, bool jet4, const std::string& table) {
+  ColumnInfo info{column.name, ColumnKind::Text, 0, jet4, table};
+  switch (column.col_type) {
+    case MDB_BOOL: info.kind = ColumnKind::Boolean; break;
+    case MDB_BYTE: info = {column.name, ColumnKind::Integer, 1, true, table}; break;
+    case MDB_INT: info = {column.name, ColumnKind::Integer, 2, true, table}; break;
+    case MDB_LONGINT: info = {column.name, ColumnKind::Integer, 4, true, table}; break;
+    case MDB_MONEY: info.kind = ColumnKind::Money; break;
+    case MDB_FLOAT:
+    case MDB_DOUBLE:
+    case MDB_NUMERIC: info.kind = ColumnKind::Float; break;
+    case MDB_DATETIME: info.kind = ColumnKind::DateTime; break;
+    case MDB_TEXT: info.size = jet4 ? column.col_size / 2 : column.col_size; break;
+    default: info.kind = ColumnKind::Memo; break;
+  }
+  return info;
+}
+
+[[noreturn]] void ThrowCorrupt(const std::string& table) {
+  throw Error("the Access file is damaged: a row of " + table + " cannot be read");
+}
+
+}  // namespace
+
+struct MdbReader::Handle {
+  MdbHandle* mdb = nullptr;
+  bool jet4 = true;
+  ~Handle() {
+    if (mdb) mdb_close(mdb);
+  }
+
+  // The bytes of a long value (memo): inline, on one long-value page, or chained over several.
+  std::string LongValue(const unsigned char* header, std::size_t size, const std::string& table) {
+    if (size < kMemoHeader) ThrowCorrupt(table);
+    std::uint32_t word = Le32(header);
+    std::size_t length = word & 0x3FFFFFFF;
+    if (word & 0x80000000) return std::string(reinterpret_cast<const char*>(header + kMemoHeader), size - kMemoHeader);
+    bool chained = (word & 0x40000000) == 0;
+    std::uint32_t pageRow = Le32(header + 4);
+    std::string bytes;
+    std::unordered_set<std::uint32_t> visited;  // a damaged chain may loop
+    while (pageRow != 0 && bytes.size() < length) {
+      void* buffer = nullptr;
+      int start = 0;
+      std::size_t rowLength = 0;
+      if (!visited.insert(pageRow).second ||
+          mdb_find_pg_row(mdb, static_cast<int>(pageRow), &buffer, &start, &rowLength) != 0) {
+        ThrowCorrupt(table);
+      }
+      auto* row = static_cast<const unsigned char*>(buffer) + start;
+      std::size_t skip = chained ? 4 : 0;
+      if (rowLength < skip || start + rowLength > static_cast<std::size_t>(mdb->fmt->pg_size)) ThrowCorrupt(table);
+      bytes.append(reinterpret_cast<const char*>(row + skip), rowLength - skip);
+      pageRow = chained ? Le32(row) : 0;
+    }
+    bytes.resize(std::min(bytes.size(), length));
+    return bytes;
+  }
+
+  std::string Text(const unsigned char* p, std::size_t size) const {
+    return jet4 ? DecodeJet4Text(p, size) : DecodeJet3Text(p, size);
+  }
+
+  Value Cell(const MdbColumn& column, const MdbField& field, const std::string& table) {
+    if (column.col_type == MDB_BOOL) return field.is_null == 0;  // the null bit holds the value
+    if (field.is_null) return std::monostate{};
+    if (field.start < 0 || field.siz < 0 || field.start + field.siz > static_cast<int>(mdb->fmt->pg_size)) {
+      ThrowCorrupt(table);
+    }
+    const unsigned char* p = mdb->pg_buf + field.start;
+    auto size = static_cast<std::size_t>(field.siz);
+    auto need = [&](std::size_t bytes) {
+      if (size < bytes) ThrowCorrupt(table);
+    };
+    switch (column.col_type) {
+      case MDB_BYTE: need(1); return std::int64_t{p[0]};
+      case MDB_INT: need(2); return std::int64_t{ReadRaw<std::int16_t>(p)};
+      case MDB_LONGINT: need(4); return std::int64_t{ReadRaw<std::int32_t>(p)};
+      case MDB_MONEY: need(8); return Money{ReadRaw<std::int64_t>(p)};
+      case MDB_FLOAT: need(4); return modes::TextToFloat(modes::FloatToText(ReadRaw<float>(p)));
+      case MDB_DOUBLE: need(8); return ReadRaw<double>(p);
+      case MDB_DATETIME: need(8); return DateTime::FromOleDays(ReadRaw<double>(p));
+      case MDB_TEXT: return Text(p, size);
+      case MDB_MEMO: {
+        std::string bytes = LongValue(p, size, table);
+        return Text(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+      }
+      case MDB_NUMERIC: {
+        need(17);
+        char* text = mdb_numeric_to_string(mdb, field.start, column.col_scale, column.col_prec);
+        std::string decimal = text ? text : "";
+        g_free(text);
+        return decimal;
+      }
+      case MDB_OLE: return LongValue(p, size, table);
+      default: return std::string(reinterpret_cast<const char*>(p), size);
+    }
+  }
+};
+
+MdbReader::MdbReader(const std::string& path, bool jet4) : handle_(std::make_unique<Handle>()) {
+  handle_->jet4 = jet4;
+  handle_->mdb = mdb_open(path.c_str(), MDB_NOFLAGS);
+  if (!handle_->mdb || !mdb_read_catalog(handle_->mdb, MDB_TABLE)) {
+    throw Error("cannot read the Access file \"" + path + "\"");
+  }
+}
+
+MdbReader::~MdbReader() = default;
+
+namespace {
+
+// User tables only: the system tables' names begin with "MSys".
+std::vector<MdbCatalogEntry*> UserTables(MdbHandle* mdb) {
+  std::vector<MdbCatalogEntry*> tables;
+  for (unsigned i = 0; i < mdb->num_catalog; ++i) {
+    auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));
+    if (entry->object_type == MDB_TABLE && strncmp(entry->object_name, "MSys", 4) != 0) tables.push_back(entry);
+  }
+  return tables;
+}
+
+}  // namespace
+
+std::vector<std::string> MdbReader::TableNames() const {
+  std::vector<std::string> names;
+  for (MdbCatalogEntry* entry : UserTables(handle_->mdb)) names.emplace_back(entry->object_name);
+  return names;
+}
+
+void MdbReader::ReadTable(const std::string& name, const std::function<void(const TableInfo&)>& onColumns,
+                          const std::function<void(Row&&)>& onRow) {
+  MdbHandle* mdb = handle_->mdb;
+  MdbCatalogEntry* entry = nullptr;
+  for (MdbCatalogEntry* candidate : UserTables(mdb)) {
+    if (!entry && strcasecmp(candidate->object_name, name.c_str()) == 0) entry = candidate;
+  }
+  if (!entry) throw Error("no such table in the Access file: " + name);
+  std::unique_ptr<MdbTableDef, void (*)(MdbTableDef*)> table(mdb_read_table(entry), mdb_free_tabledef);
+  if (!table || !mdb_read_columns(table.get())) ThrowCorrupt(name);
+  TableInfo info;
+  info.name = entry->object_name;
+  std::vector<MdbColumn*> columns;
+  for (unsigned i = 0; i < table->num_cols; ++i) {
+    columns.push_back(static_cast<MdbColumn*>(g_ptr_array_index(table->columns, i)));
+    info.columns.push_back(DescribeColumn(*columns.back(), handle_->jet4, info.name));
+  }
+  onColumns(info);
+  mdb_rewind_table(table.get());
+  std::vector<MdbField> fields(columns.size() + 1);
+  while (mdb_fetch_row(table.get())) {
+    int start = 0;
+    std::size_t length = 0;
+    if (mdb_find_row(mdb, static_cast<int>(table->cur_row) - 1, &start, &length) != 0) ThrowCorrupt(name);
+    int count = mdb_crack_row(table.get(), start & kRowOffsetMask, length, fields.data());
+    if (count < 0 || count > static_cast<int>(columns.size())) ThrowCorrupt(name);
+    Row row(columns.size());
+    for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i) {
+      auto index = static_cast<std::size_t>(fields[i].colnum);
+      if (index >= columns.size()) ThrowCorrupt(name);
+      row[index] = handle_->Cell(*columns[index], fields[i], name);
+    }
+    onRow(std::move(row));
+  }
+}
+
+}  // namespace zv

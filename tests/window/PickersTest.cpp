@@ -1,0 +1,145 @@
+#include <QLineEdit>
+#include <QToolButton>
+#include <QtTest>
+#include <filesystem>
+#include <fstream>
+
+#include "TempDir.h"
+#include "WindowRig.h"
+#include "app/FolderDialog.h"
+
+namespace {
+
+// The folder dialog with the user's answer to "create it?" given in advance.
+class AnsweredFolderDialog : public zv::FolderDialog {
+ public:
+  explicit AnsweredFolderDialog(bool answer) : answer_(answer) {}
+  int questions = 0;
+
+ protected:
+  bool ConfirmCreate(const QString&) override {
+    ++questions;
+    return answer_;
+  }
+
+ private:
+  bool answer_;
+};
+
+}  // namespace
+
+class PickersTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() {
+    folder_ = std::make_unique<TempDir>();
+    rig_ = std::make_unique<WindowRig>();
+  }
+
+  void missingFileGivesAMessage() {
+    rig_->pickers.file = folder_->File("missing.mdb");
+    Create();
+    Edit("Edit8")->setText(QStringLiteral("C:\\db23.mdb"));
+    Click("SpeedButton3");
+    QCOMPARE(rig_->window->boxes.size(), 1u);
+    QCOMPARE(rig_->window->boxes[0].icon, QMessageBox::NoIcon);
+    QCOMPARE(rig_->window->boxes[0].text, QStringLiteral("您要导入的数据不存在！"));
+    QCOMPARE(Edit("Edit8")->text(), QStringLiteral("C:\\db23.mdb"));
+  }
+
+  void folderIsNotAFile() {
+    rig_->pickers.file = folder_->File("");
+    Create();
+    Click("SpeedButton3");
+    QCOMPARE(rig_->window->boxes.size(), 1u);
+    QCOMPARE(Edit("Edit8")->text(), QString());
+  }
+
+  void existingFileIsTaken() {
+    rig_->pickers.file = folder_->File("db23.mdb");
+    std::ofstream(*rig_->pickers.file) << "x";
+    Create();
+    Click("SpeedButton3");
+    QVERIFY(rig_->window->boxes.empty());
+    QCOMPARE(Edit("Edit8")->text(), QString::fromStdString(*rig_->pickers.file));
+  }
+
+  void cancelledFilePickerChangesNothing() {
+    Create();
+    Edit("Edit8")->setText(QStringLiteral("keep"));
+    Click("SpeedButton3");
+    QVERIFY(rig_->window->boxes.empty());
+    QCOMPARE(Edit("Edit8")->text(), QStringLiteral("keep"));
+  }
+
+  void failingPickerShowsTheErrorBox() {
+    rig_->pickers.fails = true;
+    Create();
+    Click("SpeedButton3");
+    QCOMPARE(rig_->window->boxes.size(), 1u);
+    QCOMPARE(rig_->window->boxes[0].icon, QMessageBox::Critical);
+    QCOMPARE(rig_->window->boxes[0].text, QStringLiteral("the dialog failed."));
+    QVERIFY(rig_->window->isVisible());
+  }
+
+  void foldersEndWithASeparator() {
+    rig_->pickers.folder = "/srv/pic";
+    Create();
+    Click("SpeedButton1");
+    QCOMPARE(Edit("Edit6")->text(), QStringLiteral("/srv/pic/"));
+    rig_->pickers.folder = "/srv/file";
+    Click("SpeedButton2");
+    QCOMPARE(Edit("Edit7")->text(), QStringLiteral("/srv/file/"));
+  }
+
+  void cancelledFolderPickerChangesNothing() {
+    Create();
+    Edit("Edit6")->setText(QStringLiteral("keep"));
+    Click("SpeedButton1");
+    QCOMPARE(Edit("Edit6")->text(), QStringLiteral("keep"));
+  }
+
+  void folderDialogStartsInTheCurrentFolder() {
+    AnsweredFolderDialog dialog(true);
+    QCOMPARE(QDir(dialog.directory()).canonicalPath(), QDir::current().canonicalPath());
+    QCOMPARE(dialog.fileMode(), QFileDialog::Directory);
+  }
+
+  void folderDialogCreatesATypedFolderWhenConfirmed() {
+    AnsweredFolderDialog dialog(true);
+    std::filesystem::path typed = std::filesystem::path(folder_->File("new")) / "pic";
+    TypeFolder(dialog, typed);
+    dialog.accept();
+    QCOMPARE(dialog.questions, 1);
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QVERIFY(std::filesystem::is_directory(typed));
+    QCOMPARE(dialog.selectedFiles().value(0), QString::fromStdString(typed.string()));
+  }
+
+  void folderDialogKeepsOpenWhenDeclined() {
+    AnsweredFolderDialog dialog(false);
+    std::filesystem::path typed = std::filesystem::path(folder_->File("new")) / "pic";
+    TypeFolder(dialog, typed);
+    dialog.accept();
+    QCOMPARE(dialog.questions, 1);
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QVERIFY(!std::filesystem::exists(folder_->File("new")));
+  }
+
+ private:
+  void Create() { rig_->Create().show(); }
+  QLineEdit* Edit(const char* name) const { return rig_->Find<QLineEdit>(name); }
+  void Click(const char* button) { QTest::mouseClick(rig_->Find<QToolButton>(button), Qt::LeftButton); }
+
+  void TypeFolder(QFileDialog& dialog, const std::filesystem::path& folder) {
+    dialog.setDirectory(QString::fromStdString(folder_->File("")));
+    dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QString::fromStdString(folder.string()));
+  }
+
+  std::unique_ptr<TempDir> folder_;
+  std::unique_ptr<WindowRig> rig_;
+};
+
+QTEST_MAIN(PickersTest)
+#include "PickersTest.moc"

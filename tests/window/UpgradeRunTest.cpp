@@ -1,0 +1,224 @@
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QtTest>
+
+#include "TempDir.h"
+#include "TestDatabases.h"
+#include "WindowRig.h"
+
+class UpgradeRunTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() {
+    folder_ = std::make_unique<TempDir>();
+    rig_ = std::make_unique<WindowRig>();
+    rig_->Create().show();
+  }
+
+  void statusLineFitsItsText() {
+    rig_->window->ShowStatus("升级：kx_StockOut_Detail");
+    auto* label = rig_->Find<QLabel>("Label8");
+    QCOMPARE(label->text(), QStringLiteral("升级：kx_StockOut_Detail"));
+    QCOMPARE(label->pos(), QPoint(16, 288));
+    QVERIFY(label->width() >= label->fontMetrics().horizontalAdvance(label->text()));
+  }
+
+  void progressStopsAtItsMaximum() {
+    rig_->window->SetProgress(0, 3);
+    for (int i = 0; i < 5; ++i) rig_->window->StepProgress();
+    auto* bar = rig_->Find<QProgressBar>("ProgressBar1");
+    QCOMPARE(bar->maximum(), 3);
+    QCOMPARE(bar->value(), 3);
+    rig_->window->SetProgress(1, 160);
+    QCOMPARE(bar->value(), 1);
+    QCOMPARE(bar->maximum(), 160);
+  }
+
+  void taskPanelAndRows() {
+    CapturingWindow& window = *rig_->window;
+    window.ShowTaskPanel();
+    QVERIFY(rig_->Find<QWidget>("Panel1")->isVisible());
+    QCOMPARE(rig_->Find<QWidget>("Panel1")->pos(), QPoint(3, 3));
+    QVERIFY(!rig_->Find<QPushButton>("BitBtn3")->isEnabled());
+    for (const char* caption : {"清空数据表", "建立默认数据", "升级基础资料"}) window.AddTask(caption);
+    QCOMPARE(Row(1), QStringList({"建立默认数据", "等待", "0"}));
+    QVERIFY(List()->item(1, 0)->icon().isNull());
+    window.SetTaskStatus(1, "升级中");
+    window.SetTaskElapsed(1, "12秒");
+    QCOMPARE(Row(1), QStringList({"建立默认数据", "升级中", "12秒"}));
+    window.MarkTaskDone(0);
+    window.MarkTaskDone(1);
+    QCOMPARE(SelectedRows(), QList<int>({1}));
+    QVERIFY(!List()->item(0, 0)->icon().isNull());
+  }
+
+  void checkMarkIsGreen() {
+    rig_->window->ShowTaskPanel();
+    rig_->window->AddTask("清空数据表");
+    rig_->window->MarkTaskDone(0);
+    QIcon icon = List()->item(0, 0)->icon();
+    QImage image = icon.pixmap(16, 16).toImage();
+    QCOMPARE(image.size(), QSize(16, 16));
+    QColor middle = image.pixelColor(7, 10);
+    QVERIFY(middle.green() > 100 && middle.red() < 80 && middle.blue() < 80);
+    QCOMPARE(image.pixelColor(0, 0).alpha(), 0);
+  }
+
+  void errorBoxAddsAFullStop_data() {
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("letter") << "no such table" << "no such table.";
+    QTest::newRow("full stop") << "done." << "done.";
+    QTest::newRow("exclamation mark") << "failed!" << "failed!";
+    QTest::newRow("Chinese") << "连接失败！" << "连接失败！.";
+    QTest::newRow("empty") << "" << "";
+  }
+
+  void errorBoxAddsAFullStop() {
+    QFETCH(QString, message);
+    QFETCH(QString, shown);
+    rig_->window->ShowError(message);
+    QCOMPARE(rig_->window->boxes.size(), 1u);
+    QCOMPARE(rig_->window->boxes[0].icon, QMessageBox::Critical);
+    QCOMPARE(rig_->window->boxes[0].text, shown);
+  }
+
+  void messageWithDetail() {
+    rig_->window->ShowMessage("升级完毕！", "why");
+    QCOMPARE(rig_->window->boxes.size(), 1u);
+    QCOMPARE(rig_->window->boxes[0].icon, QMessageBox::NoIcon);
+    QCOMPARE(rig_->window->boxes[0].text, QStringLiteral("升级完毕！"));
+    QCOMPARE(rig_->window->boxes[0].detail, QStringLiteral("why"));
+  }
+
+  void settingsComeFromTheWindow() {
+    rig_ = std::make_unique<WindowRig>();
+    rig_->settings.sourceDbPassword = "secret";
+    rig_->opener.sourceFile = folder_->File("db23.sqlite");
+    testdb::MakeProbeSource(rig_->opener.sourceFile);
+    rig_->Create().show();
+    rig_->Find<QComboBox>("Edit1")->setEditText(QStringLiteral("SHOP1\\ZV30"));
+    SetText("Edit3", "admin");
+    SetText("Edit4", "p;w'd");
+    SetText("Edit5", "zv");
+    SetText("Edit8", "D:\\zv\\db23.mdb");
+    SetText("Edit6", "/srv/pic/");
+    SetText("Edit7", "/srv/file/");
+    Start();
+    QCOMPARE(rig_->opener.askedSourceFile, std::string("D:\\zv\\db23.mdb"));
+    QCOMPARE(rig_->opener.askedSourcePassword, std::string("secret"));
+    const zv::UpgradeSettings& asked = rig_->opener.askedTarget;
+    QCOMPARE(asked.server, std::string("SHOP1\\ZV30"));
+    QCOMPARE(asked.login, std::string("admin"));
+    QCOMPARE(asked.password, std::string("p;w'd"));
+    QCOMPARE(asked.database, std::string("zv"));
+    QCOMPARE(asked.picturesFrom, std::string("/srv/pic/"));
+    QCOMPARE(asked.picturesTo, std::string("/srv/file/"));
+  }
+
+  void invalidSource() {
+    StartExpectingMessage(QStringLiteral("无效的2.3个人版源数据！"));
+  }
+
+  void sourceWithoutBaseInfo() {
+    rig_->opener.sourceFile = folder_->File("other.sqlite");
+    zv::SqliteConnection(rig_->opener.sourceFile, true).RunScript("create table kx_Goods(GoodsNO nvarchar(20));");
+    StartExpectingMessage(QStringLiteral("无效的2.3个人版源数据！"));
+  }
+
+  void sourceConnectionFails() {
+    UseDatabases(testdb::MakeProbeSource);
+    rig_->opener.sourceOpensLeft = 1;
+    StartExpectingMessage(QStringLiteral("2.3版本数据库连接失败！"));
+  }
+
+  void targetConnectionFails() {
+    UseDatabases(testdb::MakeProbeSource);
+    rig_->opener.targetFile.clear();
+    StartExpectingMessage(QStringLiteral("3.0版本数据库连接失败！"));
+  }
+
+  void fullRun() {
+    UseDatabases(testdb::MakeEmptySource);
+    Start();
+    QCOMPARE(List()->rowCount(), 12);
+    for (int row = 0; row < 12; ++row) {
+      QCOMPARE(List()->item(row, 1)->text(), QStringLiteral("完毕"));
+      QVERIFY(List()->item(row, 2)->text().endsWith(QStringLiteral("秒")));
+      QVERIFY(!List()->item(row, 0)->icon().isNull());
+    }
+    QCOMPARE(List()->item(0, 0)->text(), QStringLiteral("清空数据表"));
+    QCOMPARE(List()->item(11, 0)->text(), QStringLiteral("升级图片"));
+    QCOMPARE(SelectedRows(), QList<int>({11}));
+    QCOMPARE(rig_->window->boxes.size(), 1u);
+    QCOMPARE(rig_->window->boxes[0].icon, QMessageBox::NoIcon);
+    QCOMPARE(rig_->window->boxes[0].text, QStringLiteral("升级完毕！"));
+    QVERIFY(!rig_->window->isVisible());
+  }
+
+  void failingTaskLeavesTheWindowOpen() {
+    UseDatabases(testdb::MakeEmptySource);
+    zv::SqliteConnection(rig_->opener.targetFile).RunScript("drop table G_API_TradeGoods;");
+    Start();
+    QCOMPARE(rig_->window->boxes.size(), 1u);
+    QCOMPARE(rig_->window->boxes[0].icon, QMessageBox::Critical);
+    QVERIFY(rig_->window->boxes[0].text.endsWith(u'.'));
+    QVERIFY(rig_->window->isVisible());
+    QVERIFY(rig_->Find<QWidget>("Panel1")->isVisible());
+    QVERIFY(!rig_->Find<QPushButton>("BitBtn3")->isEnabled());
+    QCOMPARE(List()->rowCount(), 12);
+    QCOMPARE(List()->item(0, 1)->text(), QStringLiteral("升级中"));
+    for (int row = 1; row < 12; ++row) QCOMPARE(List()->item(row, 1)->text(), QStringLiteral("等待"));
+    QVERIFY(SelectedRows().isEmpty());
+  }
+
+ private:
+  QTableWidget* List() const { return rig_->Find<QTableWidget>("ListView1"); }
+
+  QStringList Row(int row) const {
+    QStringList texts;
+    for (int column = 0; column < 3; ++column) texts << List()->item(row, column)->text();
+    return texts;
+  }
+
+  QList<int> SelectedRows() const {
+    QList<int> rows;
+    for (const QModelIndex& index : List()->selectionModel()->selectedRows()) rows << index.row();
+    return rows;
+  }
+
+  void SetText(const char* edit, const char* text) { rig_->Find<QLineEdit>(edit)->setText(QString::fromUtf8(text)); }
+
+  void UseDatabases(void (*makeSource)(const std::string&)) {
+    rig_->opener.sourceFile = folder_->File("db23.sqlite");
+    rig_->opener.targetFile = folder_->File("zv30.sqlite");
+    makeSource(rig_->opener.sourceFile);
+    testdb::MakeTarget(rig_->opener.targetFile);
+  }
+
+  void Start() { QTest::mouseClick(rig_->Find<QPushButton>("BitBtn3"), Qt::LeftButton); }
+
+  // A failed start check: its message with the reason, and the window still takes input.
+  void StartExpectingMessage(const QString& message) {
+    Start();
+    QCOMPARE(rig_->window->boxes.size(), 1u);
+    QCOMPARE(rig_->window->boxes[0].icon, QMessageBox::NoIcon);
+    QCOMPARE(rig_->window->boxes[0].text, message);
+    QVERIFY(!rig_->window->boxes[0].detail.isEmpty());
+    QVERIFY(rig_->Find<QWidget>("Panel1")->isHidden());
+    QVERIFY(rig_->Find<QPushButton>("BitBtn3")->isEnabled());
+    QCOMPARE(List()->rowCount(), 0);
+    QVERIFY(rig_->window->isVisible());
+  }
+
+  std::unique_ptr<TempDir> folder_;
+  std::unique_ptr<WindowRig> rig_;
+};
+
+QTEST_MAIN(UpgradeRunTest)
+#include "UpgradeRunTest.moc"

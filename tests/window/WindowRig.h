@@ -1,0 +1,29 @@
+#pragma once
+
+#include <memory>
+
+#include "CapturingWindow.h"
+#include "FakeOpener.h"
+#include "StubDiscovery.h"
+#include "StubPickers.h"
+#include "StubRegistry.h"
+
+// A window over stand-in platform layers; fill the stand-ins, then Create().
+class WindowRig {
+ public:
+  CapturingWindow& Create() {
+    window = std::make_unique<CapturingWindow>(opener, settings, registry, discovery, pickers);
+    return *window;
+  }
+  template <class Widget>
+  Widget* Find(const char* name) const {
+    return window->findChild<Widget*>(QString::fromLatin1(name));
+  }
+
+  StubRegistry registry;
+  StubDiscovery discovery;
+  StubPickers pickers;
+  FakeOpener opener;
+  zv::AppSettings settings;
+  std::unique_ptr<CapturingWindow> window;
+};
