@@ -117,7 +117,7 @@ void PrintSummary(const UpgradeContext& run, std::ostream& out) {
   for (const auto& [lookup, rows] : run.unresolvedLookups) out << "  " << lookup << ": " << rows << " rows\n";
 }
 
-int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int Run(const std::vector<std::string>& args, std::ostream& out) {
   auto options = Options(args, {"--source", "--target", "--pictures-from", "--pictures-to"});
   if (!options.count("--source") || !options.count("--target")) throw UsageError("run: give --source and --target");
   UpgradeSettings settings;
@@ -127,7 +127,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   settings.sourceDbPassword = AppSettings::Load().sourceDbPassword;
   ApplyTarget(options["--target"], settings);
   StandardOpener opener;
-  TerminalView view(out, err, isatty(STDOUT_FILENO) == 1);
+  TerminalView view(out, isatty(STDOUT_FILENO) == 1);
   UpgradeDriver driver(view, opener);
   if (!driver.Run(settings)) return 1;
   PrintSummary(*driver.LastRun(), out);
@@ -139,7 +139,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
 int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   try {
     if (!args.empty() && args[0] == "init-target") return InitTarget(args, out);
-    if (!args.empty() && args[0] == "run") return Run(args, out, err);
+    if (!args.empty() && args[0] == "run") return Run(args, out);
     err << kUsage;
     return 2;
   } catch (const UsageError& e) {

@@ -11,17 +11,18 @@ constexpr int kBarWidth = 30;
 
 void TerminalView::ShowStatus(std::string_view text) {
   status_ = text;
-  if (live_) {
-    DrawLiveLine();
-  } else {
-    out_ << "  " << status_ << "\n";
-  }
+  if (live_) DrawLiveLine();
 }
 
+// Without a live line, each table read gets one line with its row count.
 void TerminalView::SetProgress(int position, int maximum) {
   position_ = position;
   maximum_ = maximum;
-  if (live_) DrawLiveLine();
+  if (live_) {
+    DrawLiveLine();
+  } else if (!status_.empty()) {
+    out_ << "    " << status_ << ": " << maximum_ << " rows\n";
+  }
 }
 
 void TerminalView::StepProgress() {
@@ -48,7 +49,7 @@ void TerminalView::ClearLiveLine() {
 void TerminalView::ShowMessage(std::string_view text, std::string_view detail) {
   ClearLiveLine();
   out_ << text << "\n";
-  if (!detail.empty()) err_ << "  (" << detail << ")\n";
+  if (!detail.empty()) out_ << "  " << detail << "\n";
 }
 
 void TerminalView::AddTask(std::string_view caption) {
@@ -59,6 +60,7 @@ void TerminalView::AddTask(std::string_view caption) {
 void TerminalView::SetTaskStatus(int row, std::string_view status) {
   statuses_[row] = status;
   if (status == "升级中") {
+    status_.clear();
     ClearLiveLine();
     out_ << std::setw(2) << row + 1 << ". " << captions_[row] << " … " << status << "\n";
     drawnPosition_ = -1;

@@ -12,7 +12,7 @@ namespace zv {
 // live status line with a progress bar (on a terminal) or its status texts (otherwise).
 class TerminalView : public UpgradeView {
  public:
-  TerminalView(std::ostream& out, std::ostream& err, bool live) : out_(out), err_(err), live_(live) {}
+  TerminalView(std::ostream& out, bool live) : out_(out), live_(live) {}
 
   void ShowStatus(std::string_view text) override;
   void SetProgress(int position, int maximum) override;
@@ -32,7 +32,6 @@ class TerminalView : public UpgradeView {
   void ClearLiveLine();
 
   std::ostream& out_;
-  std::ostream& err_;
   bool live_;
   std::vector<std::string> captions_;
   std::vector<std::string> statuses_;

@@ -2,12 +2,13 @@
 
 #include <climits>
 
+#include "toolkit/AccessConnection.h"
 #include "toolkit/Error.h"
 #include "toolkit/SqliteConnection.h"
 #include "upgrade/ConnectionOpener.h"
 
-// Opens SQLite files in place of the 2.3 file and the 3.0 server, and remembers what the
-// window asked for. An empty file name fails to open, as does every source open after the
+// Opens SQLite files (or a real Access file, by its .mdb name) in place of the 2.3 file
+// and the 3.0 server, and remembers what the window asked for. An empty file name fails to open, as does every source open after the
 // allowed number.
 class FakeOpener : public zv::ConnectionOpener {
  public:
@@ -15,6 +16,7 @@ class FakeOpener : public zv::ConnectionOpener {
     askedSourceFile = file;
     askedSourcePassword = password;
     if (sourceFile.empty() || sourceOpensLeft-- <= 0) throw zv::Error("cannot open the 2.3 file");
+    if (sourceFile.ends_with(".mdb")) return std::make_unique<zv::AccessConnection>(sourceFile, password);
     return std::make_unique<zv::SqliteConnection>(sourceFile);
   }
   std::unique_ptr<zv::Connection> OpenTarget(const zv::UpgradeSettings& settings) override {

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "JetWriter.h"
+#include "mdbgen/Sample23.h"
 #include "mdbgen/Schema23.h"
 #include "toolkit/EmbeddedTarget.h"
 #include "toolkit/SqliteConnection.h"
@@ -44,6 +46,9 @@ inline void MakeEmptySource(const std::string& path) {
   }
   zv::SqliteConnection(path, true).RunScript(script + "insert into kx_baseInfo default values;");
 }
+
+// The hand-made 2.3 sample as a real Access file.
+inline void MakeSampleSource(const std::string& path) { zv::mdbgen::WriteJet4(zv::mdbgen::MakeSample23(), path); }
 
 // A fresh embedded 3.0 database.
 inline void MakeTarget(const std::string& path) { zv::CreateEmbeddedTarget(path, false); }

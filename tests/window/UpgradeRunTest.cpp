@@ -144,7 +144,7 @@ class UpgradeRunTest : public QObject {
   }
 
   void fullRun() {
-    UseDatabases(testdb::MakeEmptySource);
+    UseDatabases(testdb::MakeSampleSource, "db23.mdb");
     Start();
     QCOMPARE(List()->rowCount(), 12);
     for (int row = 0; row < 12; ++row) {
@@ -194,8 +194,8 @@ class UpgradeRunTest : public QObject {
 
   void SetText(const char* edit, const char* text) { rig_->Find<QLineEdit>(edit)->setText(QString::fromUtf8(text)); }
 
-  void UseDatabases(void (*makeSource)(const std::string&)) {
-    rig_->opener.sourceFile = folder_->File("db23.sqlite");
+  void UseDatabases(void (*makeSource)(const std::string&), const char* sourceName = "db23.sqlite") {
+    rig_->opener.sourceFile = folder_->File(sourceName);
     rig_->opener.targetFile = folder_->File("zv30.sqlite");
     makeSource(rig_->opener.sourceFile);
     testdb::MakeTarget(rig_->opener.targetFile);

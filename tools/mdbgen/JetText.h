@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "LittleEndian.h"
+
+// Text as Jet 4 stores it: UTF-16LE, or its "unicode compression".
+namespace zv::mdbgen {
+
+// Throws zv::Error when the input is not valid UTF-8.
+std::u16string Utf8ToUtf16(std::string_view utf8);
+// Unpaired surrogates become U+FFFD.
+std::string Utf16ToUtf8(std::u16string_view utf16);
+
+Bytes Utf16LeBytes(std::u16string_view text);
+
+// The bytes of a Text or Memo value. The compressed form (0xFF 0xFE, then one byte per
+// character below U+0100 and two per other character, a zero byte switching between the
+// two modes) is used when it is shorter and Access would use it: for at most 1024
+// characters, none of which has a zero low byte (that byte is the switch). It is also used
+// whenever the plain bytes would start with 0xFF 0xFE, which readers take for the marker.
+Bytes EncodeJetText(std::u16string_view text);
+
+}  // namespace zv::mdbgen

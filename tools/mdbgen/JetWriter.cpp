@@ -1,0 +1,105 @@
+#include "JetWriter.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <vector>
+
+#include "Catalog.h"
+#include "JetHeader.h"
+#include "LongValueWriter.h"
+#include "PageFile.h"
+#include "RecordSink.h"
+#include "TableDefinition.h"
+#include "TableWriter.h"
+#include "UsageMap.h"
+#include "toolkit/Error.h"
+
+namespace zv::mdbgen {
+namespace {
+
+// A table on its way into the file.
+struct TableOutput {
+  TableLayout layout;
+  std::vector<std::uint32_t> definitionPages;
+  TableContents contents;
+};
+
+void CheckTableNames(const JetDatabase& db) {
+  for (auto it = db.tables.begin(); it != db.tables.end(); ++it) {
+    if (it->name.empty()) throw Error("a table has no name");
+    auto same = [&](const JetTable& other) { return SameName(other.name, it->name); };
+    if (SameName(it->name, "MSysObjects") || std::any_of(db.tables.begin(), it, same)) {
+      throw Error("the table name " + it->name + " is taken");
+    }
+  }
+}
+
+// Lays out each user table and sets its definition pages aside, so that rows and the
+// catalog can name them before they are written.
+std::vector<TableOutput> ReserveTables(PageFile& file, const JetDatabase& db) {
+  std::vector<TableOutput> outputs;
+  for (const JetTable& table : db.tables) {
+    TableOutput output{TableLayout::For(table), {}, {}};
+    const std::size_t pages = TableDefinition(output.layout, {}).PageCount();
+    for (std::size_t i = 0; i < pages; ++i) output.definitionPages.push_back(file.Allocate());
+    outputs.push_back(std::move(output));
+  }
+  return outputs;
+}
+
+void WriteRows(PageFile& file, TableOutput& output, const std::vector<Row>& rows, LongValueWriter& longValues) {
+  TableWriter writer(file, output.layout, output.definitionPages.front(), longValues);
+  for (const Row& row : rows) writer.Add(row);
+  output.contents = writer.Finish();
+}
+
+std::vector<CatalogEntry> CatalogEntries(const std::vector<TableOutput>& outputs) {
+  std::vector<CatalogEntry> entries;
+  for (const TableOutput& output : outputs) entries.push_back({output.layout.Name(), output.definitionPages.front()});
+  return entries;
+}
+
+// The usage maps go on page 1 and on further pages when it is full; the definitions,
+// which point to them, follow.
+void WriteDefinitions(PageFile& file, const std::vector<TableOutput>& outputs, std::uint32_t firstMapPage) {
+  RecordSink maps(file, 0, firstMapPage);
+  for (const TableOutput& output : outputs) {
+    TableUsage usage{output.contents.rowCount, maps.Add(BuildUsageMap(file, output.contents.pages)),
+                     maps.Add(EmptyUsageMap())};
+    TableDefinition(output.layout, usage).Write(file, output.definitionPages);
+  }
+  maps.Flush();
+}
+
+void WriteFile(const JetDatabase& db, const std::string& path) {
+  CheckTableNames(db);
+  const Bytes header = BuildJet4Header(db);
+  PageFile file(path);
+  const std::uint32_t headerPage = file.Allocate();
+  const std::uint32_t firstMapPage = file.Allocate();
+  const std::uint32_t catalogPage = file.Allocate();
+  std::vector<TableOutput> outputs = ReserveTables(file, db);
+  LongValueWriter longValues(file);
+  for (std::size_t i = 0; i < outputs.size(); ++i) WriteRows(file, outputs[i], db.tables[i].rows, longValues);
+  TableOutput catalog{CatalogLayout(), {catalogPage}, {}};
+  WriteRows(file, catalog, CatalogRows(CatalogEntries(outputs), db.created), longValues);
+  longValues.Flush();
+  outputs.push_back(std::move(catalog));
+  WriteDefinitions(file, outputs, firstMapPage);
+  file.Write(headerPage, header);
+  file.Close();
+}
+
+}  // namespace
+
+void WriteJet4(const JetDatabase& db, const std::string& path) {
+  try {
+    WriteFile(db, path);
+  } catch (...) {
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+    throw;
+  }
+}
+
+}  // namespace zv::mdbgen

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <fstream>
+#include <span>
+#include <string>
+
+namespace zv::mdbgen {
+
+// The output file as numbered pages: numbers are handed out in order, pages are written in
+// any order (a page that refers to later ones is written once those are known).
+class PageFile {
+ public:
+  // Creates or empties the file; throws zv::Error when it cannot.
+  explicit PageFile(const std::string& path);
+
+  std::uint32_t Allocate() { return next_++; }
+  // `page` must be a whole page.
+  void Write(std::uint32_t number, std::span<const std::uint8_t> page);
+  // Flushes and closes the file, throwing zv::Error when anything failed.
+  void Close();
+
+ private:
+  std::string path_;
+  std::ofstream out_;
+  std::uint32_t next_ = 0;
+};
+
+}  // namespace zv::mdbgen
