@@ -1,5 +1,6 @@
 #include "toolkit/AccessFile.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -102,8 +103,19 @@ void SendTable(int socket, MdbReader& reader, const std::string& name) {
   SendFrame(socket, 'D', "");
 }
 
+// libmdb writes its complaints about a damaged file to the standard streams; the upgrade
+// reports the failure itself.
+void SilenceOutput() {
+  int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (null < 0) return;
+  dup2(null, STDOUT_FILENO);
+  dup2(null, STDERR_FILENO);
+  close(null);
+}
+
 // The reader process: opens the file, then answers requests until the upgrade hangs up.
 void Serve(int socket, const std::string& path, bool jet4) {
+  SilenceOutput();
   LimitMemory(path);
   std::unique_ptr<MdbReader> reader;
   try {

@@ -4,6 +4,7 @@
 #include <mdbtools.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <functional>
 #include <unordered_set>
@@ -122,6 +123,13 @@ ColumnInfo DescribeColumn(const MdbColumn& column, bool jet4, const std::string&
   return info;
 }
 
+// A Single as the decimal it was typed as (0.1, not 0.100000001490116).
+double ShortestDouble(float value) {
+  char text[32];
+  auto end = std::to_chars(text, text + sizeof text, value).ptr;
+  return modes::TextToFloat(std::string_view(text, static_cast<std::size_t>(end - text)));
+}
+
 [[noreturn]] void ThrowCorrupt(const std::string& table) {
   throw Error("the Access file is damaged: a row of " + table + " cannot be read");
 }
@@ -183,7 +191,7 @@ struct MdbReader::Handle {
       case MDB_INT: need(2); return std::int64_t{ReadRaw<std::int16_t>(p)};
       case MDB_LONGINT: need(4); return std::int64_t{ReadRaw<std::int32_t>(p)};
       case MDB_MONEY: need(8); return Money{ReadRaw<std::int64_t>(p)};
-      case MDB_FLOAT: need(4); return modes::TextToFloat(modes::FloatToText(ReadRaw<float>(p)));
+      case MDB_FLOAT: need(4); return ShortestDouble(ReadRaw<float>(p));
       case MDB_DOUBLE: need(8); return ReadRaw<double>(p);
       case MDB_DATETIME: need(8); return DateTime::FromOleDays(ReadRaw<double>(p));
       case MDB_TEXT: return Text(p, size);

@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "JetWriter.h"
+#include "TempDir.h"
+#include "toolkit/AccessConnection.h"
+#include "toolkit/Error.h"
+#include "toolkit/Query.h"
+
+using namespace zv;
+using namespace zv::mdbgen;
+
+namespace {
+
+DateTime Date(const char* text) { return DateTime::FromText(text); }
+
+// One table of every kind of value the 2.3 file holds, with NULLs beside empty texts.
+JetDatabase ValuesDatabase(std::optional<std::string> password) {
+  JetTable table{"kx_Values",
+                 {{"Name", JetType::Text, 50},
+                  {"Memo", JetType::Memo},
+                  {"Price", JetType::Currency},
+                  {"Weight", JetType::Single},
+                  {"Ratio", JetType::Double},
+                  {"Count", JetType::Long},
+                  {"Small", JetType::Integer},
+                  {"Tiny", JetType::Byte},
+                  {"When", JetType::DateTime},
+                  {"Flag", JetType::Boolean},
+                  {"Amount", JetType::Numeric, 255, 18, 4}},
+                 {}};
+  table.rows.push_back({std::string("店铺 O'Neil"), std::string(100000, 'x') + "尾", Money{INT64_MAX}, 0.1, 1e-300,
+                        std::int64_t{INT32_MIN}, std::int64_t{-32768}, std::int64_t{255}, Date("0100-01-01"), true,
+                        std::string("-12345678901234.5678")});
+  table.rows.push_back({std::string(), std::string(), Money{INT64_MIN}, 2.5, -0.0, std::int64_t{0}, std::int64_t{0},
+                        std::int64_t{0}, DateTime::FromOleDays(-1.25), false, std::string("0")});
+  table.rows.push_back({std::monostate{}, std::monostate{}, std::monostate{}, std::monostate{}, std::monostate{},
+                        std::monostate{}, std::monostate{}, std::monostate{}, Date("9999-12-31 23:59:59"), false,
+                        std::monostate{}});
+  JetDatabase db{{table}, std::move(password)};
+  return db;
+}
+
+// Orders with their lines, keyed by text as the 2.3 product keys them.
+JetDatabase OrdersDatabase() {
+  JetTable orders{"kx_Trade", {{"ID", JetType::Text, 20}, {"PostStatus", JetType::Long}, {"Got", JetType::DateTime}}, {}};
+  JetTable lines{"kx_TradeGoods", {{"TradeID", JetType::Text, 20}, {"GoodsNO", JetType::Text, 20}}, {}};
+  orders.rows = {{std::string("T1"), std::int64_t{4}, Date("2010-12-31")},
+                 {std::string("O'2"), std::monostate{}, Date("2011-01-01")},
+                 {std::string("t3"), std::int64_t{1}, Date("2011-01-01 00:00:01")}};
+  for (int i = 0; i < 3000; ++i) lines.rows.push_back({std::string(i % 3 == 0 ? "T1" : "O'2"), "G" + std::to_string(i)});
+  lines.rows.push_back({std::string("t3"), std::string("G-last")});
+  return JetDatabase{{orders, lines}, std::string("pelmur")};
+}
+
+std::vector<std::string> Column(Connection& source, const std::string& sql, const char* column) {
+  Query query(source);
+  query.SetSql(sql);
+  query.Open();
+  std::vector<std::string> values;
+  for (; !query.Eof(); query.Next()) values.push_back(query.FieldByName(column).AsString());
+  return values;
+}
+
+std::string Bytes(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  return bytes.str();
+}
+
+}  // namespace
+
+TEST(SourceFile, ReadsEveryValueExactly) {
+  TempDir dir;
+  WriteJet4(ValuesDatabase("pelmur"), dir.File("v.mdb"));
+  std::string before = Bytes(dir.File("v.mdb"));
+  {
+    AccessConnection source(dir.File("v.mdb"), "pelmur");
+    Query q(source);
+    q.SetSql("select * from kx_Values");
+    q.Open();
+    ASSERT_EQ(q.RecordCount(), 3);
+    EXPECT_EQ(q.FieldByName("Name").AsString(), "店铺 O'Neil");
+    EXPECT_EQ(q.FieldByName("Memo").AsString(), std::string(100000, 'x') + "尾");
+    EXPECT_EQ(q.FieldByName("Price").AsCurrency(), Money{INT64_MAX});
+    EXPECT_EQ(q.FieldByName("Weight").AsString(), "0.1");
+    EXPECT_EQ(q.FieldByName("Ratio").AsString(), "1e-300");
+    EXPECT_EQ(q.FieldByName("Count").AsInteger(), INT32_MIN);
+    EXPECT_EQ(q.FieldByName("Small").AsInteger(), -32768);
+    EXPECT_EQ(q.FieldByName("Tiny").AsInteger(), 255);
+    EXPECT_EQ(q.FieldByName("When").AsString(), "0100-01-01");
+    EXPECT_TRUE(q.FieldByName("Flag").AsBoolean());
+    EXPECT_EQ(q.FieldByName("Amount").AsString(), "-12345678901234.5678");
+    q.Next();
+    EXPECT_FALSE(q.FieldByName("Name").IsNull());
+    EXPECT_EQ(q.FieldByName("Name").AsString(), "");
+    EXPECT_FALSE(q.FieldByName("Memo").IsNull());
+    EXPECT_EQ(q.FieldByName("Price").AsCurrency(), Money{INT64_MIN});
+    EXPECT_EQ(q.FieldByName("When").AsString(), "1899-12-29 06:00:00");
+    q.Next();
+    EXPECT_TRUE(q.FieldByName("Name").IsNull());
+    EXPECT_TRUE(q.FieldByName("Memo").IsNull());
+    EXPECT_TRUE(q.FieldByName("Price").IsNull());
+    EXPECT_EQ(q.FieldByName("Price").AsCurrency(), Money{0});
+    EXPECT_EQ(q.FieldByName("When").AsString(), "9999-12-31 23:59:59");
+  }
+  EXPECT_EQ(Bytes(dir.File("v.mdb")), before);  // only ever read
+}
+
+TEST(SourceFile, PasswordsDecideWhoOpensTheFile) {
+  TempDir dir;
+  WriteJet4(ValuesDatabase("pelmur"), dir.File("locked.mdb"));
+  WriteJet4(ValuesDatabase(std::nullopt), dir.File("open.mdb"));
+  WriteJet4(ValuesDatabase("店铺密码"), dir.File("chinese.mdb"));
+  EXPECT_NO_THROW(AccessConnection(dir.File("locked.mdb"), "pelmur"));
+  for (const char* wrong : {"", "Pelmur", "pelmur ", "x"}) {
+    EXPECT_THROW(AccessConnection(dir.File("locked.mdb"), wrong), Error) << wrong;
+  }
+  EXPECT_NO_THROW(AccessConnection(dir.File("open.mdb"), "anything"));
+  EXPECT_NO_THROW(AccessConnection(dir.File("chinese.mdb"), "店铺密码"));
+  EXPECT_THROW(AccessConnection(dir.File("chinese.mdb"), "pelmur"), Error);
+}
+
+TEST(SourceFile, JetSelectsOnGeneratedOrders) {
+  TempDir dir;
+  WriteJet4(OrdersDatabase(), dir.File("o.mdb"));
+  AccessConnection source(dir.File("o.mdb"), "pelmur");
+  EXPECT_EQ(Column(source, "select * from kx_Trade where PostStatus<>4", "ID"), std::vector<std::string>{"t3"});
+  EXPECT_EQ(Column(source, "select * from kx_Trade where Got>#2011-01-01#", "ID"), std::vector<std::string>{"t3"});
+  EXPECT_EQ(Column(source, "select * from kx_Trade where Got>=#2011-01-01# order by ID", "ID"),
+            (std::vector<std::string>{"O'2", "t3"}));
+  EXPECT_EQ(Column(source, "select * from kx_TradeGoods where TradeID='O''2'", "GoodsNO").size(), 2000u);
+  EXPECT_EQ(Column(source, "select * from kx_TradeGoods where TradeID='T3'", "GoodsNO"),
+            std::vector<std::string>{"G-last"});
+  EXPECT_THROW(Column(source, "select * from kx_TradeGoods where TradeID=?", "GoodsNO"), Error);  // no value
+}
+
+TEST(SourceFile, DamagedFilesGiveAnErrorNotACrash) {
+  TempDir dir;
+  WriteJet4(OrdersDatabase(), dir.File("good.mdb"));
+  std::string bytes = Bytes(dir.File("good.mdb"));
+  auto write = [&](const std::string& name, const std::string& content) {
+    std::ofstream(dir.File(name), std::ios::binary) << content;
+    return dir.File(name);
+  };
+  std::string scrambled = bytes;
+  for (std::size_t i = 4096; i < scrambled.size(); i += 7) scrambled[i] = static_cast<char>(scrambled[i] * 31 + 7);
+  for (const std::string& path : {write("truncated.mdb", bytes.substr(0, 4096 * 2)),
+                                  write("scrambled.mdb", scrambled), write("header-only.mdb", bytes.substr(0, 4096)),
+                                  write("text.mdb", "not an Access file"), write("empty.mdb", "")}) {
+    try {
+      AccessConnection source(path, "pelmur");
+      for (const char* table : {"kx_Trade", "kx_TradeGoods"}) source.Select(std::string("select * from ") + table);
+    } catch (const Error&) {
+    }
+  }
+  EXPECT_THROW(AccessConnection(write("text2.mdb", "not an Access file"), "pelmur"), Error);
+  EXPECT_THROW(AccessConnection(dir.File("missing.mdb"), "pelmur"), Error);
+}
