@@ -1,0 +1,119 @@
+#include "app/CommandLine.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "JetWriter.h"
+#include "TempDir.h"
+#include "mdbgen/Sample23.h"
+#include "mdbgen/Schema23.h"
+#include "toolkit/FieldModes.h"
+#include "toolkit/SqliteConnection.h"
+
+using namespace zv;
+
+namespace {
+
+struct Outcome {
+  int code;
+  std::string out;
+};
+
+// The terminal command with the settings taken from nowhere but the environment given.
+class CommandLineTest : public ::testing::Test {
+ protected:
+  CommandLineTest() {
+    setenv("ZVUPGRADE_CONFIG", dir_.File("none.ini").c_str(), 1);
+    unsetenv("ZV_SOURCE_DB_PASSWORD");
+    mdbgen::WriteJet4(mdbgen::MakeSample23(), Sample());
+  }
+  ~CommandLineTest() override {
+    unsetenv("ZVUPGRADE_CONFIG");
+    unsetenv("ZV_SOURCE_DB_PASSWORD");
+  }
+
+  std::string Sample() const { return dir_.File("db23.mdb"); }
+  std::string Target() const { return "sqlite:" + dir_.File("zv30.db"); }
+
+  Outcome Zv(std::vector<std::string> args) {
+    std::ostringstream out, err;
+    int code = RunCommandLine(args, out, err);
+    return {code, out.str() + err.str()};
+  }
+
+  Outcome Upgrade(const std::string& source) { return Zv({"run", "--source", source, "--target", Target()}); }
+
+  std::vector<std::string> Texts(const std::string& sql) {
+    SqliteConnection db(dir_.File("zv30.db"));
+    std::vector<std::string> texts;
+    for (const Row& row : db.Select(sql).rows) {
+      std::string line;
+      for (const Value& cell : row) line += modes::ReadString(cell) + "|";
+      texts.push_back(line);
+    }
+    return texts;
+  }
+
+  std::string WriteFile(const std::string& name, const std::string& bytes) {
+    std::ofstream(dir_.File(name), std::ios::binary) << bytes;
+    return dir_.File(name);
+  }
+
+  TempDir dir_;
+};
+
+}  // namespace
+
+TEST_F(CommandLineTest, AnythingButAValid23FileFailsTheFirstCheck) {
+  ASSERT_EQ(Zv({"init-target", Target()}).code, 0);
+  std::ifstream sample(Sample(), std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(sample)), std::istreambuf_iterator<char>());
+  mdbgen::JetDatabase noSettings = mdbgen::MakeSample23();
+  std::erase_if(noSettings.tables, [](const mdbgen::JetTable& t) { return t.name == "kx_baseInfo"; });
+  mdbgen::WriteJet4(noSettings, dir_.File("nosettings.mdb"));
+  for (const std::string& source : {dir_.File("missing.mdb"), std::string(), WriteFile("notes.mdb", "hello"),
+                                    WriteFile("cut.mdb", bytes.substr(0, 3 * 4096)), dir_.File("nosettings.mdb")}) {
+    Outcome outcome = Upgrade(source);
+    EXPECT_EQ(outcome.code, 1) << source;
+    EXPECT_EQ(outcome.out.rfind("无效的2.3个人版源数据！\n", 0), 0u) << outcome.out;
+  }
+  setenv("ZV_SOURCE_DB_PASSWORD", "wrong", 1);
+  EXPECT_EQ(Upgrade(Sample()).out.rfind("无效的2.3个人版源数据！", 0), 0u);
+  EXPECT_TRUE(Texts("select * from G_Cfg_WareHouseList").empty());
+}
+
+TEST_F(CommandLineTest, AMissingTargetFailsTheThirdCheck) {
+  Outcome outcome = Upgrade(Sample());
+  EXPECT_EQ(outcome.code, 1);
+  EXPECT_EQ(outcome.out.rfind("3.0版本数据库连接失败！", 0), 0u) << outcome.out;
+}
+
+TEST_F(CommandLineTest, RunningTwiceGivesTheSameRowsAndKeepsTheSettings) {
+  ASSERT_EQ(Zv({"init-target", Target()}).code, 0);
+  auto snapshot = [&] {
+    return std::vector<std::vector<std::string>>{
+        Texts("select ShopName, ShopType, AppKey, Key3, Town from G_Cfg_ShopList order by ShopName, ShopType"),
+        Texts("select ProviderName, Tel from G_Cfg_ProviderList order by ProviderName, Tel"),
+        Texts("select SpecType, SpecName from G_Cfg_SpecList order by SpecType, SpecName"),
+        Texts("select WarehouseName from G_Cfg_WareHouseList"),
+        Texts("select * from G_Cfg_RecordFlag order by FlagID"),
+        Texts("select * from G_Cfg_DefineField order by FieldID"),
+        Texts("select * from G_Cfg_Sys order by 1"),
+    };
+  };
+  Outcome first = Upgrade(Sample());
+  ASSERT_EQ(first.code, 0) << first.out;
+  EXPECT_NE(first.out.find("升级完毕！"), std::string::npos);
+  EXPECT_NE(first.out.find("G_Cfg_ShopList: 6"), std::string::npos) << first.out;
+  EXPECT_NE(first.out.find("问题单"), std::string::npos);  // the trade flag without a slot is reported
+  auto after = snapshot();
+  auto firstIds = Texts("select ShopID from G_Cfg_ShopList order by ShopID");
+  Outcome second = Upgrade(Sample());
+  ASSERT_EQ(second.code, 0) << second.out;
+  EXPECT_EQ(snapshot(), after);
+  EXPECT_NE(Texts("select ShopID from G_Cfg_ShopList order by ShopID"), firstIds);  // new ids, same rows
+  EXPECT_FALSE(after[4].empty());
+}
