@@ -5,6 +5,7 @@
 #include "toolkit/AccessConnection.h"
 #include "toolkit/Error.h"
 #include "toolkit/SqliteConnection.h"
+#include "upgrade/SqlServerTarget.h"
 
 namespace zv {
 
@@ -22,7 +23,9 @@ std::unique_ptr<Connection> StandardOpener::OpenTarget(const UpgradeSettings& se
     }
     return std::make_unique<SqliteConnection>(path);
   }
-  throw Error("this build cannot reach SQL Server \"" + settings.server + "\" yet; use an embedded 3.0 database");
+  ProbeSqlServer(settings);
+  throw Error("SQL Server \"" + settings.server + "\" answers, but this version writes only into an embedded 3.0 "
+              "database (sqlite:PATH)");
 }
 
 }  // namespace zv
