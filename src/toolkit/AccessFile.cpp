@@ -179,20 +179,25 @@ AccessFile::AccessFile(const std::string& path, const std::string& password) {
   }
   close(sockets[1]);
   socket_ = sockets[0];
-  if (reader_ < 0) {
-    close(socket_);
-    throw Error("cannot start the Access reader");
+  try {
+    if (reader_ < 0) throw Error("cannot start the Access reader");
+    if (Receive().first != 'K') ReaderFailed("unexpected answer");
+  } catch (...) {
+    StopReader();  // no destructor runs for a constructor that throws
+    throw;
   }
-  auto [type, body] = Receive();
-  if (type != 'K') ReaderFailed("unexpected answer");
 }
 
-AccessFile::~AccessFile() {
+AccessFile::~AccessFile() { StopReader(); }
+
+void AccessFile::StopReader() {
   if (socket_ >= 0) close(socket_);
+  socket_ = -1;
   if (reader_ > 0) {
     kill(reader_, SIGKILL);
     waitpid(reader_, nullptr, 0);
   }
+  reader_ = -1;
 }
 
 void AccessFile::ReaderFailed(const std::string& why) {

@@ -39,6 +39,7 @@ class AccessFile {
   // The next message of the reader: its type byte and its body.
   std::pair<char, std::string> Receive();
   [[noreturn]] void ReaderFailed(const std::string& why);
+  void StopReader();
 
   pid_t reader_ = -1;
   int socket_ = -1;

@@ -30,7 +30,8 @@ std::string Diagnostics(SQLHANDLE connection) {
   for (SQLSMALLINT i = 1; SQL_SUCCEEDED(SQLGetDiagRec(SQL_HANDLE_DBC, connection, i, state, &native, message,
                                                       sizeof message, &length));
        ++i) {
-    reasons += (reasons.empty() ? "" : "; ") + std::string(reinterpret_cast<char*>(message));
+    std::string reason(reinterpret_cast<char*>(message));
+    if (reasons.find(reason) == std::string::npos) reasons += (reasons.empty() ? "" : "; ") + reason;
   }
   return reasons.empty() ? "the connection failed" : reasons;
 }
