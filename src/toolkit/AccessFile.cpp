@@ -69,7 +69,11 @@ void LimitMemory(const std::string& path) {
 #ifndef ZV_ADDRESS_SANITIZER
   std::error_code error;
   auto fileSize = std::filesystem::file_size(path, error);
-  rlim_t limit = (rlim_t{1} << 30) + (error ? 0 : static_cast<rlim_t>(fileSize) * 8);
+  // The reader starts with a copy of the upgrade's address space, which counts too.
+  unsigned long inherited = 0;
+  std::ifstream("/proc/self/statm") >> inherited;
+  rlim_t limit = static_cast<rlim_t>(inherited) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (rlim_t{1} << 30) +
+                 (error ? 0 : static_cast<rlim_t>(fileSize) * 8);
   rlimit memory{limit, limit};
   setrlimit(RLIMIT_AS, &memory);
 #else

@@ -5,8 +5,8 @@
 
 using zv::mdbgen::Bytes;
 using zv::mdbgen::EncodeJetText;
-using zv::mdbgen::Utf16ToUtf8;
-using zv::mdbgen::Utf8ToUtf16;
+using zv::Utf16ToUtf8;
+using zv::Utf8ToUtf16;
 
 TEST(JetText, CompressesAsciiWhenShorter) {
   EXPECT_EQ(EncodeJetText(u"abc"), (Bytes{0xFF, 0xFE, 'a', 'b', 'c'}));

@@ -4,14 +4,10 @@
 #include <string_view>
 
 #include "LittleEndian.h"
+#include "toolkit/Unicode.h"
 
 // Text as Jet 4 stores it: UTF-16LE, or its "unicode compression".
 namespace zv::mdbgen {
-
-// Throws zv::Error when the input is not valid UTF-8.
-std::u16string Utf8ToUtf16(std::string_view utf8);
-// Unpaired surrogates become U+FFFD.
-std::string Utf16ToUtf8(std::u16string_view utf16);
 
 Bytes Utf16LeBytes(std::u16string_view text);
 
