@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -117,8 +118,14 @@ void SilenceOutput() {
   close(null);
 }
 
+// A crash of libmdb on a damaged file ends the reader quietly; the upgrade sees it go.
+void DefaultCrashHandling() {
+  for (int signal : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT}) std::signal(signal, SIG_DFL);
+}
+
 // The reader process: opens the file, then answers requests until the upgrade hangs up.
 void Serve(int socket, const std::string& path, bool jet4) {
+  DefaultCrashHandling();
   SilenceOutput();
   LimitMemory(path);
   std::unique_ptr<MdbReader> reader;
