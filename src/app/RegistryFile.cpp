@@ -4,6 +4,8 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "toolkit/AsciiCase.h"
+
 namespace zv {
 namespace {
 
@@ -11,11 +13,6 @@ std::string_view Trim(std::string_view text) {
   std::size_t first = text.find_first_not_of(" \t");
   if (first == std::string_view::npos) return {};
   return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  return std::ranges::equal(a, b, [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 // The key path of a "[...]" line.

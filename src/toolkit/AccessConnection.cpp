@@ -1,9 +1,9 @@
 #include "toolkit/AccessConnection.h"
 
 #include <algorithm>
-#include <cctype>
 #include <optional>
 
+#include "toolkit/AsciiCase.h"
 #include "toolkit/Error.h"
 #include "toolkit/FieldModes.h"
 #include "toolkit/Overload.h"
@@ -13,16 +13,10 @@ namespace {
 
 __extension__ typedef __int128 Wide;
 
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
 std::size_t ColumnIndex(const TableInfo& info, const std::string& name) {
-  std::string wanted = Lower(name);
+  std::string wanted = AsciiLower(name);
   for (std::size_t i = 0; i < info.columns.size(); ++i) {
-    if (Lower(info.columns[i].name) == wanted) return i;
+    if (AsciiLower(info.columns[i].name) == wanted) return i;
   }
   throw Error("no column " + name + " in " + info.name);
 }
@@ -77,7 +71,7 @@ std::optional<int> Compare(const Value& a, const Value& b) {
   if (IsNull(a) || IsNull(b)) return std::nullopt;
   auto* as = std::get_if<std::string>(&a);
   auto* bs = std::get_if<std::string>(&b);
-  if (as && bs) return Order(Lower(*as), Lower(*bs));
+  if (as && bs) return Order(AsciiLower(*as), AsciiLower(*bs));
   try {
     if (IsNumber(a) && IsNumber(b)) return CompareNumbers(a, b);
     auto* ad = std::get_if<DateTime>(&a);
@@ -140,7 +134,7 @@ struct Evaluator {
 // The key under which an equality index files a value: texts by their lower case,
 // integers by their digits; nullopt for what an index does not serve.
 std::optional<std::string> IndexKey(const Value& v) {
-  if (auto* text = std::get_if<std::string>(&v)) return "t" + Lower(*text);
+  if (auto* text = std::get_if<std::string>(&v)) return "t" + AsciiLower(*text);
   if (auto* number = std::get_if<std::int64_t>(&v)) return "i" + std::to_string(*number);
   return std::nullopt;
 }
@@ -159,7 +153,7 @@ const jet::Condition* IndexableEquality(const jet::Condition& condition) {
 }  // namespace
 
 AccessConnection::LoadedTable& AccessConnection::Load(const std::string& name) {
-  std::string key = Lower(name);
+  std::string key = AsciiLower(name);
   if (auto found = tables_.find(key); found != tables_.end()) return found->second;
   return tables_.emplace(key, LoadedTable{file_.ReadTable(name), {}}).first->second;
 }

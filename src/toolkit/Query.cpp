@@ -1,19 +1,13 @@
 #include "toolkit/Query.h"
 
 #include <algorithm>
-#include <cctype>
 
+#include "toolkit/AsciiCase.h"
 #include "toolkit/Error.h"
 #include "toolkit/SqlText.h"
 
 namespace zv {
 namespace {
-
-bool SameName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
 
 std::string Join(const std::vector<std::string>& parts, const char* separator) {
   std::string out;

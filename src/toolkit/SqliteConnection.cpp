@@ -1,9 +1,9 @@
 #include "toolkit/SqliteConnection.h"
 
 #include <algorithm>
-#include <cctype>
 #include <regex>
 
+#include "toolkit/AsciiCase.h"
 #include "toolkit/Error.h"
 #include "toolkit/SqlText.h"
 
@@ -13,16 +13,10 @@ namespace {
 constexpr int kBusyTimeoutMs = 30'000;       // the command time-out
 constexpr std::size_t kStatementCacheSize = 512;
 
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
-  return out;
-}
-
 // A column's kind from its declared SQL Server type, e.g. "nvarchar(50)" or "money".
 ColumnInfo DescribeColumn(std::string name, const char* declared, std::string table) {
   ColumnInfo column{std::move(name), ColumnKind::Text, 0, true, std::move(table)};
-  std::string type = declared ? Lower(declared) : "";
+  std::string type = declared ? AsciiLower(declared) : "";
   static const std::regex kSized(R"(^\s*(\w+)\s*(?:\(\s*(\w+)\s*(?:,\s*\d+\s*)?\))?\s*$)");
   std::smatch match;
   if (!std::regex_match(type, match, kSized)) return column;
@@ -214,7 +208,7 @@ void SqliteConnection::ExecuteBatch(const std::vector<std::string>& statements) 
 }
 
 const TableInfo& SqliteConnection::Table(const std::string& name) {
-  std::string key = Lower(name);
+  std::string key = AsciiLower(name);
   if (auto found = tables_.find(key); found != tables_.end()) return found->second;
   SqliteStatement pragma(db_, "select name, type, pk from pragma_table_info(?)");
   pragma.Bind({name});
@@ -239,10 +233,10 @@ const TableInfo& SqliteConnection::Table(const std::string& name) {
 }
 
 void SqliteConnection::CallProcedure(const std::string& name, std::vector<ProcedureParam>& params) {
-  if (Lower(name) != "g_getsysid") throw Error("no such stored procedure: " + name);
+  if (AsciiLower(name) != "g_getsysid") throw Error("no such stored procedure: " + name);
   auto param = [&](std::string_view wanted) -> ProcedureParam& {
     for (auto& p : params) {
-      if (Lower(p.name) == Lower(wanted)) return p;
+      if (AsciiLower(p.name) == AsciiLower(wanted)) return p;
     }
     throw Error("G_GetSysID: parameter " + std::string(wanted) + " is missing");
   };
@@ -257,12 +251,12 @@ void SqliteConnection::CallProcedure(const std::string& name, std::vector<Proced
 int SqliteConnection::GetSysId(const std::string& table, const std::string& field) {
   const TableInfo& info = Table(table);
   auto column = std::find_if(info.columns.begin(), info.columns.end(),
-                             [&](const ColumnInfo& c) { return Lower(c.name) == Lower(field); });
+                             [&](const ColumnInfo& c) { return AsciiLower(c.name) == AsciiLower(field); });
   if (column == info.columns.end()) throw Error("G_GetSysID: no column " + field + " in " + info.name);
   Transaction transaction(db_, "begin immediate");
   Run("create table if not exists G_Sys_IdCounter (TableName varchar(50) not null, FieldName varchar(50) not null, "
       "LastID int not null, primary key (TableName, FieldName))");
-  std::vector<Value> key{Lower(info.name), Lower(column->name)};
+  std::vector<Value> key{AsciiLower(info.name), AsciiLower(column->name)};
   ResultSet last = Select("select LastID from G_Sys_IdCounter where TableName=? and FieldName=?", key);
   ResultSet present = Select("select max(" + QuoteIdentifier(column->name) + ") from " + QuoteIdentifier(info.name));
   std::int64_t highest = 0;

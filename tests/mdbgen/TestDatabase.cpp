@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "toolkit/Unicode.h"
+
 using zv::DateTime;
 using zv::Money;
 using zv::Row;
@@ -17,16 +19,7 @@ const zv::Value kNull{};
 
 std::string Utf8(char32_t code) {
   std::string out;
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | code >> 6);
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | code >> 12);
-    out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
+  zv::AppendUtf8(out, code);
   return out;
 }
 
