@@ -1,68 +1,13 @@
-#include <gtest/gtest.h>
-
-#include <map>
-
-#include "FakeStepFrame.h"
-#include "JetWriter.h"
-#include "TempDir.h"
-#include "mdbgen/Schema23.h"
+#include "StepTest.h"
 #include "steps/Steps.h"
-#include "toolkit/AccessConnection.h"
-#include "toolkit/EmbeddedTarget.h"
-#include "toolkit/FieldModes.h"
-#include "toolkit/SqliteConnection.h"
 
 using namespace zv;
-using namespace zv::mdbgen;
 
 namespace {
 
-using Cells = std::map<std::string, Value>;
-
-// A 2.3 file holding every table, empty but for the rows a test adds, and a fresh 3.0 target.
-class BaseDataTest : public ::testing::Test {
+class BaseDataTest : public StepTest {
  protected:
-  BaseDataTest() {
-    source_.tables = Schema23Tables();
-    source_.password = "pelmur";
-    CreateEmbeddedTarget(dir_.File("zv30.db"), false);
-    target_ = std::make_unique<SqliteConnection>(dir_.File("zv30.db"));
-  }
-
-  // Adds a row by column names; the other columns stay NULL.
-  void Add(const char* table, const Cells& cells) {
-    JetTable& jet = FindTable(source_, table);
-    Row row(jet.columns.size());
-    for (std::size_t i = 0; i < jet.columns.size(); ++i) {
-      if (auto found = cells.find(jet.columns[i].name); found != cells.end()) row[i] = found->second;
-    }
-    jet.rows.push_back(std::move(row));
-  }
-
-  void Run() {
-    WriteJet4(source_, dir_.File("db23.mdb"));
-    AccessConnection source(dir_.File("db23.mdb"), "pelmur");
-    context_ = std::make_unique<UpgradeContext>(source, *target_, frame_);
-    UpgradeBaseData(*context_);
-  }
-
-  // The rows of a select, each cell in its text form.
-  std::vector<std::vector<std::string>> Rows(const std::string& sql) {
-    std::vector<std::vector<std::string>> rows;
-    for (const Row& row : target_->Select(sql).rows) {
-      rows.emplace_back();
-      for (const Value& cell : row) rows.back().push_back(modes::ReadString(cell));
-    }
-    return rows;
-  }
-
-  using Table = std::vector<std::vector<std::string>>;
-
-  TempDir dir_;
-  JetDatabase source_;
-  std::unique_ptr<SqliteConnection> target_;
-  FakeStepFrame frame_;
-  std::unique_ptr<UpgradeContext> context_;
+  void Run() { StepTest::Run({UpgradeBaseData}); }
 };
 
 }  // namespace

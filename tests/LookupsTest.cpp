@@ -45,6 +45,22 @@ TEST_F(LookupsTest, LookupIdMatchesTheWholeTextQuotesIncluded) {
   EXPECT_THROW(LookupId(*db_, "G_Cfg_ProviderList", "NoSuchColumn", "ProviderName", "x"), Error);
 }
 
+TEST_F(LookupsTest, TextsMatchAsTheServerCollationDoesWhileStoredTextsStayUnchanged) {
+  db_->Execute("insert into G_Cfg_ProviderList (ProviderID, ProviderName) values (20, 'Ａbc 茶 '), (21, 'xY')");
+  struct Case {
+    const char* value;
+    int id;
+  } cases[] = {
+      {"Ａbc 茶", 20}, {"ａBC 茶", 20}, {"ａBC 茶   ", 20}, {"Abc 茶", 0}, {" Ａbc 茶", 0},
+      {"XY", 21},      {"xy  ", 21},     {"x Y", 0},          {"ｘＹ", 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(LookupId(*db_, "G_Cfg_ProviderList", "ProviderID", "ProviderName", c.value), c.id) << c.value;
+  }
+  EXPECT_EQ(db_->Select("select ProviderName from G_Cfg_ProviderList where ProviderID=20").rows[0][0],
+            Value(std::string("Ａbc 茶 ")));
+}
+
 TEST_F(LookupsTest, LookupGoodsSpecFindsSpecsOnlyForMultiSpecGoods) {
   struct Case {
     const char* goodsNo;

@@ -151,7 +151,7 @@ TEST_F(QueryTest, BadInputGivesAClearErrorAndChangesNothing) {
     q.FieldByName("Qty").SetAsString("12a");
     FAIL() << "a text that is not a number was stored";
   } catch (const Error& e) {
-    EXPECT_STREQ(e.what(), "Goods.Qty: \"12a\" is not an integer");
+    EXPECT_STREQ(e.what(), "Goods.Qty 不是整数：\"12a\"");
   }
   EXPECT_THROW(q.FieldByName("Small").SetAsInteger(300), Error);
   EXPECT_THROW(q.FieldByName("Nope"), Error);

@@ -1,8 +1,27 @@
 #include "steps/StepKit.h"
 
+#include "toolkit/Error.h"
 #include "toolkit/FieldModes.h"
 
 namespace zv {
+namespace {
+
+// The record's name as the user finds it in 2.3: its key, or else its position.
+std::string DescribeRecord(Query& source, const RecordKey& key, int position) {
+  if (key.column) return std::string(key.caption) + " " + source.FieldByName(key.column).AsString();
+  return "第 " + std::to_string(position) + " 条记录";
+}
+
+template <class Convert>
+auto ConvertSourceText(const Query& source, const char* column, std::string_view text, Convert convert) {
+  try {
+    return convert(text);
+  } catch (const ConversionError& e) {
+    throw FieldError(source.TableName(), column, std::string(text), e.what());
+  }
+}
+
+}  // namespace
 
 Value ReadAs(const Field& field, Mode mode) {
   switch (mode) {
@@ -26,20 +45,28 @@ void WriteAs(Field field, Mode mode, const Value& value) {
 }
 
 ColumnMap From(std::string target, std::string source, Mode read, Mode write) {
-  return {std::move(target), write,
-          [source = std::move(source), read](Query& row) { return ReadAs(row.FieldByName(source), read); }};
+  return {std::move(target), write, [source, read](Query& row) { return ReadAs(row.FieldByName(source), read); },
+          source};
 }
 
 ColumnMap Fixed(std::string target, Value value, Mode write) {
-  return {std::move(target), write, [value = std::move(value)](Query&) { return value; }};
+  return {std::move(target), write, [value = std::move(value)](Query&) { return value; }, {}};
 }
 
 ColumnMap Computed(std::string target, Mode write, std::function<Value(Query& source)> compute) {
-  return {std::move(target), write, std::move(compute)};
+  return {std::move(target), write, std::move(compute), {}};
 }
 
 void SetColumns(Query& target, const Mapping& mapping, Query& source) {
-  for (const ColumnMap& column : mapping) WriteAs(target.FieldByName(column.target), column.write, column.value(source));
+  for (const ColumnMap& column : mapping) {
+    try {
+      WriteAs(target.FieldByName(column.target), column.write, column.value(source));
+    } catch (const FieldError& e) {
+      // A copied value that the target column refuses is the source column's problem.
+      if (column.source.empty() || e.table == source.TableName()) throw;
+      throw FieldError(source.TableName(), column.source, e.value, e.reason);
+    }
+  }
 }
 
 void AppendRow(Query& target, const std::string& table, const Mapping& mapping, Query& source) {
@@ -52,13 +79,34 @@ void AppendRow(Query& target, const std::string& table, const Mapping& mapping, 
 }
 
 void ForEachRecord(UpgradeContext& context, Query& source, std::string_view status, const std::string& select,
-                   const std::function<void()>& perRecord) {
+                   const std::function<void()>& perRecord, RecordKey key) {
   context.frame.ShowStatus(status);
   source.Close();
   source.SetSql(select);
   source.Open();
   context.frame.SetProgress(0, source.RecordCount());
-  for (; !source.Eof(); source.Next()) perRecord();
+  for (int position = 1; !source.Eof(); source.Next(), ++position) {
+    try {
+      perRecord();
+    } catch (const FieldError& e) {
+      std::string where = e.table == source.TableName() ? e.column : FieldError::Where(e.table, e.column);
+      throw Error(source.TableName() + " " + DescribeRecord(source, key, position) + " 的 " + where + " " + e.reason +
+                  "：\"" + e.value + "\"");
+    }
+  }
+}
+
+Money NumberOf(const Query& source, const char* column, std::string_view text) {
+  return ConvertSourceText(source, column, text,
+                           [](std::string_view t) { return Money::FromDouble(modes::TextToFloat(t)); });
+}
+
+Money CurrencyOf(const Query& source, const char* column, std::string_view text) {
+  return ConvertSourceText(source, column, text, Money::FromText);
+}
+
+std::int64_t IntegerOf(const Query& source, const char* column, std::string_view text) {
+  return ConvertSourceText(source, column, text, modes::TextToInteger);
 }
 
 void ShowRecordDone(UpgradeContext& context) {

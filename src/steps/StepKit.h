@@ -24,6 +24,7 @@ struct ColumnMap {
   std::string target;
   Mode write = Mode::String;
   std::function<Value(Query& source)> value;
+  std::string source;  // the source column copied, empty for a computed value
 };
 
 // The target column takes the source column, read and written in the given modes.
@@ -40,10 +41,26 @@ void SetColumns(Query& target, const Mapping& mapping, Query& source);
 // Opens the empty result of `table`, appends one row, sets the mapped columns and posts it.
 void AppendRow(Query& target, const std::string& table, const Mapping& mapping, Query& source);
 
+// How the user finds a source record: a caption and the column holding it, e.g. the goods
+// number {"货品编号", "GoodsNO"}. Without one, a record is named by its position.
+struct RecordKey {
+  const char* caption = nullptr;
+  const char* column = nullptr;
+};
+
 // The step pattern for one source table: shows the status, opens the select, sets the
-// progress range to its rows and calls `perRecord` for each record, then moves on.
+// progress range to its rows and calls `perRecord` for each record, then moves on. A value
+// that cannot be converted ends the run with a message naming the table, the record, the
+// column and the value.
 void ForEachRecord(UpgradeContext& context, Query& source, std::string_view status, const std::string& select,
-                   const std::function<void()>& perRecord);
+                   const std::function<void()>& perRecord, RecordKey key = {});
+
+// The text read from a source column, converted as a number to money (through a double, so
+// rounded to four places), straight to money, or to a whole number. A text that is not one
+// is an error naming the column and the text.
+Money NumberOf(const Query& source, const char* column, std::string_view text);
+Money CurrencyOf(const Query& source, const char* column, std::string_view text);
+std::int64_t IntegerOf(const Query& source, const char* column, std::string_view text);
 
 // Lets pending events through and advances the bar, as every source record does.
 void ShowRecordDone(UpgradeContext& context);

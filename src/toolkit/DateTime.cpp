@@ -1,7 +1,9 @@
 #include "toolkit/DateTime.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 
 #include "toolkit/Error.h"
 
@@ -44,7 +46,7 @@ int DaysInMonth(int year, int month) {
   return month == 2 && IsLeap(year) ? 29 : kDays[month - 1];
 }
 
-[[noreturn]] void ThrowNotDate() { throw ConversionError("is not a date-time (yyyy-mm-dd hh:nn:ss)"); }
+[[noreturn]] void ThrowNotDate() { throw ConversionError("不是日期时间（yyyy-mm-dd hh:nn:ss）"); }
 
 // Reads exactly `width` digits at `pos`.
 int ReadDigits(std::string_view text, std::size_t& pos, int width) {
@@ -89,7 +91,7 @@ DateTime DateTime::FromParts(int year, int month, int day, int hour, int minute,
 }
 
 DateTime DateTime::FromOleDays(double days) {
-  if (!std::isfinite(days) || std::fabs(days) > 3e6) throw ConversionError("is not a date-time");
+  if (!std::isfinite(days) || std::fabs(days) > 3e6) throw ConversionError("不是日期时间");
   double whole = std::trunc(days);
   double timeOfDay = std::fabs(days - whole);
   auto millis = static_cast<std::int64_t>(whole) * kMillisPerDay +
@@ -101,6 +103,17 @@ double DateTime::ToOleDays() const {
   std::int64_t days = millis >= 0 ? millis / kMillisPerDay : -((-millis + kMillisPerDay - 1) / kMillisPerDay);
   double timeOfDay = static_cast<double>(millis - days * kMillisPerDay) / kMillisPerDay;
   return days >= 0 ? static_cast<double>(days) + timeOfDay : static_cast<double>(days) - timeOfDay;
+}
+
+DateTime DateTime::Now() {
+  using namespace std::chrono;
+  auto now = system_clock::now();
+  std::time_t seconds = system_clock::to_time_t(now);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  int millis = static_cast<int>(duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000);
+  return FromParts(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
+                   millis);
 }
 
 DateTime DateTime::FromText(std::string_view text) {

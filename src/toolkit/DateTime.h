@@ -21,6 +21,8 @@ struct DateTime {
   // Reads the system's text form: "yyyy-mm-dd" or "yyyy-mm-dd hh:nn:ss", optionally with
   // fractional seconds. Throws ConversionError for anything else.
   static DateTime FromText(std::string_view text);
+  // The local date and time of this machine, to the millisecond.
+  static DateTime Now();
 
   // The system's text form "yyyy-mm-dd hh:nn:ss", the time left out at exactly midnight;
   // milliseconds are not shown.

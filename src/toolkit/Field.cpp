@@ -7,9 +7,8 @@
 namespace zv {
 namespace {
 
-std::string Describe(const ColumnInfo& column, const std::string& value, const char* reason) {
-  std::string where = column.table.empty() ? column.name : column.table + "." + column.name;
-  return where + ": \"" + value + "\" " + reason;
+FieldError Describe(const ColumnInfo& column, std::string value, const char* reason) {
+  return FieldError(column.table, column.name, std::move(value), reason);
 }
 
 }  // namespace
@@ -26,7 +25,7 @@ auto Field::Read(Convert convert) const {
   try {
     return convert(stored);
   } catch (const ConversionError& e) {
-    throw Error(Describe(Column(), modes::ReadString(stored), e.what()));
+    throw Describe(Column(), modes::ReadString(stored), e.what());
   }
 }
 
@@ -36,7 +35,7 @@ void Field::Write(const std::string& shown, Convert convert) {
   try {
     stored = convert(Column());
   } catch (const ConversionError& e) {
-    throw Error(Describe(Column(), shown, e.what()));
+    throw Describe(Column(), shown, e.what());
   }
   query_->Assign(index_, std::move(stored));
 }

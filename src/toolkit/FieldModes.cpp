@@ -15,7 +15,7 @@ namespace {
 std::int64_t RoundToInteger(double value) {
   double rounded = std::nearbyint(value);  // default rounding: halves to even
   if (!std::isfinite(rounded) || std::fabs(rounded) >= 9.2233720368547758e18) {
-    throw ConversionError("is out of the range of an integer");
+    throw ConversionError("超出整数的范围");
   }
   return static_cast<std::int64_t>(rounded);
 }
@@ -41,7 +41,7 @@ bool StartsWithIgnoringCase(std::string_view word, std::string_view prefix) {
 void CheckIntegerRange(std::int64_t value, int size) {
   std::int64_t low = size == 1 ? 0 : size == 2 ? INT16_MIN : size == 4 ? INT32_MIN : INT64_MIN;
   std::int64_t high = size == 1 ? 255 : size == 2 ? INT16_MAX : size == 4 ? INT32_MAX : INT64_MAX;
-  if (value < low || value > high) throw ConversionError("is out of the range of the column");
+  if (value < low || value > high) throw ConversionError("超出该列的取值范围");
 }
 
 double ReadFloat(const Value& v) {
@@ -60,9 +60,18 @@ double ReadFloat(const Value& v) {
 }  // namespace
 
 std::string FloatToText(double value) {
-  char buffer[32];
-  auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, result.ptr);
+  char buffer[400];
+  auto scientific = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+  std::string_view text(buffer, static_cast<std::size_t>(scientific.ptr - buffer));
+  std::size_t e = text.find('e');
+  int exponent = 0;
+  if (e != std::string_view::npos) {
+    std::size_t digits = e + (text[e + 1] == '+' ? 2 : 1);
+    std::from_chars(text.data() + digits, text.data() + text.size(), exponent);
+  }
+  if (exponent < -4 || exponent >= 15) return std::string(text);
+  auto fixed = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+  return std::string(buffer, fixed.ptr);
 }
 
 std::int64_t TextToInteger(std::string_view text) {
@@ -71,8 +80,8 @@ std::int64_t TextToInteger(std::string_view text) {
   auto result = std::from_chars(text.data() + start, text.data() + text.size(), value);
   if (text.size() == start || result.ec != std::errc() || result.ptr != text.data() + text.size() ||
       (start == 1 && text.size() > 1 && text[1] == '-')) {
-    throw ConversionError(result.ec == std::errc::result_out_of_range ? "is out of the range of an integer"
-                                                                       : "is not an integer");
+    throw ConversionError(result.ec == std::errc::result_out_of_range ? "超出整数的范围"
+                                                                       : "不是整数");
   }
   return value;
 }
@@ -83,7 +92,7 @@ double TextToFloat(std::string_view text) {
   auto result = std::from_chars(text.data() + start, text.data() + text.size(), value);
   if (text.size() == start || result.ec != std::errc() || result.ptr != text.data() + text.size() ||
       !std::isfinite(value) || (start == 1 && text.size() > 1 && text[1] == '-')) {
-    throw ConversionError("is not a number");
+    throw ConversionError("不是数字");
   }
   return value;
 }
@@ -108,7 +117,7 @@ std::int64_t ReadInteger(const Value& v) {
                         [](double d) { return RoundToInteger(d); },
                         [](Money m) { return RoundTicks(m); },
                         [](const std::string& s) { return TextToInteger(s); },
-                        [](DateTime) -> std::int64_t { throw ConversionError("is a date-time, not an integer"); },
+                        [](DateTime) -> std::int64_t { throw ConversionError("是日期时间，不是整数"); },
                         [](bool b) -> std::int64_t { return b ? 1 : 0; },
                     },
                     v);
@@ -121,7 +130,7 @@ Money ReadCurrency(const Value& v) {
                         [](double d) { return Money::FromDouble(d); },
                         [](Money m) { return m; },
                         [](const std::string& s) { return Money::FromText(s); },
-                        [](DateTime) -> Money { throw ConversionError("is a date-time, not money"); },
+                        [](DateTime) -> Money { throw ConversionError("是日期时间，不是金额"); },
                         [](bool b) { return Money::FromInteger(b ? 1 : 0); },
                     },
                     v);
@@ -136,7 +145,7 @@ bool ReadBoolean(const Value& v) {
                         [](const std::string& s) {
                           return !s.empty() && (s[0] == 'T' || s[0] == 't' || s[0] == 'Y' || s[0] == 'y');
                         },
-                        [](DateTime) -> bool { throw ConversionError("is a date-time, not a yes/no value"); },
+                        [](DateTime) -> bool { throw ConversionError("是日期时间，不是是否值"); },
                         [](bool b) { return b; },
                     },
                     v);
@@ -150,7 +159,7 @@ DateTime ReadDateTime(const Value& v) {
                         [](Money m) { return DateTime::FromOleDays(m.ToDouble()); },
                         [](const std::string& s) { return DateTime::FromText(s); },
                         [](DateTime d) { return d; },
-                        [](bool) -> DateTime { throw ConversionError("is a yes/no value, not a date-time"); },
+                        [](bool) -> DateTime { throw ConversionError("是是否值，不是日期时间"); },
                     },
                     v);
 }
@@ -181,7 +190,7 @@ Value StoreString(std::string_view text, const ColumnInfo& column) {
   if (column.kind == ColumnKind::Boolean) {
     if (StartsWithIgnoringCase("False", text)) return false;
     if (StartsWithIgnoringCase("True", text)) return true;
-    throw ConversionError("is not a yes/no value (True or False)");
+    throw ConversionError("不是是否值（True 或 False）");
   }
   return StoreValue(std::string(text), column);
 }

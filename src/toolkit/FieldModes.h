@@ -25,7 +25,8 @@ Value StoreValue(const Value& v, const ColumnInfo& column);
 std::int64_t TextToInteger(std::string_view text);
 double TextToFloat(std::string_view text);
 
-// The shortest decimal text that reads back as the same double.
+// The shortest decimal text that reads back as the same double, in the general form:
+// plain digits, scientific only for exponents below -4 or of 15 and more.
 std::string FloatToText(double value);
 
 }  // namespace zv::modes

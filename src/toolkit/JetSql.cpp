@@ -266,7 +266,7 @@ Select ParseSelect(std::string_view sql) {
   try {
     return Parser(sql).Parse();
   } catch (const ConversionError& e) {
-    throw Error(std::string("a number ") + e.what() + " in: " + std::string(sql));
+    throw Error(std::string("语句中的数字") + e.what() + "：" + std::string(sql));
   }
 }
 

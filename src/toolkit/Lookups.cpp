@@ -11,15 +11,14 @@ namespace {
 
 int AsId(Field field) { return static_cast<int>(field.AsInteger()); }
 
-// The first row's `column` of a select, or 0 when it has no row.
+}  // namespace
+
 int FirstId(Connection& target, std::string sql, std::vector<Value> params, const std::string& column) {
   Query query(target);
   query.SetSql(std::move(sql), std::move(params));
   query.Open();
   return query.IsEmpty() ? 0 : AsId(query.FieldByName(column));
 }
-
-}  // namespace
 
 int AllocateSysId(Connection& target, const std::string& table, const std::string& field) {
   std::vector<ProcedureParam> params{
@@ -43,7 +42,8 @@ int LookupId(Connection& target, const std::string& table, const std::string& re
 int LookupId(UpgradeContext& context, const std::string& table, const std::string& resultField,
              const std::string& keyField, std::string_view value) {
   int id = LookupId(context.target, table, resultField, keyField, value);
-  if (id == 0) ++context.unresolvedLookups[table + "." + keyField];
+  // An empty name referred to nothing, so finding nothing for it loses no reference.
+  if (id == 0 && !value.empty()) ++context.unresolvedLookups[table + "." + keyField];
   return id;
 }
 

@@ -9,6 +9,9 @@
 // Id allocation and the lookups several steps share. A lookup that finds nothing yields 0.
 namespace zv {
 
+// The first row's `column` of a select ("?" marks take `params`), or 0 when it has no row.
+int FirstId(Connection& target, std::string sql, std::vector<Value> params, const std::string& column);
+
 // A new id for the table's id column from the 3.0 procedure G_GetSysID.
 int AllocateSysId(Connection& target, const std::string& table, const std::string& field);
 
@@ -16,7 +19,7 @@ int AllocateSysId(Connection& target, const std::string& table, const std::strin
 int LookupId(Connection& target, const std::string& table, const std::string& resultField,
              const std::string& keyField, std::string_view value);
 
-// The same, counting a miss in the context's unresolved lookups.
+// The same, counting a miss for a non-empty value in the context's unresolved lookups.
 int LookupId(UpgradeContext& context, const std::string& table, const std::string& resultField,
              const std::string& keyField, std::string_view value);
 

@@ -10,12 +10,12 @@ namespace {
 
 __extension__ typedef __int128 Wide;
 
-[[noreturn]] void ThrowNotMoney() { throw ConversionError("is not a money value"); }
+[[noreturn]] void ThrowNotMoney() { throw ConversionError("不是金额"); }
 
 std::int64_t CheckedTicks(Wide ticks) {
   if (ticks > std::numeric_limits<std::int64_t>::max() ||
       ticks < std::numeric_limits<std::int64_t>::min()) {
-    throw ConversionError("is out of the range of money");
+    throw ConversionError("超出金额的范围");
   }
   return static_cast<std::int64_t>(ticks);
 }
@@ -41,7 +41,7 @@ Money Money::FromInteger(std::int64_t units) {
 Money Money::FromDouble(double value) {
   double scaled = std::nearbyint(value * kTicksPerUnit);  // default rounding: halves to even
   if (!std::isfinite(scaled) || std::fabs(scaled) >= 9.2233720368547758e18) {
-    throw ConversionError("is out of the range of money");
+    throw ConversionError("超出金额的范围");
   }
   return Money{static_cast<std::int64_t>(scaled)};
 }
@@ -89,7 +89,7 @@ Money Money::FromText(std::string_view text) {
   for (int i = 0; i < -shift; ++i) {
     digits *= 10;
     if (digits > std::numeric_limits<std::int64_t>::max() || -digits > std::numeric_limits<std::int64_t>::max()) {
-      throw ConversionError("is out of the range of money");
+      throw ConversionError("超出金额的范围");
     }
   }
   return Money{CheckedTicks(digits)};

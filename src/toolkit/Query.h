@@ -23,6 +23,8 @@ class Query {
   void ExecSQL();
 
   int RecordCount() const;
+  // The table the open result comes from, empty when it has none or several.
+  const std::string& TableName() const { return result_.table; }
   bool Eof() const;
   bool IsEmpty() const;
   void Next();

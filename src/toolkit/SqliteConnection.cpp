@@ -4,6 +4,7 @@
 #include <regex>
 
 #include "toolkit/AsciiCase.h"
+#include "toolkit/ServerCollation.h"
 #include "toolkit/Error.h"
 #include "toolkit/SqlText.h"
 
@@ -83,6 +84,11 @@ class Transaction {
   bool done_ = false;
 };
 
+int CompareForCollation(void*, int sizeA, const void* a, int sizeB, const void* b) {
+  return CompareLikeServer({static_cast<const char*>(a), static_cast<std::size_t>(sizeA)},
+                           {static_cast<const char*>(b), static_cast<std::size_t>(sizeB)});
+}
+
 }  // namespace
 
 SqliteConnection::SqliteConnection(const std::string& path, bool create) {
@@ -93,6 +99,7 @@ SqliteConnection::SqliteConnection(const std::string& path, bool create) {
     throw Error("cannot open the embedded database " + path + ": " + message);
   }
   sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+  sqlite3_create_collation_v2(db_, kServerCollation, SQLITE_UTF8, nullptr, CompareForCollation, nullptr);
   try {
     // WAL with synchronous=NORMAL: each statement commits on its own and survives a crash
     // of this process, without a disk flush per row.
