@@ -1,0 +1,70 @@
+#include "steps/GoodsClasses.h"
+
+#include <string>
+#include <utility>
+
+#include "toolkit/Lookups.h"
+#include "toolkit/TextLimits.h"
+
+namespace zv {
+namespace {
+
+constexpr std::string_view kPathSeparator = ">>";
+constexpr int kRightPartLength = 1000;  // characters kept after a separator
+constexpr int kDeepestPathLevel = 2;
+
+// The text before the first separator, and at most 1000 characters after it.
+std::pair<std::string, std::string> SplitAtSeparator(std::string_view text) {
+  std::size_t at = text.find(kPathSeparator);
+  return {std::string(text.substr(0, at)),
+          CutToLength(text.substr(at + kPathSeparator.size()), kRightPartLength, true)};
+}
+
+int LookupClass(Connection& target, int level, int fatherId, const std::string& name) {
+  if (level == 0) {
+    return FirstId(target, "select ClassID from G_Goods_GoodsClass where ClassLevel=0 and ClassName=?", {name},
+                   "ClassID");
+  }
+  return FirstId(target, "select ClassID from G_Goods_GoodsClass where ClassLevel=? and FatherID=? and ClassName=?",
+                 {std::int64_t{level}, std::int64_t{fatherId}, name}, "ClassID");
+}
+
+int ResolveNames(Connection& target, std::string_view path, int separators) {
+  if (separators == 0) return LookupClass(target, 0, 0, std::string(path));
+  int classId = 0;
+  std::string rest(path);
+  for (int level = 0; level <= separators; ++level) {
+    std::string name = rest;
+    if (level < separators) std::tie(name, rest) = SplitAtSeparator(rest);
+    classId = LookupClass(target, level, classId, name);
+    if (classId == 0) return 0;
+  }
+  return classId;
+}
+
+}  // namespace
+
+int LookupParentClassId(Connection& target, std::int64_t level, std::string_view fatherCode) {
+  if (level < 1) return 0;
+  return FirstId(target, "select ClassID from G_Goods_GoodsClass where ClassLevel=? and ClassID2=?",
+                 {level - 1, std::string(fatherCode)}, "ClassID");
+}
+
+int CountSeparators(std::string_view text, std::string_view separator) {
+  int count = 0;
+  for (std::size_t at = text.find(separator); at != std::string_view::npos;
+       at = text.find(separator, at + separator.size())) {
+    ++count;
+  }
+  return count;
+}
+
+int ResolveClassPath(UpgradeContext& context, std::string_view path) {
+  if (path.empty()) return 0;
+  int separators = CountSeparators(path, kPathSeparator);
+  int classId = separators > kDeepestPathLevel ? 0 : ResolveNames(context.target, path, separators);
+  if (classId == 0) ++context.unresolvedLookups["G_Goods_GoodsClass.ClassName"];
+  return classId;
+}
+
+}  // namespace zv
