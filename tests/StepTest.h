@@ -21,11 +21,12 @@
 // A 2.3 file holding every table, empty but for the rows a test adds, and a fresh embedded
 // 3.0 target; a test runs task routines from one to the other, through libmdb and SQLite.
 class StepTest : public ::testing::Test {
- protected:
+ public:
   using Cells = std::map<std::string, zv::Value>;
   using Table = std::vector<std::vector<std::string>>;
   using Routine = void (*)(zv::UpgradeContext&);
 
+ protected:
   StepTest() {
     source_.tables = zv::mdbgen::Schema23Tables();
     source_.password = "pelmur";
