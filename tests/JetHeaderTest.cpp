@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "JetWriter.h"
+#include "TempDir.h"
 #include "toolkit/Error.h"
 
 using namespace zv;
@@ -36,6 +38,21 @@ TEST(JetHeader, ReadsThePasswordOfAccessMadeFiles) {
     EXPECT_TRUE(header.jet4) << c.file;
     EXPECT_FALSE(header.pagesEncrypted) << c.file;
     EXPECT_EQ(header.password, c.password) << c.file;
+  }
+}
+
+TEST(JetHeader, NamesTheCodePageOfJet3Texts) {
+  TempDir dir;
+  for (std::uint16_t codePage : {1252, 936}) {
+    mdbgen::JetDatabase db{{mdbgen::JetTable{"T", {{"Id", mdbgen::JetType::Long}}, {}}}, std::nullopt};
+    db.codePage = codePage;
+    mdbgen::WriteJet3(db, dir.File("jet3.mdb"));
+    std::ifstream file(dir.File("jet3.mdb"), std::ios::binary);
+    std::string page(2048, '\0');
+    file.read(page.data(), page.size());
+    JetHeader header = ReadJetHeader(page);
+    EXPECT_FALSE(header.jet4);
+    EXPECT_EQ(header.codePage, codePage);
   }
 }
 

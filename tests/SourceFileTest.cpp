@@ -7,6 +7,7 @@
 #include "JetWriter.h"
 #include "TempDir.h"
 #include "toolkit/AccessConnection.h"
+#include "toolkit/AccessFile.h"
 #include "toolkit/Error.h"
 #include "toolkit/Query.h"
 
@@ -72,7 +73,74 @@ std::string Bytes(const std::string& path) {
   return bytes.str();
 }
 
+// Jet 3 texts and memos, and the name of their table, in code page `codePage`.
+JetDatabase Jet3Database(std::uint16_t codePage, const std::string& tableName, const std::vector<std::string>& texts) {
+  JetTable table{tableName, {{"Id", JetType::Long}, {"Name", JetType::Text, 100}, {"Memo", JetType::Memo}}, {}};
+  std::int64_t id = 1;
+  for (const std::string& text : texts) table.rows.push_back({id++, text, text + " / " + std::string(3000, '-') + text});
+  JetDatabase db{{table}, std::nullopt};
+  db.codePage = codePage;
+  return db;
+}
+
+// Each row's Name and Memo as the reader gives them.
+void ExpectJet3Texts(const std::string& path, const std::string& tableName, const std::vector<std::string>& texts) {
+  AccessFile file(path, "");
+  EXPECT_EQ(file.TableNames(), std::vector<std::string>{tableName});
+  SourceTable table = file.ReadTable(tableName);
+  ASSERT_EQ(table.rows.size(), texts.size());
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    EXPECT_EQ(std::get<std::string>(table.rows[i][1]), texts[i]);
+    EXPECT_EQ(std::get<std::string>(table.rows[i][2]), texts[i] + " / " + std::string(3000, '-') + texts[i]);
+  }
+}
+
+// Changes the header's code page from `from` to `to` through the header cipher's mask.
+void SetHeaderCodePage(const std::string& path, std::uint16_t from, std::uint16_t to) {
+  std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+  char bytes[2];
+  file.seekg(0x3C);
+  file.read(bytes, 2);
+  bytes[0] = static_cast<char>(bytes[0] ^ (from & 0xFF) ^ (to & 0xFF));
+  bytes[1] = static_cast<char>(bytes[1] ^ (from >> 8) ^ (to >> 8));
+  file.seekp(0x3C);
+  file.write(bytes, 2);
+}
+
 }  // namespace
+
+TEST(SourceFile, Jet3TextsReadInTheCodePageTheHeaderNames) {
+  TempDir dir;
+  const std::vector<std::string> texts = {"München", "Rancé", "Crème brûlée – 5 € «Spezialität» ß"};
+  WriteJet3(Jet3Database(1252, "Städte", texts), dir.File("latin.mdb"));
+  ExpectJet3Texts(dir.File("latin.mdb"), "Städte", texts);
+}
+
+TEST(SourceFile, Jet3TextsReadAsChineseWhenTheHeaderSays936OrNothingUsable) {
+  TempDir dir;
+  const std::vector<std::string> texts = {"店铺名称", "Mixed 中文 €"};
+  WriteJet3(Jet3Database(936, "商品", texts), dir.File("chinese.mdb"));
+  ExpectJet3Texts(dir.File("chinese.mdb"), "商品", texts);
+  for (std::uint16_t unusable : {0, 1}) {
+    SetHeaderCodePage(dir.File("chinese.mdb"), 936, unusable);
+    AccessFile file(dir.File("chinese.mdb"), "");
+    std::vector<Row> rows = file.ReadTable(file.TableNames().at(0)).rows;  // libmdb then takes names for 1252
+    ASSERT_EQ(rows.size(), texts.size());
+    EXPECT_EQ(std::get<std::string>(rows[0][1]), "店铺名称") << unusable;
+    SetHeaderCodePage(dir.File("chinese.mdb"), unusable, 936);
+  }
+}
+
+TEST(SourceFile, TablesTheCatalogFlagsAsSystemAreNotListed) {
+  TempDir dir;
+  JetDatabase db = OrdersDatabase();
+  db.tables.insert(db.tables.begin() + 1,
+                   JetTable{"f_5C1D2E_Data", {{"FileName", JetType::Text, 80}}, {{std::string("photo.jpg")}}, true});
+  WriteJet4(db, dir.File("attachments.mdb"));
+  AccessFile file(dir.File("attachments.mdb"), "pelmur");
+  EXPECT_EQ(file.TableNames(), (std::vector<std::string>{"kx_Trade", "kx_TradeGoods"}));
+  EXPECT_THROW(file.ReadTable("f_5C1D2E_Data"), Error);
+}
 
 TEST(SourceFile, ReadsEveryValueExactly) {
   TempDir dir;

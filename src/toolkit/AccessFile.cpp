@@ -124,13 +124,13 @@ void DefaultCrashHandling() {
 }
 
 // The reader process: opens the file, then answers requests until the upgrade hangs up.
-void Serve(int socket, const std::string& path, bool jet4) {
+void Serve(int socket, const std::string& path, const JetHeader& header) {
   DefaultCrashHandling();
   SilenceOutput();
   LimitMemory(path);
   std::unique_ptr<MdbReader> reader;
   try {
-    reader = std::make_unique<MdbReader>(path, jet4);
+    reader = std::make_unique<MdbReader>(path, header);
     SendFrame(socket, 'K', "");
   } catch (const std::exception& e) {
     SendFrame(socket, 'E', e.what());
@@ -183,7 +183,7 @@ AccessFile::AccessFile(const std::string& path, const std::string& password) {
   if (reader_ == 0) {
     close(sockets[0]);
     try {
-      Serve(sockets[1], path, header.jet4);
+      Serve(sockets[1], path, header);
     } catch (...) {
     }
     _exit(0);

@@ -9,6 +9,7 @@ namespace zv {
 struct JetHeader {
   bool jet4 = false;         // Jet 4 (Access 2000-2003); false for Jet 3 (Access 97)
   bool pagesEncrypted = false;
+  int codePage = 0;          // the code page of Jet 3 texts (1252, 936, ...); 0 when unset
   std::string password;      // the database password, UTF-8; empty when there is none
 };
 

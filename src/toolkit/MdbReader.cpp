@@ -55,11 +55,19 @@ std::string DecodeJet4Text(const unsigned char* p, std::size_t size) {
   return Utf16ToUtf8(units);
 }
 
-// Jet 3 text is 8-bit; the 2.3 product wrote Chinese in code page 936.
-std::string DecodeJet3Text(const unsigned char* p, std::size_t size) {
-  iconv_t cd = iconv_open("UTF-8", "CP936");
-  if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(reinterpret_cast<const char*>(p), size);
-  std::string out(size * 2 + 4, '\0');
+const iconv_t kNoDecoder = reinterpret_cast<iconv_t>(-1);
+
+// Jet 3 text is 8-bit, in the code page the file's header names. The 2.3 product wrote
+// Chinese in code page 936, also into files whose header names no code page iconv knows.
+iconv_t OpenJet3Decoder(int codePage) {
+  iconv_t cd = iconv_open("UTF-8", ("CP" + std::to_string(codePage)).c_str());
+  return cd != kNoDecoder ? cd : iconv_open("UTF-8", "CP936");
+}
+
+std::string DecodeJet3Text(iconv_t cd, const unsigned char* p, std::size_t size) {
+  if (cd == kNoDecoder) return std::string(reinterpret_cast<const char*>(p), size);
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  std::string out(size * 3 + 4, '\0');
   char* in = const_cast<char*>(reinterpret_cast<const char*>(p));
   char* outPtr = out.data();
   std::size_t inLeft = size, outLeft = out.size();
@@ -70,7 +78,6 @@ std::string DecodeJet3Text(const unsigned char* p, std::size_t size) {
     *outPtr++ = '?';
     --outLeft;
   }
-  iconv_close(cd);
   out.resize(out.size() - outLeft);
   return out;
 }
@@ -109,8 +116,10 @@ double ShortestDouble(float value) {
 struct MdbReader::Handle {
   MdbHandle* mdb = nullptr;
   bool jet4 = true;
+  iconv_t jet3Decoder = kNoDecoder;
   ~Handle() {
     if (mdb) mdb_close(mdb);
+    if (jet3Decoder != kNoDecoder) iconv_close(jet3Decoder);
   }
 
   // The bytes of a long value (memo): inline, on one long-value page, or chained over several.
@@ -142,7 +151,7 @@ struct MdbReader::Handle {
   }
 
   std::string Text(const unsigned char* p, std::size_t size) const {
-    return jet4 ? DecodeJet4Text(p, size) : DecodeJet3Text(p, size);
+    return jet4 ? DecodeJet4Text(p, size) : DecodeJet3Text(jet3Decoder, p, size);
   }
 
   Value Cell(const MdbColumn& column, const MdbField& field, const std::string& table) {
@@ -182,8 +191,9 @@ struct MdbReader::Handle {
   }
 };
 
-MdbReader::MdbReader(const std::string& path, bool jet4) : handle_(std::make_unique<Handle>()) {
-  handle_->jet4 = jet4;
+MdbReader::MdbReader(const std::string& path, const JetHeader& header) : handle_(std::make_unique<Handle>()) {
+  handle_->jet4 = header.jet4;
+  if (!header.jet4) handle_->jet3Decoder = OpenJet3Decoder(header.codePage);
   handle_->mdb = mdb_open(path.c_str(), MDB_NOFLAGS);
   if (!handle_->mdb || !mdb_read_catalog(handle_->mdb, MDB_TABLE)) {
     throw Error("cannot read the Access file \"" + path + "\"");
@@ -194,12 +204,13 @@ MdbReader::~MdbReader() = default;
 
 namespace {
 
-// User tables only: the system tables' names begin with "MSys".
+// User tables only: the catalog flags system tables, hidden ones such as an attachment
+// column's f_..._Data table too, whatever their names.
 std::vector<MdbCatalogEntry*> UserTables(MdbHandle* mdb) {
   std::vector<MdbCatalogEntry*> tables;
   for (unsigned i = 0; i < mdb->num_catalog; ++i) {
     auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));
-    if (entry->object_type == MDB_TABLE && strncmp(entry->object_name, "MSys", 4) != 0) tables.push_back(entry);
+    if (entry->object_type == MDB_TABLE && !mdb_is_system_table(entry)) tables.push_back(entry);
   }
   return tables;
 }

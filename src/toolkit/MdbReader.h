@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "toolkit/Connection.h"
+#include "toolkit/JetHeader.h"
 
 namespace zv {
 
@@ -13,7 +14,7 @@ namespace zv {
 // upgrade runs this in a process of its own (see AccessFile).
 class MdbReader {
  public:
-  MdbReader(const std::string& path, bool jet4);
+  MdbReader(const std::string& path, const JetHeader& header);
   ~MdbReader();
   MdbReader(const MdbReader&) = delete;
   MdbReader& operator=(const MdbReader&) = delete;

@@ -71,8 +71,7 @@ void ExpectCell(const JetColumn& column, const zv::Value& written, const LibmdbC
   }
 }
 
-void ExpectTableReadBack(const std::string& name) {
-  const WrittenDatabase& written = WrittenDatabase::Interesting();
+void ExpectTableReadBack(const WrittenDatabase& written, const std::string& name) {
   const JetTable& table = written.Table(name);
   const LibmdbFile file(written.Path());
   EXPECT_EQ(file.DeclaredRows(name), table.rows.size());
@@ -105,14 +104,53 @@ int LibmdbType(JetType type) {
   return -1;
 }
 
+void ExpectTableReadBack(const std::string& name) { ExpectTableReadBack(WrittenDatabase::Interesting(), name); }
+
+void ExpectCatalogListsTheUserTables(const WrittenDatabase& written) {
+  std::vector<std::string> names;
+  for (const JetTable& table : written.Db().tables) {
+    if (!table.system) names.push_back(table.name);
+  }
+  EXPECT_EQ(LibmdbFile(written.Path()).UserTables(), names);
+}
+
 }  // namespace
 
 TEST(JetLibmdbRoundTrip, CatalogListsTheUserTablesInOrder) {
-  const WrittenDatabase& written = WrittenDatabase::Interesting();
-  std::vector<std::string> names;
-  for (const JetTable& table : written.Db().tables) names.push_back(table.name);
-  EXPECT_EQ(LibmdbFile(written.Path()).UserTables(), names);
+  ExpectCatalogListsTheUserTables(WrittenDatabase::Interesting());
 }
+
+TEST(JetLibmdbRoundTrip, CatalogFlagsSystemTablesSo) {
+  zv::mdbgen::JetDatabase db;
+  db.tables = {JetTable{"Orders", {{"Id", JetType::Long}}, {{std::int64_t{1}}}},
+               JetTable{"f_0A1B2C_Data", {{"FileName", JetType::Text, 80}}, {{std::string("photo.jpg")}}, true},
+               JetTable{"Lines", {{"Qty", JetType::Integer}}, {{std::int64_t{2}}}}};
+  const WrittenDatabase written(db);
+  EXPECT_EQ(LibmdbFile(written.Path()).UserTables(), (std::vector<std::string>{"Orders", "Lines"}));
+  ExpectTableReadBack(written, "f_0A1B2C_Data");
+}
+
+TEST(Jet3LibmdbRoundTrip, CatalogListsTheUserTables) {
+  ExpectCatalogListsTheUserTables(WrittenDatabase::Jet3());
+  ExpectCatalogListsTheUserTables(WrittenDatabase::Jet3Chinese());
+}
+
+TEST(Jet3LibmdbRoundTrip, ColumnsKeepNamesTypesAndByteSizes) {
+  const WrittenDatabase& written = WrittenDatabase::Jet3Chinese();
+  const std::vector<LibmdbColumn> columns = LibmdbFile(written.Path()).Columns("商品");
+  ASSERT_EQ(columns.size(), 3u);
+  EXPECT_EQ(columns[1].name, "名称");
+  EXPECT_EQ(columns[1].type, MDB_TEXT);
+  EXPECT_EQ(columns[1].size, 20);
+  EXPECT_EQ(columns[2].type, MDB_MEMO);
+}
+
+TEST(Jet3LibmdbRoundTrip, EveryTypeWithCodePage1252Texts) { ExpectTableReadBack(WrittenDatabase::Jet3(), "Kunden"); }
+TEST(Jet3LibmdbRoundTrip, MemosInlineOnOneLongValuePageAndChained) {
+  ExpectTableReadBack(WrittenDatabase::Jet3(), "Notizen");
+}
+TEST(Jet3LibmdbRoundTrip, RowsPastTheOneByteOffsets) { ExpectTableReadBack(WrittenDatabase::Jet3(), "Breit"); }
+TEST(Jet3LibmdbRoundTrip, ChineseInCodePage936) { ExpectTableReadBack(WrittenDatabase::Jet3Chinese(), "商品"); }
 
 TEST(JetLibmdbRoundTrip, ColumnsKeepNamesTypesAndSizes) {
   const WrittenDatabase& written = WrittenDatabase::Interesting();

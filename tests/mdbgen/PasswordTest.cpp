@@ -28,7 +28,7 @@ std::string SamplesDir() { return MDBGEN_SAMPLES_DIR; }
 
 zv::mdbgen::Bytes HeaderPage(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  zv::mdbgen::Bytes page(zv::mdbgen::jet::kPageSize);
+  zv::mdbgen::Bytes page(zv::mdbgen::jet::Jet4Format().pageSize);
   in.read(reinterpret_cast<char*>(page.data()), static_cast<std::streamsize>(page.size()));
   return page;
 }

@@ -197,6 +197,51 @@ JetTable ManyRows() {
   return table;
 }
 
+JetTable Customers() {
+  JetTable table{"Kunden",
+                 {{"Aktiv", JetType::Boolean},
+                  {"Stufe", JetType::Byte},
+                  {"Menge", JetType::Integer},
+                  {"Nummer", JetType::Long},
+                  {"Preis", JetType::Currency},
+                  {"Gewicht", JetType::Single},
+                  {"Anteil", JetType::Double},
+                  {"Seit", JetType::DateTime},
+                  {"Ort", JetType::Text, 40},
+                  {"Name", JetType::Text, 60},
+                  {"Notiz", JetType::Memo}},
+                 {}};
+  table.rows.push_back({true, std::int64_t{200}, std::int64_t{-300}, std::int64_t{70000}, Money{98765}, 1.5, 0.125,
+                        DateTime::FromParts(1997, 5, 6, 7, 8, 9), std::string("München"),
+                        std::string("Rancé & Söhne"), std::string("Größe: 5 € ½ «gut»")});
+  table.rows.push_back({false, std::int64_t{1}, std::int64_t{2}, std::int64_t{3}, Money{4}, 5.5, 6.25,
+                        DateTime::FromParts(1899, 12, 30), std::string(), std::string("Zoë"), std::string()});
+  table.rows.push_back(Row(table.columns.size()));
+  return table;
+}
+
+JetTable Notes() {
+  JetTable table{"Notizen", {{"Id", JetType::Long}, {"Text", JetType::Memo}}, {}};
+  const std::string cases[] = {"Rancé", std::string(64, 'k'), std::string(65, 'l') + "é", std::string(2000, 'm'),
+                               std::string(5000, 'n') + "ü"};
+  std::int64_t id = 1;
+  for (const std::string& text : cases) table.rows.push_back({id++, text});
+  return table;
+}
+
+// Rows from under 256 bytes to over 1,000, so that their offsets need one to three jumps.
+JetTable LongRows() {
+  JetTable table{"Breit", {{"Id", JetType::Long}}, {}};
+  for (char c : std::string("ABCD")) table.columns.push_back({std::string("Feld") + c, JetType::Text, 255});
+  for (std::size_t length : {10, 120, 250, 255}) {
+    Row row{static_cast<std::int64_t>(length)};
+    for (char c : std::string("ABCD")) row.push_back(std::string(length - 1, c) + "é");
+    table.rows.push_back(std::move(row));
+  }
+  table.rows.push_back({std::int64_t{0}, std::string(255, 'x'), kNull, std::string(), std::string(255, 'y')});
+  return table;
+}
+
 }  // namespace
 
 std::string AsciiText(std::size_t count) {
@@ -225,5 +270,22 @@ JetDatabase InterestingDatabase() {
                Numerics(),     Booleans(),
                ChineseNames(), JetTable{"NoRows", {{"Id", JetType::Long}, {"Name", JetType::Text, 50}}, {}},
                Wide(),         ManyRows()};
+  return db;
+}
+
+JetDatabase Jet3Database() {
+  JetDatabase db;
+  db.codePage = 1252;
+  db.tables = {Customers(), Notes(), LongRows()};
+  return db;
+}
+
+JetDatabase Jet3ChineseDatabase() {
+  JetDatabase db;
+  db.codePage = 936;
+  JetTable goods{"商品", {{"编号", JetType::Long}, {"名称", JetType::Text, 20}, {"说明", JetType::Memo}}, {}};
+  goods.rows = {{std::int64_t{1}, std::string("店铺名称"), ChineseText(1500)},
+                {std::int64_t{2}, std::string("Mixed 中文"), MixedText(30)}};
+  db.tables = {goods};
   return db;
 }

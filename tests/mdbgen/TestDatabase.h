@@ -17,3 +17,9 @@ std::string MixedText(std::size_t count);
 // and dates, numerics, Chinese names, a table without rows, one with 255 columns and one
 // with 5,000 rows.
 zv::mdbgen::JetDatabase InterestingDatabase();
+
+// Jet 3 databases: in code page 1252, every type but Numeric with German and French texts,
+// memos in all three storage forms and rows longer than 256 bytes; in code page 936, Chinese
+// table and column names and texts.
+zv::mdbgen::JetDatabase Jet3Database();
+zv::mdbgen::JetDatabase Jet3ChineseDatabase();

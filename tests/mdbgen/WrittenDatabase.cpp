@@ -2,11 +2,11 @@
 
 #include <stdexcept>
 
-#include "JetWriter.h"
 #include "TestDatabase.h"
 
-WrittenDatabase::WrittenDatabase(zv::mdbgen::JetDatabase db) : db_(std::move(db)), path_(dir_.File("test.mdb")) {
-  zv::mdbgen::WriteJet4(db_, path_);
+WrittenDatabase::WrittenDatabase(zv::mdbgen::JetDatabase db, Writer write)
+    : db_(std::move(db)), path_(dir_.File("test.mdb")) {
+  write(db_, path_);
 }
 
 const zv::mdbgen::JetTable& WrittenDatabase::Table(const std::string& name) const {
@@ -18,5 +18,15 @@ const zv::mdbgen::JetTable& WrittenDatabase::Table(const std::string& name) cons
 
 const WrittenDatabase& WrittenDatabase::Interesting() {
   static const WrittenDatabase written(InterestingDatabase());
+  return written;
+}
+
+const WrittenDatabase& WrittenDatabase::Jet3() {
+  static const WrittenDatabase written(Jet3Database(), zv::mdbgen::WriteJet3);
+  return written;
+}
+
+const WrittenDatabase& WrittenDatabase::Jet3Chinese() {
+  static const WrittenDatabase written(Jet3ChineseDatabase(), zv::mdbgen::WriteJet3);
   return written;
 }

@@ -1,6 +1,5 @@
 #include "Catalog.h"
 
-#include "JetFormat.h"
 
 namespace zv::mdbgen {
 namespace {
@@ -30,14 +29,16 @@ Row Object(std::int64_t id, std::int64_t parent, const std::string& name, std::i
 
 }  // namespace
 
-TableLayout CatalogLayout() {
+// Texts of 255 characters, which take two bytes each in Jet 4.
+TableLayout CatalogLayout(const jet::Format& format) {
+  const std::uint16_t size = format.jet3 ? 255 : 510;
   return TableLayout(
       "MSysObjects",
-      {Column("Id", jet::kLong, 4), Column("ParentId", jet::kLong, 4), Column("Name", jet::kText, 510),
+      {Column("Id", jet::kLong, 4), Column("ParentId", jet::kLong, 4), Column("Name", jet::kText, size),
        Column("Type", jet::kInteger, 2), Column("DateCreate", jet::kDateTime, 8),
-       Column("DateUpdate", jet::kDateTime, 8), Column("Owner", jet::kBinary, 510), Column("Flags", jet::kLong, 4),
-       Column("Database", jet::kMemo, 0), Column("Connect", jet::kMemo, 0), Column("ForeignName", jet::kText, 510),
-       Column("RmtInfoShort", jet::kBinary, 510), Column("RmtInfoLong", jet::kOle, 0), Column("Lv", jet::kOle, 0),
+       Column("DateUpdate", jet::kDateTime, 8), Column("Owner", jet::kBinary, size), Column("Flags", jet::kLong, 4),
+       Column("Database", jet::kMemo, 0), Column("Connect", jet::kMemo, 0), Column("ForeignName", jet::kText, size),
+       Column("RmtInfoShort", jet::kBinary, size), Column("RmtInfoLong", jet::kOle, 0), Column("Lv", jet::kOle, 0),
        Column("LvProp", jet::kOle, 0), Column("LvModule", jet::kOle, 0), Column("LvExtra", jet::kOle, 0)},
       true);
 }
@@ -50,7 +51,8 @@ std::vector<Row> CatalogRows(const std::vector<CatalogEntry>& tables, DateTime c
       Object(kCatalogPage, kTablesContainer, "MSysObjects", kTableType, kSystemTableFlags, created),
   };
   for (const CatalogEntry& table : tables) {
-    rows.push_back(Object(table.definitionPage, kTablesContainer, table.name, kTableType, 0, created));
+    const std::int64_t flags = table.system ? kSystemTableFlags : 0;
+    rows.push_back(Object(table.definitionPage, kTablesContainer, table.name, kTableType, flags, created));
   }
   return rows;
 }

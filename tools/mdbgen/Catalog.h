@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "JetFormat.h"
 #include "TableLayout.h"
 #include "toolkit/DateTime.h"
 #include "toolkit/Value.h"
@@ -19,9 +20,10 @@ inline constexpr std::uint32_t kCatalogPage = 2;
 struct CatalogEntry {
   std::string name;
   std::uint32_t definitionPage = 0;
+  bool system = false;
 };
 
-TableLayout CatalogLayout();
+TableLayout CatalogLayout(const jet::Format& format);
 
 // The rows Access starts a catalog with (the Tables, Databases and Relationships
 // containers, and MSysObjects itself), then one row per user table.

@@ -14,14 +14,18 @@ ColumnLayout Fixed(const JetColumn& column, std::uint8_t code, std::uint16_t siz
   return ColumnLayout{.name = column.name, .code = code, .length = size};
 }
 
-ColumnLayout Text(const JetColumn& column) {
+// Jet 4 declares the length in UTF-16 bytes, Jet 3 in bytes of its code page.
+ColumnLayout Text(const JetColumn& column, const jet::Format& format) {
   if (column.length < 1 || column.length > kMaxTextLength) {
     throw Error("column " + column.name + ": a Text length must be 1 to 255");
   }
-  return ColumnLayout{.name = column.name, .code = jet::kText, .length = static_cast<std::uint16_t>(2 * column.length)};
+  const int bytesPerCharacter = format.jet3 ? 1 : 2;
+  return ColumnLayout{
+      .name = column.name, .code = jet::kText, .length = static_cast<std::uint16_t>(bytesPerCharacter * column.length)};
 }
 
-ColumnLayout Numeric(const JetColumn& column) {
+ColumnLayout Numeric(const JetColumn& column, const jet::Format& format) {
+  if (format.jet3) throw Error("column " + column.name + ": Jet 3 has no Numeric type");
   if (column.precision < 1 || column.precision > kMaxPrecision || column.scale < 0 || column.scale > column.precision) {
     throw Error("column " + column.name + ": a Numeric needs a precision of 1 to 28 and a scale up to it");
   }
@@ -39,7 +43,7 @@ bool ColumnLayout::IsFixed() const {
 
 std::uint16_t ColumnLayout::FixedAreaSize() const { return IsFixed() && code != jet::kBoolean ? length : 0; }
 
-ColumnLayout LayoutFor(const JetColumn& column) {
+ColumnLayout LayoutFor(const JetColumn& column, const jet::Format& format) {
   switch (column.type) {
     case JetType::Boolean: return Fixed(column, jet::kBoolean, 1);
     case JetType::Byte: return Fixed(column, jet::kByte, 1);
@@ -49,9 +53,9 @@ ColumnLayout LayoutFor(const JetColumn& column) {
     case JetType::Single: return Fixed(column, jet::kSingle, 4);
     case JetType::Double: return Fixed(column, jet::kDouble, 8);
     case JetType::DateTime: return Fixed(column, jet::kDateTime, 8);
-    case JetType::Text: return Text(column);
+    case JetType::Text: return Text(column, format);
     case JetType::Memo: return ColumnLayout{.name = column.name, .code = jet::kMemo};
-    case JetType::Numeric: return Numeric(column);
+    case JetType::Numeric: return Numeric(column, format);
   }
   throw Error("column " + column.name + ": unknown type");
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "JetDatabase.h"
+#include "JetFormat.h"
 
 namespace zv::mdbgen {
 
@@ -25,8 +26,8 @@ struct ColumnLayout {
   std::uint16_t FixedAreaSize() const;
 };
 
-// Throws zv::Error for a Text length outside 1..255 or a Numeric precision outside 1..28
-// or scale outside 0..precision.
-ColumnLayout LayoutFor(const JetColumn& column);
+// Throws zv::Error for a Text length outside 1..255, a Numeric precision outside 1..28 or
+// scale outside 0..precision, or a Numeric in Jet 3, which has none.
+ColumnLayout LayoutFor(const JetColumn& column, const jet::Format& format);
 
 }  // namespace zv::mdbgen

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -7,7 +8,7 @@
 #include "toolkit/DateTime.h"
 #include "toolkit/Value.h"
 
-// An Access (Jet 4) database described in memory, for writing as an .mdb file.
+// An Access database described in memory, for writing as a Jet 4 or Jet 3 .mdb file.
 namespace zv::mdbgen {
 
 enum class JetType { Boolean, Byte, Integer, Long, Currency, Single, Double, DateTime, Text, Memo, Numeric };
@@ -27,12 +28,14 @@ struct JetTable {
   std::string name;
   std::vector<JetColumn> columns;
   std::vector<Row> rows;
+  bool system = false;  // a system table, hidden from table lists as Access hides its own
 };
 
 struct JetDatabase {
   std::vector<JetTable> tables;
   std::optional<std::string> password;  // the database password; none when empty
   DateTime created = DateTime::FromParts(2011, 3, 1, 9, 30, 0);
+  std::uint16_t codePage = 1252;  // named in the header; Jet 3 keeps names and texts in it
 };
 
 }  // namespace zv::mdbgen

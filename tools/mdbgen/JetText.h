@@ -6,7 +6,8 @@
 #include "LittleEndian.h"
 #include "toolkit/Unicode.h"
 
-// Text as Jet 4 stores it: UTF-16LE, or its "unicode compression".
+// Text as Jet stores it: in Jet 4 UTF-16LE, or its "unicode compression"; in Jet 3 the
+// bytes of the database's code page.
 namespace zv::mdbgen {
 
 Bytes Utf16LeBytes(std::u16string_view text);
@@ -17,5 +18,8 @@ Bytes Utf16LeBytes(std::u16string_view text);
 // characters, none of which has a zero low byte (that byte is the switch). It is also used
 // whenever the plain bytes would start with 0xFF 0xFE, which readers take for the marker.
 Bytes EncodeJetText(std::u16string_view text);
+
+// UTF-8 text in Windows code page `codePage`. Throws zv::Error for a character it lacks.
+Bytes CodePageBytes(std::string_view utf8, std::uint16_t codePage);
 
 }  // namespace zv::mdbgen

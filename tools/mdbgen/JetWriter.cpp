@@ -39,8 +39,8 @@ void CheckTableNames(const JetDatabase& db) {
 std::vector<TableOutput> ReserveTables(PageFile& file, const JetDatabase& db) {
   std::vector<TableOutput> outputs;
   for (const JetTable& table : db.tables) {
-    TableOutput output{TableLayout::For(table), {}, {}};
-    const std::size_t pages = TableDefinition(output.layout, {}).PageCount();
+    TableOutput output{TableLayout::For(table, file.Format()), {}, {}};
+    const std::size_t pages = TableDefinition(file.Format(), output.layout, {}).PageCount();
     for (std::size_t i = 0; i < pages; ++i) output.definitionPages.push_back(file.Allocate());
     outputs.push_back(std::move(output));
   }
@@ -55,7 +55,9 @@ void WriteRows(PageFile& file, TableOutput& output, const std::vector<Row>& rows
 
 std::vector<CatalogEntry> CatalogEntries(const std::vector<TableOutput>& outputs) {
   std::vector<CatalogEntry> entries;
-  for (const TableOutput& output : outputs) entries.push_back({output.layout.Name(), output.definitionPages.front()});
+  for (const TableOutput& output : outputs) {
+    entries.push_back({output.layout.Name(), output.definitionPages.front(), output.layout.IsSystem()});
+  }
   return entries;
 }
 
@@ -66,22 +68,20 @@ void WriteDefinitions(PageFile& file, const std::vector<TableOutput>& outputs, s
   for (const TableOutput& output : outputs) {
     TableUsage usage{output.contents.rowCount, maps.Add(BuildUsageMap(file, output.contents.pages)),
                      maps.Add(EmptyUsageMap())};
-    TableDefinition(output.layout, usage).Write(file, output.definitionPages);
+    TableDefinition(file.Format(), output.layout, usage).Write(file, output.definitionPages);
   }
   maps.Flush();
 }
 
-void WriteFile(const JetDatabase& db, const std::string& path) {
-  CheckTableNames(db);
-  const Bytes header = BuildJet4Header(db);
-  PageFile file(path);
+void WriteFile(const JetDatabase& db, const std::string& path, const jet::Format& format, const Bytes& header) {
+  PageFile file(path, format);
   const std::uint32_t headerPage = file.Allocate();
   const std::uint32_t firstMapPage = file.Allocate();
   const std::uint32_t catalogPage = file.Allocate();
   std::vector<TableOutput> outputs = ReserveTables(file, db);
   LongValueWriter longValues(file);
   for (std::size_t i = 0; i < outputs.size(); ++i) WriteRows(file, outputs[i], db.tables[i].rows, longValues);
-  TableOutput catalog{CatalogLayout(), {catalogPage}, {}};
+  TableOutput catalog{CatalogLayout(format), {catalogPage}, {}};
   WriteRows(file, catalog, CatalogRows(CatalogEntries(outputs), db.created), longValues);
   longValues.Flush();
   outputs.push_back(std::move(catalog));
@@ -90,16 +90,27 @@ void WriteFile(const JetDatabase& db, const std::string& path) {
   file.Close();
 }
 
-}  // namespace
-
-void WriteJet4(const JetDatabase& db, const std::string& path) {
+// Leaves no file behind when the database cannot be written.
+void WriteDatabase(const JetDatabase& db, const std::string& path, const jet::Format& format,
+                   Bytes (*buildHeader)(const JetDatabase&)) {
   try {
-    WriteFile(db, path);
+    CheckTableNames(db);
+    WriteFile(db, path, format, buildHeader(db));
   } catch (...) {
     std::error_code ignored;
     std::filesystem::remove(path, ignored);
     throw;
   }
+}
+
+}  // namespace
+
+void WriteJet4(const JetDatabase& db, const std::string& path) {
+  WriteDatabase(db, path, jet::Jet4Format(db.codePage), BuildJet4Header);
+}
+
+void WriteJet3(const JetDatabase& db, const std::string& path) {
+  WriteDatabase(db, path, jet::Jet3Format(db.codePage), BuildJet3Header);
 }
 
 }  // namespace zv::mdbgen

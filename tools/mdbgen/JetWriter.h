@@ -14,4 +14,8 @@ namespace zv::mdbgen {
 // column.
 void WriteJet4(const JetDatabase& db, const std::string& path);
 
+// Writes `db` as a Jet 3 (Access 97) .mdb file with 2048-byte pages in the same way, its
+// names, texts and password in code page db.codePage. Jet 3 has no Numeric columns.
+void WriteJet3(const JetDatabase& db, const std::string& path);
+
 }  // namespace zv::mdbgen

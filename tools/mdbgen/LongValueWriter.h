@@ -30,6 +30,7 @@ class LongValueWriter {
  private:
   std::uint32_t StoreChain(std::span<const std::uint8_t> data);
 
+  std::size_t maxRecordSize_;
   RecordSink sink_;
 };
 

@@ -5,6 +5,8 @@
 #include <span>
 #include <string>
 
+#include "JetFormat.h"
+
 namespace zv::mdbgen {
 
 // The output file as numbered pages: numbers are handed out in order, pages are written in
@@ -12,7 +14,9 @@ namespace zv::mdbgen {
 class PageFile {
  public:
   // Creates or empties the file; throws zv::Error when it cannot.
-  explicit PageFile(const std::string& path);
+  PageFile(const std::string& path, const jet::Format& format);
+
+  const jet::Format& Format() const { return format_; }
 
   std::uint32_t Allocate() { return next_++; }
   // `page` must be a whole page.
@@ -22,6 +26,7 @@ class PageFile {
 
  private:
   std::string path_;
+  jet::Format format_;
   std::ofstream out_;
   std::uint32_t next_ = 0;
 };

@@ -8,12 +8,12 @@ RecordSink::RecordSink(PageFile& file, std::uint32_t owner, std::optional<std::u
     : file_(file), owner_(owner), reserved_(firstPage) {}
 
 std::uint32_t RecordSink::Add(std::span<const std::uint8_t> record) {
-  if (record.size() > jet::kMaxRecordSize) throw std::logic_error("a record larger than a page");
+  if (record.size() > file_.Format().MaxRecordSize()) throw std::logic_error("a record larger than a page");
   if (page_ && !page_->Fits(record.size())) Flush();
   if (!page_) {
     pageNumber_ = reserved_ ? *reserved_ : file_.Allocate();
     reserved_.reset();
-    page_.emplace(owner_);
+    page_.emplace(file_.Format(), owner_);
   }
   return jet::PageRow(pageNumber_, page_->Add(record));
 }

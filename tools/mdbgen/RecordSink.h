@@ -16,7 +16,7 @@ class RecordSink {
   // `firstPage`: a page already allocated for the first records, if any.
   RecordSink(PageFile& file, std::uint32_t owner, std::optional<std::uint32_t> firstPage = {});
 
-  // Returns the record's page/row pointer. At most jet::kMaxRecordSize bytes.
+  // Returns the record's page/row pointer. At most the format's MaxRecordSize() bytes.
   std::uint32_t Add(std::span<const std::uint8_t> record);
   // Writes the page being filled.
   void Flush();

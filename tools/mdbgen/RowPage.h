@@ -1,10 +1,10 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <span>
 
 #include "JetFormat.h"
+#include "LittleEndian.h"
 
 namespace zv::mdbgen {
 
@@ -13,16 +13,19 @@ namespace zv::mdbgen {
 class RowPage {
  public:
   // `owner` is the table definition page, or jet::kLongValueOwner.
-  explicit RowPage(std::uint32_t owner);
+  RowPage(const jet::Format& format, std::uint32_t owner);
 
   bool Fits(std::size_t size) const;
   // Returns the row number. The row must fit.
   unsigned Add(std::span<const std::uint8_t> row);
-  const std::array<std::uint8_t, jet::kPageSize>& Image() const { return image_; }
+  const Bytes& Image() const { return image_; }
 
  private:
-  std::array<std::uint8_t, jet::kPageSize> image_{};
-  std::size_t top_ = jet::kPageSize;  // where the last row added starts
+  void PutFreeSpace();
+
+  const jet::Format& format_;
+  Bytes image_;
+  std::size_t top_;  // where the last row added starts
   unsigned rows_ = 0;
 };
 

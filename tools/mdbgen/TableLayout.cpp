@@ -26,15 +26,15 @@ TableLayout::TableLayout(std::string name, std::vector<ColumnLayout> columns, bo
   Place();
 }
 
-TableLayout TableLayout::For(const JetTable& table) {
+TableLayout TableLayout::For(const JetTable& table, const jet::Format& format) {
   std::vector<ColumnLayout> columns;
   columns.reserve(table.columns.size());
   try {
-    for (const JetColumn& column : table.columns) columns.push_back(LayoutFor(column));
+    for (const JetColumn& column : table.columns) columns.push_back(LayoutFor(column, format));
   } catch (const Error& e) {
     throw Error("table " + table.name + ", " + e.what());
   }
-  return TableLayout(table.name, std::move(columns), false);
+  return TableLayout(table.name, std::move(columns), table.system);
 }
 
 void TableLayout::CheckNames() const {

@@ -14,7 +14,7 @@ class TableLayout {
   // Throws zv::Error for no columns, more than 255, or an empty or repeated name (Access
   // compares names without regard to case).
   TableLayout(std::string name, std::vector<ColumnLayout> columns, bool system);
-  static TableLayout For(const JetTable& table);
+  static TableLayout For(const JetTable& table, const jet::Format& format);
 
   const std::string& Name() const { return name_; }
   const std::vector<ColumnLayout>& Columns() const { return columns_; }

@@ -4,7 +4,7 @@ namespace zv::mdbgen {
 
 TableWriter::TableWriter(PageFile& file, const TableLayout& layout, std::uint32_t definitionPage,
                          LongValueWriter& longValues)
-    : encoder_(layout, longValues), sink_(file, definitionPage) {}
+    : encoder_(file.Format(), layout, longValues), sink_(file, definitionPage) {}
 
 void TableWriter::Add(const Row& row) {
   const std::uint32_t page = sink_.Add(encoder_.Encode(row)) >> 8;
