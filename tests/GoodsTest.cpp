@@ -245,6 +245,8 @@ struct ConversionCase {
   const char* message;
 };
 
+void PrintTo(const ConversionCase& c, std::ostream* out) { *out << c.table << "." << c.cells.rbegin()->first; }
+
 class ConversionErrorTest : public GoodsTest, public ::testing::WithParamInterface<ConversionCase> {};
 
 TEST_P(ConversionErrorTest, NamesTheSourceColumnWhetherReadOrWritten) {
