@@ -107,7 +107,7 @@ TEST_F(CommandLineTest, RunningTwiceGivesTheSameRowsAndKeepsTheSettings) {
   Outcome first = Upgrade(Sample());
   ASSERT_EQ(first.code, 0) << first.out;
   EXPECT_NE(first.out.find("升级完毕！"), std::string::npos);
-  EXPECT_NE(first.out.find("G_Cfg_ShopList: 6"), std::string::npos) << first.out;
+  EXPECT_NE(first.out.find("G_Cfg_ShopList：6"), std::string::npos) << first.out;
   EXPECT_NE(first.out.find("问题单"), std::string::npos);  // the trade flag without a slot is reported
   auto after = snapshot();
   auto firstIds = Texts("select ShopID from G_Cfg_ShopList order by ShopID");

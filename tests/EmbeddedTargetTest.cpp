@@ -54,8 +54,8 @@ TEST(EmbeddedTarget, InitTargetCommandSaysWhatItMade) {
   };
   std::string output;
   EXPECT_EQ(run(command, output), 0);
-  EXPECT_NE(output.find("161 tables"), std::string::npos) << output;
+  EXPECT_NE(output.find("共 161 个表"), std::string::npos) << output;
   EXPECT_NE(run(command, output), 0);
-  EXPECT_NE(output.find("already exists"), std::string::npos) << output;
+  EXPECT_NE(output.find("已经存在"), std::string::npos) << output;
   EXPECT_EQ(run(std::string(ZVUPGRADE_BINARY) + " init-target nowhere 2>&1", output), 2);
 }

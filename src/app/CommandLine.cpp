@@ -24,13 +24,13 @@ namespace zv {
 namespace {
 
 constexpr const char* kUsage =
-    "usage:\n"
-    "  zvupgrade                      open the upgrade window\n"
-    "  zvupgrade init-target [--force] sqlite:PATH\n"
-    "      create a fresh embedded 3.0 database at PATH (--force replaces an existing file)\n"
-    "  zvupgrade run --source FILE.mdb --target TARGET [--pictures-from DIR --pictures-to DIR]\n"
-    "      upgrade the 2.3 file into TARGET: sqlite:PATH (an embedded 3.0 database) or\n"
-    "      mssql://LOGIN@SERVER/DATABASE (the password from ZV_TARGET_PASSWORD, else asked for)\n";
+    "用法：\n"
+    "  zvupgrade                      打开升级窗口\n"
+    "  zvupgrade init-target [--force] sqlite:路径\n"
+    "      在该路径新建一个内嵌的3.0数据库（--force 覆盖已有的文件）\n"
+    "  zvupgrade run --source 文件.mdb --target 目标 [--pictures-from 目录 --pictures-to 目录]\n"
+    "      把2.3文件升级到目标：sqlite:路径（内嵌的3.0数据库）或\n"
+    "      mssql://登录名@服务器/数据库（密码取自 ZV_TARGET_PASSWORD，否则在终端询问）\n";
 
 constexpr std::string_view kSqlitePrefix = "sqlite:";
 
@@ -45,7 +45,7 @@ std::map<std::string, std::string> Options(const std::vector<std::string>& args,
   std::map<std::string, std::string> options;
   for (std::size_t i = 1; i < args.size(); i += 2) {
     if (std::find(known.begin(), known.end(), args[i]) == known.end() || i + 1 >= args.size()) {
-      throw UsageError("unexpected argument " + args[i]);
+      throw UsageError("无法识别的参数：" + args[i]);
     }
     options[args[i]] = args[i + 1];
   }
@@ -61,20 +61,20 @@ int InitTarget(const std::vector<std::string>& args, std::ostream& out) {
     } else if (target.empty() && args[i].starts_with(kSqlitePrefix) && args[i].size() > kSqlitePrefix.size()) {
       target = args[i].substr(kSqlitePrefix.size());
     } else {
-      throw UsageError("init-target: unexpected argument " + args[i]);
+      throw UsageError("init-target：无法识别的参数：" + args[i]);
     }
   }
-  if (target.empty()) throw UsageError("init-target: give the target as sqlite:PATH");
+  if (target.empty()) throw UsageError("init-target：请以 sqlite:路径 的形式给出目标");
   EmbeddedTargetSummary summary = CreateEmbeddedTarget(target, force);
-  out << "Created the embedded 3.0 database " << target << " with " << summary.tables << " tables.\n";
-  for (const auto& [table, rows] : summary.presetRows) out << "  " << table << ": " << rows << " preset rows\n";
+  out << "已新建内嵌的3.0数据库 " << target << "，共 " << summary.tables << " 个表。\n";
+  for (const auto& [table, rows] : summary.presetRows) out << "  " << table << "：预置 " << rows << " 条记录\n";
   return 0;
 }
 
 // Reads the SQL Server password from the environment, else from the terminal without echo.
 std::string TargetPassword() {
   if (const char* password = std::getenv("ZV_TARGET_PASSWORD")) return password;
-  std::cerr << "Password: " << std::flush;
+  std::cerr << "3.0数据库的密码：" << std::flush;
   termios saved{};
   bool terminal = tcgetattr(STDIN_FILENO, &saved) == 0;
   if (terminal) {
@@ -100,26 +100,22 @@ void ApplyTarget(const std::string& target, UpgradeSettings& settings) {
     settings.database = match[3];
     settings.password = TargetPassword();
   } else {
-    throw UsageError("run: the target must be sqlite:PATH or mssql://LOGIN@SERVER/DATABASE");
+    throw UsageError("run：目标应为 sqlite:路径 或 mssql://登录名@服务器/数据库");
   }
 }
 
-// The rows each written 3.0 table holds after the run (the reset emptied them before),
-// and the lookups that found nothing, so the user sees what did not resolve.
-void PrintSummary(const UpgradeContext& run, std::ostream& out) {
-  out << "Rows written:\n";
+// The rows each written 3.0 table holds after the run (the reset emptied them before).
+void PrintRowsWritten(const UpgradeContext& run, std::ostream& out) {
+  out << "写入3.0的记录数：\n";
   for (std::string_view table : kResetTables) {
     ResultSet count = run.target.Select("select count(*) from " + QuoteIdentifier(table));
-    if (auto rows = modes::ReadInteger(count.rows.at(0).at(0)); rows > 0) out << "  " << table << ": " << rows << "\n";
+    if (auto rows = modes::ReadInteger(count.rows.at(0).at(0)); rows > 0) out << "  " << table << "：" << rows << "\n";
   }
-  if (run.unresolvedLookups.empty()) return;
-  out << "Lookups that found nothing (0 written):\n";
-  for (const auto& [lookup, rows] : run.unresolvedLookups) out << "  " << lookup << ": " << rows << " rows\n";
 }
 
 int Run(const std::vector<std::string>& args, std::ostream& out) {
   auto options = Options(args, {"--source", "--target", "--pictures-from", "--pictures-to"});
-  if (!options.count("--source") || !options.count("--target")) throw UsageError("run: give --source and --target");
+  if (!options.count("--source") || !options.count("--target")) throw UsageError("run：请给出 --source 和 --target");
   UpgradeSettings settings;
   settings.sourceFile = options["--source"];
   settings.picturesFrom = options["--pictures-from"];
@@ -130,7 +126,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out) {
   TerminalView view(out, isatty(STDOUT_FILENO) == 1);
   UpgradeDriver driver(view, opener);
   if (!driver.Run(settings)) return 1;
-  PrintSummary(*driver.LastRun(), out);
+  PrintRowsWritten(*driver.LastRun(), out);
   return 0;
 }
 
@@ -147,7 +143,7 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
     return 2;
   } catch (const std::exception& e) {
     out << std::flush;
-    err << "\nerror: " << e.what() << "\n";
+    err << "\n错误：" << e.what() << "\n";
     return 1;
   }
 }

@@ -21,7 +21,7 @@ void TerminalView::SetProgress(int position, int maximum) {
   if (live_) {
     DrawLiveLine();
   } else if (!status_.empty()) {
-    out_ << "    " << status_ << ": " << maximum_ << " rows\n";
+    out_ << "    " << status_ << "：" << maximum_ << " 条记录\n";
   }
 }
 

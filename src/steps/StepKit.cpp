@@ -6,10 +6,11 @@
 namespace zv {
 namespace {
 
-// The record's name as the user finds it in 2.3: its key, or else its position.
+// The record's name as the user finds it in 2.3: its table and key, or else its position.
 std::string DescribeRecord(Query& source, const RecordKey& key, int position) {
-  if (key.column) return std::string(key.caption) + " " + source.FieldByName(key.column).AsString();
-  return "第 " + std::to_string(position) + " 条记录";
+  std::string table = source.TableName() + " ";
+  if (key.column) return table + key.caption + " " + source.FieldByName(key.column).AsString();
+  return table + "第 " + std::to_string(position) + " 条记录";
 }
 
 template <class Convert>
@@ -85,14 +86,15 @@ void ForEachRecord(UpgradeContext& context, Query& source, std::string_view stat
   source.SetSql(select);
   source.Open();
   context.frame.SetProgress(0, source.RecordCount());
+  TextCutLog& cuts = context.target.TextCuts();
   for (int position = 1; !source.Eof(); source.Next(), ++position) {
     try {
       perRecord();
     } catch (const FieldError& e) {
       std::string where = e.table == source.TableName() ? e.column : FieldError::Where(e.table, e.column);
-      throw Error(source.TableName() + " " + DescribeRecord(source, key, position) + " 的 " + where + " " + e.reason +
-                  "：\"" + e.value + "\"");
+      throw Error(DescribeRecord(source, key, position) + " 的 " + where + " " + e.reason + "：\"" + e.value + "\"");
     }
+    if (cuts.HasUnnamed()) cuts.NameRecord(DescribeRecord(source, key, position));
   }
 }
 

@@ -104,7 +104,8 @@ void Positions(Queries& q, int& id) {
   ForEachRecord(q.context, q.source, "升级：kx_place", "select * from kx_place", [&] {
     ShowRecordDone(q.context);
     id = AllocateSysId(q.context.target, "G_Cfg_PositionsList", "PositionsID");
-    int shelf = LookupId(q.context, "G_Cfg_ShelfList", "ShelfID", "ShelfName", "未分区");
+    // 3.0 normally has no such shelf: 0 is the expected answer, not a lost reference.
+    int shelf = LookupId(q.context.target, "G_Cfg_ShelfList", "ShelfID", "ShelfName", "未分区");
     AppendRow(q.target, "G_Cfg_PositionsList",
               {
                   Fixed("ShelfID", std::int64_t{shelf}, Mode::Integer),
@@ -195,9 +196,8 @@ void TradeFlags(Queries& q) {
     ShowRecordDone(q.context);
     std::string name = q.source.FieldByName("sFlag").AsString();
     if (!name.empty() && slot >= kTradeFlagSlots) {
-      q.context.notices.push_back("kx_TradeFlag: the trade flag \"" + name +
-                                  "\" was not upgraded: 3.0 has six trade flags and it is number " +
-                                  std::to_string(slot + 1) + " in tag order");
+      q.context.notices.push_back("kx_TradeFlag：交易标记“" + name + "”没有升级：3.0只有六个交易标记，它按 tag 顺序是第 " +
+                                  std::to_string(slot + 1) + " 个");
     } else if (!name.empty()) {
       int flagId = kFirstTradeFlag + slot;
       // A missing flag row is added with its id rather than left without one.

@@ -162,14 +162,14 @@ void Serve(int socket, const std::string& path, const JetHeader& header) {
 JetHeader CheckHeader(const std::string& path, const std::string& password) {
   std::ifstream file(path, std::ios::binary);
   if (path.empty() || !file || std::filesystem::is_directory(path)) {
-    throw Error("cannot open the Access file \"" + path + "\"");
+    throw Error("无法打开Access文件“" + path + "”");
   }
   std::string firstPage(4096, '\0');
   file.read(firstPage.data(), static_cast<std::streamsize>(firstPage.size()));
   firstPage.resize(static_cast<std::size_t>(file.gcount()));
   JetHeader header = ReadJetHeader(firstPage);
-  if (header.pagesEncrypted) throw Error("the Access file is encrypted; decrypt it in Access first");
-  if (!header.password.empty() && header.password != password) throw Error("wrong database password");
+  if (header.pagesEncrypted) throw Error("该Access文件已加密，请先在Access中解密");
+  if (!header.password.empty() && header.password != password) throw Error("数据库密码不对");
   return header;
 }
 
@@ -212,7 +212,7 @@ void AccessFile::StopReader() {
 }
 
 void AccessFile::ReaderFailed(const std::string& why) {
-  throw Error("the Access file is damaged: " + why);
+  throw Error("Access文件已损坏：" + why);
 }
 
 void AccessFile::Send(char command, std::string_view argument) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "toolkit/TextCutLog.h"
 #include "toolkit/Value.h"
 
 namespace zv {
@@ -44,6 +45,12 @@ class Connection {
   virtual const TableInfo& Table(const std::string& name) = 0;
   // Statements sent to the database so far, for tests and benchmarks.
   virtual std::uint64_t StatementsSent() const = 0;
+
+  // The texts written through this connection that were cut to fit their columns.
+  TextCutLog& TextCuts() { return textCuts_; }
+
+ private:
+  TextCutLog textCuts_;
 };
 
 }  // namespace zv

@@ -13,7 +13,7 @@ namespace zv {
 EmbeddedTargetSummary CreateEmbeddedTarget(const std::string& path, bool overwrite) {
   namespace fs = std::filesystem;
   if (fs::exists(path)) {
-    if (!overwrite) throw Error(path + " already exists; choose another path or allow overwriting it");
+    if (!overwrite) throw Error(path + " 已经存在；请换一个路径，或用 --force 覆盖它");
     for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(path + suffix);
   }
   SqliteConnection db(path, true);

@@ -37,6 +37,9 @@ void Field::Write(const std::string& shown, Convert convert) {
   } catch (const ConversionError& e) {
     throw Describe(Column(), shown, e.what());
   }
+  if (const auto* text = std::get_if<std::string>(&stored); text && text->size() < shown.size()) {
+    query_->NoteTextCut(Column());
+  }
   query_->Assign(index_, std::move(stored));
 }
 

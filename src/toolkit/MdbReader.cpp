@@ -108,7 +108,7 @@ double ShortestDouble(float value) {
 }
 
 [[noreturn]] void ThrowCorrupt(const std::string& table) {
-  throw Error("the Access file is damaged: a row of " + table + " cannot be read");
+  throw Error("Access文件已损坏：" + table + " 有一行无法读取");
 }
 
 }  // namespace
@@ -196,7 +196,7 @@ MdbReader::MdbReader(const std::string& path, const JetHeader& header) : handle_
   if (!header.jet4) handle_->jet3Decoder = OpenJet3Decoder(header.codePage);
   handle_->mdb = mdb_open(path.c_str(), MDB_NOFLAGS);
   if (!handle_->mdb || !mdb_read_catalog(handle_->mdb, MDB_TABLE)) {
-    throw Error("cannot read the Access file \"" + path + "\"");
+    throw Error("无法读取Access文件“" + path + "”");
   }
 }
 
@@ -230,7 +230,7 @@ void MdbReader::ReadTable(const std::string& name, const std::function<void(cons
   for (MdbCatalogEntry* candidate : UserTables(mdb)) {
     if (!entry && strcasecmp(candidate->object_name, name.c_str()) == 0) entry = candidate;
   }
-  if (!entry) throw Error("no such table in the Access file: " + name);
+  if (!entry) throw Error("Access文件中没有这个表：" + name);
   std::unique_ptr<MdbTableDef, void (*)(MdbTableDef*)> table(mdb_read_table(entry), mdb_free_tabledef);
   if (!table || !mdb_read_columns(table.get())) ThrowCorrupt(name);
   TableInfo info;

@@ -96,7 +96,7 @@ SqliteConnection::SqliteConnection(const std::string& path, bool create) {
   if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
     std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
     sqlite3_close(db_);
-    throw Error("cannot open the embedded database " + path + ": " + message);
+    throw Error("无法打开内嵌的3.0数据库 " + path + "：" + message);
   }
   sqlite3_busy_timeout(db_, kBusyTimeoutMs);
   sqlite3_create_collation_v2(db_, kServerCollation, SQLITE_UTF8, nullptr, CompareForCollation, nullptr);

@@ -19,7 +19,7 @@ std::unique_ptr<Connection> StandardOpener::OpenTarget(const UpgradeSettings& se
   if (settings.server.starts_with(kEmbeddedPrefix)) {
     std::string path = settings.server.substr(kEmbeddedPrefix.size());
     if (!std::filesystem::is_regular_file(path)) {
-      throw Error("no embedded 3.0 database at \"" + path + "\" (create one with: zvupgrade init-target sqlite:PATH)");
+      throw Error("找不到内嵌的3.0数据库“" + path + "”（可用 zvupgrade init-target sqlite:路径 新建）");
     }
     return std::make_unique<SqliteConnection>(path);
   }

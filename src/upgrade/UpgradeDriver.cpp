@@ -6,6 +6,7 @@
 
 #include "steps/Steps.h"
 #include "toolkit/Query.h"
+#include "upgrade/RunReport.h"
 #include "upgrade/TargetReset.h"
 
 namespace zv {
@@ -82,9 +83,7 @@ bool UpgradeDriver::Run(const UpgradeSettings& settings) {
   for (const UpgradeTask& task : kTasks) view_.AddTask(task.caption);
   context_ = std::make_unique<UpgradeContext>(*source_, *target_, view_);
   RunTasks(*context_);
-  std::string notices;
-  for (const std::string& notice : context_->notices) notices += (notices.empty() ? "" : "\n") + notice;
-  view_.ShowMessage("升级完毕！", notices);
+  view_.ShowMessage("升级完毕！", DescribeLeftovers(*context_));
   view_.CloseView();
   return true;
 }
