@@ -116,5 +116,6 @@ TEST(FieldModes, WritingTypedValuesConvertsToTheColumnKind) {
   EXPECT_EQ(modes::StoreValue(Date("2011-01-01 10:00:00"), Column(ColumnKind::Text, 10, false)),
             Value{std::string("2011-01-01")});
   EXPECT_EQ(modes::StoreValue(Money{5}, Column(ColumnKind::Float)), Value{0.0005});
+  EXPECT_EQ(modes::StoreValue(Money{9500}, Column(ColumnKind::Float)), Value{0.95});
   EXPECT_THROW(modes::StoreValue(std::int64_t{70000}, Column(ColumnKind::Integer, 2)), ConversionError);
 }

@@ -3,7 +3,6 @@
 // Routines whose tables this version does not upgrade yet: their tasks finish at once.
 namespace zv {
 
-void UpgradeCustomers(UpgradeContext&) {}
 void UpgradeOrders(UpgradeContext&) {}
 void UpgradeOriginalOrders(UpgradeContext&) {}
 void UpgradeStockIn(UpgradeContext&) {}

@@ -58,6 +58,10 @@ ColumnMap Computed(std::string target, Mode write, std::function<Value(Query& so
   return {std::move(target), write, std::move(compute), {}};
 }
 
+ColumnMap Id(std::string target, const int& id) {
+  return Computed(std::move(target), Mode::Integer, [&id](Query&) { return std::int64_t{id}; });
+}
+
 void SetColumns(Query& target, const Mapping& mapping, Query& source) {
   for (const ColumnMap& column : mapping) {
     try {
@@ -77,6 +81,18 @@ void AppendRow(Query& target, const std::string& table, const Mapping& mapping, 
   target.Append();
   SetColumns(target, mapping, source);
   target.Post();
+}
+
+bool EditOrAppend(Query& target, std::string select, std::vector<Value> params) {
+  target.Close();
+  target.SetSql(std::move(select), std::move(params));
+  target.Open();
+  if (target.IsEmpty()) {
+    target.Append();
+    return true;
+  }
+  target.Edit();
+  return false;
 }
 
 void ForEachRecord(UpgradeContext& context, Query& source, std::string_view status, const std::string& select,

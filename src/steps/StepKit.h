@@ -33,6 +33,8 @@ ColumnMap From(std::string target, std::string source, Mode read = Mode::String,
 ColumnMap Fixed(std::string target, Value value, Mode write = Mode::String);
 // The target column takes what `compute` makes of the source row.
 ColumnMap Computed(std::string target, Mode write, std::function<Value(Query& source)> compute);
+// The target column takes an id held outside the mapping, as it stands when the row is written.
+ColumnMap Id(std::string target, const int& id);
 
 using Mapping = std::vector<ColumnMap>;
 
@@ -40,6 +42,9 @@ using Mapping = std::vector<ColumnMap>;
 void SetColumns(Query& target, const Mapping& mapping, Query& source);
 // Opens the empty result of `table`, appends one row, sets the mapped columns and posts it.
 void AppendRow(Query& target, const std::string& table, const Mapping& mapping, Query& source);
+// Opens the select ("?" marks take `params`) and edits its first row, or appends one when
+// it has none; true when appending.
+bool EditOrAppend(Query& target, std::string select, std::vector<Value> params = {});
 
 // How the user finds a source record: a caption and the column holding it, e.g. the goods
 // number {"货品编号", "GoodsNO"}. Without one, a record is named by its position.

@@ -116,10 +116,6 @@ void Positions(Queries& q, int& id) {
   });
 }
 
-ColumnMap Id(const char* column, const int& id) {
-  return Computed(column, Mode::Integer, [&id](Query&) { return std::int64_t{id}; });
-}
-
 ColumnMap Kind(const char* column, std::int64_t code) { return Fixed(column, code, Mode::Integer); }
 
 void PickLists(Queries& q, int& id) {
@@ -171,20 +167,6 @@ void Partners(Queries& q, int& id) {
                  From("PackageWeight", "weight"),
              }},
          id);
-}
-
-// Opens the row the select names and edits it, or appends one when there is none;
-// true when appending.
-bool EditOrAppend(Query& target, const std::string& select) {
-  target.Close();
-  target.SetSql(select);
-  target.Open();
-  if (target.IsEmpty()) {
-    target.Append();
-    return true;
-  }
-  target.Edit();
-  return false;
 }
 
 constexpr int kTradeFlagSlots = 6;

@@ -49,7 +49,8 @@ double ReadFloat(const Value& v) {
                         [](std::monostate) { return 0.0; },
                         [](std::int64_t i) { return static_cast<double>(i); },
                         [](double d) { return d; },
-                        [](Money m) { return m.ToDouble(); },
+                        // The double nearest the money value: a discount of 0.95 stays 0.95.
+                        [](Money m) { return static_cast<double>(m.ticks) / Money::kTicksPerUnit; },
                         [](const std::string& s) { return TextToFloat(s); },
                         [](DateTime d) { return d.ToOleDays(); },
                         [](bool b) { return b ? 1.0 : 0.0; },
