@@ -4,8 +4,6 @@
 namespace zv {
 
 void UpgradeCustomers(UpgradeContext&) {}
-void UpgradeOrders(UpgradeContext&) {}
-void UpgradeOriginalOrders(UpgradeContext&) {}
 void UpgradeStockIn(UpgradeContext&) {}
 void UpgradeStockOut(UpgradeContext&) {}
 void UpgradeMailTemplates(UpgradeContext&) {}

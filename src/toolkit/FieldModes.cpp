@@ -49,7 +49,8 @@ double ReadFloat(const Value& v) {
                         [](std::monostate) { return 0.0; },
                         [](std::int64_t i) { return static_cast<double>(i); },
                         [](double d) { return d; },
-                        [](Money m) { return m.ToDouble(); },
+                        // Divided, as the database converts money, so 0.95 is stored as 0.95.
+                        [](Money m) { return static_cast<double>(m.ticks) / Money::kTicksPerUnit; },
                         [](const std::string& s) { return TextToFloat(s); },
                         [](DateTime d) { return d.ToOleDays(); },
                         [](bool b) { return b ? 1.0 : 0.0; },
