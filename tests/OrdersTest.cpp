@@ -109,7 +109,7 @@ TEST_F(OrdersTest, EveryColumnTakesItsOwnSourceValue) {
   EXPECT_TRUE(context_->unresolvedLookups.empty());
 }
 
-TEST_F(OrdersTest, NamesWithoutA30RowGiveZeroAndAreCounted) {
+TEST_F(OrdersTest, UnknownNamesGiveZeroAndAreCounted) {
   AddReferences();
   AddOrder("1", "unknown", {{"Shop", S("王记数码")}, {"sndStyle", S("顺丰")}, {"CustomerID", S("小猪快跑")},
                             {"flag", S("慢")}});
