@@ -3,8 +3,6 @@
 // Routines whose tables this version does not upgrade yet: their tasks finish at once.
 namespace zv {
 
-void UpgradeOrders(UpgradeContext&) {}
-void UpgradeOriginalOrders(UpgradeContext&) {}
 void UpgradeStockIn(UpgradeContext&) {}
 void UpgradeStockOut(UpgradeContext&) {}
 void UpgradeMailTemplates(UpgradeContext&) {}
