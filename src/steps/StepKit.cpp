@@ -58,8 +58,20 @@ ColumnMap Computed(std::string target, Mode write, std::function<Value(Query& so
   return {std::move(target), write, std::move(compute), {}};
 }
 
-ColumnMap Id(std::string target, const int& id) {
-  return Computed(std::move(target), Mode::Integer, [&id](Query&) { return std::int64_t{id}; });
+ColumnMap Held(std::string target, const int& value) {
+  return Computed(std::move(target), Mode::Integer, [&value](Query&) { return std::int64_t{value}; });
+}
+
+ColumnMap Held(std::string target, const Money& value) {
+  return Computed(std::move(target), Mode::Currency, [&value](Query&) { return value; });
+}
+
+ColumnMap Held(std::string target, const bool& value) {
+  return Computed(std::move(target), Mode::Boolean, [&value](Query&) { return value; });
+}
+
+ColumnMap Held(std::string target, const std::string& value) {
+  return Computed(std::move(target), Mode::String, [&value](Query&) { return value; });
 }
 
 void SetColumns(Query& target, const Mapping& mapping, Query& source) {

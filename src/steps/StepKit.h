@@ -33,8 +33,13 @@ ColumnMap From(std::string target, std::string source, Mode read = Mode::String,
 ColumnMap Fixed(std::string target, Value value, Mode write = Mode::String);
 // The target column takes what `compute` makes of the source row.
 ColumnMap Computed(std::string target, Mode write, std::function<Value(Query& source)> compute);
-// The target column takes an id held outside the mapping, as it stands when the row is written.
-ColumnMap Id(std::string target, const int& id);
+// The target column takes a value the step holds for the current record (an id it allocated
+// or looked up, a value read before the row was opened), as it stands when the row is
+// written. The write mode follows the value's kind.
+ColumnMap Held(std::string target, const int& value);
+ColumnMap Held(std::string target, const Money& value);
+ColumnMap Held(std::string target, const bool& value);
+ColumnMap Held(std::string target, const std::string& value);
 
 using Mapping = std::vector<ColumnMap>;
 

@@ -122,7 +122,7 @@ void PickLists(Queries& q, int& id) {
   Append(q, {"kx_SpecList", "G_Cfg_SpecList", nullptr, false, {Kind("SpecType", 1), From("SpecName", "Spec")}}, id);
   Append(q, {"kx_ColorList", "G_Cfg_SpecList", nullptr, false, {Kind("SpecType", 2), From("SpecName", "Color")}}, id);
   Append(q, {"kx_CustomerClass", "G_Cfg_CustomerClass", "ClassID", true,
-             {Id("ClassID", id), From("ClassName", "Class")}},
+             {Held("ClassID", id), From("ClassName", "Class")}},
          id);
   Append(q, {"kx_Unit", "G_Cfg_OtherList", nullptr, false, {Kind("ListType", 6), From("ListValue", "Unit")}}, id);
   Append(q, {"kx_StockOut_Reason", "G_Cfg_OtherList", nullptr, false,
@@ -136,7 +136,7 @@ void PickLists(Queries& q, int& id) {
 void Partners(Queries& q, int& id) {
   Append(q, {"kx_Provider", "G_Cfg_ProviderList", "ProviderID", true,
              {
-                 Id("ProviderID", id),
+                 Held("ProviderID", id),
                  From("ProviderName", "Name"),
                  From("LinkMan", "LinkMan"),
                  From("Tel", "Phone"),
@@ -151,7 +151,7 @@ void Partners(Queries& q, int& id) {
          id);
   Append(q, {"kx_SndStyle", "G_Cfg_LogisticList", "LogisticID", true,
              {
-                 Id("LogisticID", id),
+                 Held("LogisticID", id),
                  From("Name", "Style"),
                  From("LinkMan", "LinkMan"),
                  From("bMonthCharge", "bMonth", Mode::Boolean, Mode::Boolean),
@@ -161,7 +161,7 @@ void Partners(Queries& q, int& id) {
          id);
   Append(q, {"kx_packageList", "G_Cfg_PackageList", "PackageID", true,
              {
-                 Id("PackageID", id),
+                 Held("PackageID", id),
                  From("PackageName", "package"),
                  From("PackageCost", "cost"),
                  From("PackageWeight", "weight"),

@@ -23,7 +23,7 @@ std::string Text(Query& source, const char* column) { return source.FieldByName(
 void MemberGradesSection(CustomerQueries& q) {
   int id = 0;
   const Mapping mapping{
-      Id("MemberGradeID", id),
+      Held("MemberGradeID", id),
       From("Name", "Grade"),
       From("Price", "Style"),
       From("Dis", "Dis", Mode::Currency, Mode::Currency),
@@ -77,10 +77,10 @@ struct CustomerIds {
 
 Mapping CustomerMapping(const CustomerIds& ids) {
   return {
-      Id("CustomerID", ids.customer),
+      Held("CustomerID", ids.customer),
       From("RegTime", "RegTime", Mode::DateTime, Mode::DateTime),
-      Id("ClassID", ids.customerClass),
-      Id("MemberGradeID", ids.memberGrade),
+      Held("ClassID", ids.customerClass),
+      Held("MemberGradeID", ids.memberGrade),
       From("NickName", "customerID"),
       From("CustomerName", "Name"),
       From("Province", "province"),
@@ -102,7 +102,7 @@ Mapping CustomerMapping(const CustomerIds& ids) {
       From("Reserved1", "Reserved1"),
       From("Reserved2", "Reserved2"),
       From("Reserved3", "Reserved3"),
-      Id("SellerID", ids.seller),
+      Held("SellerID", ids.seller),
       Fixed("Operator", std::string("升级建立")),
       From("HintRemark", "Remark"),  // only for records whose HintRemark switch is on
       From("ArrearageValue", "ArrearageValue", Mode::Currency, Mode::String),
@@ -147,7 +147,7 @@ void CustomersSection(CustomerQueries& q) {
 void ScoreRecordsSection(CustomerQueries& q) {
   int customerId = 0;
   const Mapping mapping{
-      Id("CustomerID", customerId),
+      Held("CustomerID", customerId),
       From("ChargeTime", "Date", Mode::DateTime, Mode::DateTime),
       From("Score", "Score", Mode::Currency, Mode::Currency),
       From("Summary", "Remark"),

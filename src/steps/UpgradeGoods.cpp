@@ -34,7 +34,7 @@ void GoodsClassesSection(Queries& q) {
   int id = 0;
   std::string level, father;
   const Mapping mapping{
-      Id("ClassID", id),
+      Held("ClassID", id),
       From("ClassName", "Name"),
       Computed("FatherID", Mode::Integer,
                [&](Query& s) {
@@ -87,9 +87,9 @@ int LookupFlagId(UpgradeContext& context, const std::string& name) {
 
 Mapping GoodsListMapping(UpgradeContext& context, const GoodsRecord& g) {
   return {
-      Id("GoodsID", g.goodsId),
+      Held("GoodsID", g.goodsId),
       From("GoodsNO", "GoodsNO"),
-      Id("ClassID", g.classId),
+      Held("ClassID", g.classId),
       From("GoodsName", "Name"),
       Empty("GoodsName2"),
       From("GoodsSpec", "Spec"),
@@ -143,14 +143,14 @@ GoodsMappings MakeGoodsMappings(UpgradeContext& context, const GoodsRecord& g) {
   return {
       GoodsListMapping(context, g),
       {
-          Id("WarehouseID", context.cachedWarehouseId),
-          Id("GoodsID", g.goodsId),
+          Held("WarehouseID", context.cachedWarehouseId),
+          Held("GoodsID", g.goodsId),
           NumberFrom("PriceCost", "Price_aver", g.priceAver),
       },
-      {Id("GoodsID", g.goodsId)},
+      {Held("GoodsID", g.goodsId)},
       {
-          Id("WarehouseID", context.cachedWarehouseId),
-          Id("GoodsID", g.goodsId),
+          Held("WarehouseID", context.cachedWarehouseId),
+          Held("GoodsID", g.goodsId),
           Int("SpecID", 0),
           NumberFrom("Stock", "Stock", g.stock),
           Computed("PositionsID", Mode::Integer,
@@ -161,14 +161,14 @@ GoodsMappings MakeGoodsMappings(UpgradeContext& context, const GoodsRecord& g) {
       {
           Now("chgTime"),
           NumberFrom("InCount", "Stock", g.stock),
-          Id("WarehouseID", context.cachedWarehouseId),
-          Id("GoodsID", g.goodsId),
+          Held("WarehouseID", context.cachedWarehouseId),
+          Held("GoodsID", g.goodsId),
           NumberFrom("Price", "Price_aver", g.priceAver),
           Fixed("Summary", std::string("从2.3版本升级")),
       },
       {
-          Id("GoodsID", g.goodsId),
-          Id("ProviderID", g.providerId),
+          Held("GoodsID", g.goodsId),
+          Held("ProviderID", g.providerId),
           NumberFrom("Price", "Price_cost", g.priceCost),
           From("GoodsNO", "ProviderGoodsNO"),
       },
@@ -221,7 +221,7 @@ void KitsSection(Queries& q) {
   int kitId = 0;
   GoodsSpecIds member;
   const Mapping kit{
-      Id("GoodsID", kitId),
+      Held("GoodsID", kitId),
       From("GoodsNO", "GoodsNO"),
       From("GoodsName", "Name"),
       From("Price_Detail", "Price_detail", Mode::Currency, Mode::Currency),
@@ -236,9 +236,9 @@ void KitsSection(Queries& q) {
       From("Remark", "Remark"),
   };
   const Mapping line{
-      Id("FitGoodsID", kitId),
-      Id("GoodsID", member.goodsId),
-      Id("SpecID", member.specId),
+      Held("FitGoodsID", kitId),
+      Held("GoodsID", member.goodsId),
+      Held("SpecID", member.specId),
       From("Price", "Price", Mode::Currency, Mode::Currency),
       From("GoodsCount", "Count", Mode::Currency, Mode::Currency),
       From("Unit", "Unit"),

@@ -1,7 +1,6 @@
 #include <string>
 #include <string_view>
 
-#include "steps/HeldColumns.h"
 #include "steps/StepKit.h"
 #include "steps/Steps.h"
 #include "toolkit/Lookups.h"

@@ -1,6 +1,5 @@
 #include <string>
 
-#include "steps/HeldColumns.h"
 #include "steps/StepKit.h"
 #include "steps/Steps.h"
 #include "toolkit/Lookups.h"
