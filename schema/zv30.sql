@@ -575,7 +575,7 @@ create index IX_G_Goods_GoodsClass_ClassID2 on G_Goods_GoodsClass (ClassID2);
 -- Goods
 create table G_Goods_GoodsList (
   GoodsID                int not null primary key,
-  GoodsNO                varchar(50) collate Chinese_PRC_CI_AS default '',
+  GoodsNO                nvarchar(50) collate Chinese_PRC_CI_AS default '',
   ClassID                int default 0,
   GoodsName              nvarchar(200) collate Chinese_PRC_CI_AS default '',
   GoodsName2             nvarchar(200) collate Chinese_PRC_CI_AS default '',
@@ -633,7 +633,7 @@ create table G_Goods_GoodsList_Edit (
 -- Goods kits
 create table G_Goods_GoodsListFit (
   GoodsID          int not null primary key,
-  GoodsNO          varchar(50) collate Chinese_PRC_CI_AS default '',
+  GoodsNO          nvarchar(50) collate Chinese_PRC_CI_AS default '',
   GoodsName        nvarchar(200) collate Chinese_PRC_CI_AS default '',
   Price_Detail     money default 0,
   Price_Wholesale  money default 0,
@@ -1486,7 +1486,7 @@ create table G_Trade_TradeList (
   RegTime          datetime,
   TradeTime        datetime,
   TradeStatus      tinyint default 0,
-  TradeNO          varchar(50) collate Chinese_PRC_CI_AS default '',
+  TradeNO          nvarchar(50) collate Chinese_PRC_CI_AS default '',
   ShopID           int default 0,
   TradeType        nvarchar(20) collate Chinese_PRC_CI_AS default '',
   CustomerID       int default 0,

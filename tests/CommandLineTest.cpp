@@ -109,6 +109,7 @@ TEST_F(CommandLineTest, RunningTwiceGivesTheSameRowsAndKeepsTheSettings) {
   EXPECT_NE(first.out.find("升级完毕！"), std::string::npos);
   EXPECT_NE(first.out.find("G_Cfg_ShopList：6"), std::string::npos) << first.out;
   EXPECT_NE(first.out.find("问题单"), std::string::npos);  // the trade flag without a slot is reported
+  EXPECT_EQ(first.out.find("G_Cfg_ShelfList"), std::string::npos);  // its absence is expected, not a loss
   auto after = snapshot();
   auto firstIds = Texts("select ShopID from G_Cfg_ShopList order by ShopID");
   Outcome second = Upgrade(Sample());

@@ -5,6 +5,7 @@
 #include "steps/GoodsClasses.h"
 #include "steps/Steps.h"
 #include "toolkit/Error.h"
+#include "upgrade/RunReport.h"
 
 using namespace zv;
 
@@ -272,3 +273,19 @@ INSTANTIATE_TEST_SUITE_P(
         ConversionCase{"kx_Goods", {{"Price_cost", Text("abc")}}, "kx_Goods 货品编号 G1 的 Price_cost 不是金额：\"abc\""},
         ConversionCase{"kx_GoodsClass", {{"Code", Text("01")}, {"Level", Text("一")}},
                        "kx_GoodsClass 分类编码 01 的 Level 不是整数：\"一\""}));
+
+TEST_F(GoodsTest, TextsCutToFitTheirColumnAreReportedWithTheFirstRecord) {
+  const std::string thirty = [] {
+    std::string text;
+    for (int i = 0; i < 30; ++i) text += "码";
+    return text;
+  }();
+  AddGoods("G1", {{"barCode", thirty}});
+  AddGoods("G2", {{"barCode", thirty.substr(0, 25 * 3)}});  // 50 bytes in code page 936: fits exactly
+  AddGoods("G3", {{"barCode", thirty}});
+  Run();
+  EXPECT_EQ(Rows("select length(BarCode) from G_Goods_GoodsList order by GoodsID"), (Table{{"25"}, {"25"}, {"25"}}));
+  EXPECT_EQ(DescribeLeftovers(*context_),
+            "以下文本超出3.0的列宽，已截断保存：\n"
+            "  G_Goods_GoodsList.BarCode：2 条，第一条是 kx_Goods 货品编号 G1");
+}
