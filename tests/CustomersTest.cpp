@@ -180,7 +180,7 @@ TEST_F(CustomersTest, EmptyNamesAreLookedUpLikeAnyOtherAndNullsTakeTheirModesDef
   EXPECT_EQ(Rows("select ClassID as A, MemberGradeID as B, SellerID as C from G_Customer_CustomerList "
                  "where NickName='pp_10086'"),
             (Table{{"0", FirstId("select MemberGradeID as A from G_Cfg_MemberGrade"), "0"}}));
-  EXPECT_EQ(context_->unresolvedLookups,
+  EXPECT_EQ(context_->unresolvedLookups.Counts(),
             (std::map<std::string, int>{{"G_Cfg_CustomerClass.ClassName", 1}, {"G_Cfg_StaffList.Name", 1}}));
 }
 
@@ -230,7 +230,7 @@ TEST_F(CustomersTest, ScoreRecordsAttachToTheFirstCustomerOfTheirNick) {
                    {"0", "1899-12-30", "0", "找不到的客户", "", "0"}}));
   EXPECT_EQ(frame_.position, 3);
   EXPECT_EQ(frame_.maximum, 3);
-  EXPECT_EQ(context_->unresolvedLookups.at("G_Customer_CustomerList.NickName"), 1);
+  EXPECT_EQ(context_->unresolvedLookups.Count("G_Customer_CustomerList.NickName"), 1);
 }
 
 TEST_F(CustomersTest, AnAmountBeyondMoneyNamesTheCustomer) {

@@ -92,7 +92,7 @@ TEST_F(GoodsTest, GoodsFindTheirClassByAPathOfUpToThreeNames) {
       EXPECT_EQ(found[i][0], "0") << cases[i].path;
     }
   }
-  EXPECT_EQ(context_->unresolvedLookups["G_Goods_GoodsClass.ClassName"], 5);  // the empty path is no loss
+  EXPECT_EQ(context_->unresolvedLookups.Count("G_Goods_GoodsClass.ClassName"), 5);  // the empty path is no loss
 }
 
 TEST_F(GoodsTest, SeparatorsAreCountedWithoutOverlap) {
@@ -182,8 +182,8 @@ TEST_F(GoodsTest, UnresolvedReferencesGiveZeroAndDuplicateNumbersStaySeparate) {
   EXPECT_EQ(Rows("select count(distinct GoodsID) from G_Goods_GoodsList"), (Table{{"2"}}));
   EXPECT_TRUE(Rows("select GoodsID from G_Goods_Provider").empty());
   EXPECT_EQ(Rows("select count(*) from G_Stock_ChgLog"), (Table{{"2"}}));
-  EXPECT_EQ(context_->unresolvedLookups["G_Cfg_RecordFlag.FlagName"], 1);
-  EXPECT_EQ(context_->unresolvedLookups["G_Cfg_ProviderList.ProviderName"], 1);
+  EXPECT_EQ(context_->unresolvedLookups.Count("G_Cfg_RecordFlag.FlagName"), 1);
+  EXPECT_EQ(context_->unresolvedLookups.Count("G_Cfg_ProviderList.ProviderName"), 1);
 }
 
 class NegativeStockTest : public GoodsTest, public ::testing::WithParamInterface<std::optional<bool>> {};
@@ -287,5 +287,5 @@ TEST_F(GoodsTest, TextsCutToFitTheirColumnAreReportedWithTheFirstRecord) {
   EXPECT_EQ(Rows("select length(BarCode) from G_Goods_GoodsList order by GoodsID"), (Table{{"25"}, {"25"}, {"25"}}));
   EXPECT_EQ(DescribeLeftovers(*context_),
             "以下文本超出3.0的列宽，已截断保存：\n"
-            "  G_Goods_GoodsList.BarCode：2 条，第一条是 kx_Goods 货品编号 G1");
+            "  G_Goods_GoodsList.BarCode：2 条，如 kx_Goods 货品编号 G1、kx_Goods 货品编号 G3");
 }

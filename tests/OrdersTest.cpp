@@ -106,7 +106,7 @@ TEST_F(OrdersTest, EveryColumnTakesItsOwnSourceValue) {
                     "请发申通", "老客户", logistic, "7", "10", "8", "368000000001", "支付宝", "2011010800001", "1.25",
                     "118", "0", "0", "3", "126.25", "126", "1", "51", "1.5", "67.5", "零售价", "0.95", "纯棉T恤×2",
                     "18", "0.5", "http://x/1", warehouse, "True", "False", "0.5", "126.5", "TB1001"}}));
-  EXPECT_TRUE(context_->unresolvedLookups.empty());
+  EXPECT_TRUE(context_->unresolvedLookups.Empty());
 }
 
 TEST_F(OrdersTest, UnknownNamesGiveZeroAndAreCounted) {
@@ -123,7 +123,7 @@ TEST_F(OrdersTest, UnknownNamesGiveZeroAndAreCounted) {
   EXPECT_NE(rows[1][1], "0");
   EXPECT_EQ(rows[1][2], "321");
   EXPECT_EQ(rows[1][3], "18");
-  EXPECT_EQ(context_->unresolvedLookups,
+  EXPECT_EQ(context_->unresolvedLookups.Counts(),
             (std::map<std::string, int>{{"G_Cfg_LogisticList.Name", 1},
                                         {"G_Cfg_RecordFlag.FlagName", 1},
                                         {"G_Cfg_ShopList.ShopName", 1},

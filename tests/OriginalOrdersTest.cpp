@@ -110,7 +110,7 @@ TEST_F(OriginalOrdersTest, TheLinkedOrderIsFoundByTradeNumberOnlyForANonEmptyUrl
   Run();
   std::string trade = Id("select TradeID from G_Trade_TradeList where TradeNO='O''1'");
   EXPECT_EQ(Rows("select TradeID from G_API_TradeList order by BillID"), (Table{{trade}, {"0"}, {"0"}, {"0"}}));
-  EXPECT_EQ(context_->unresolvedLookups, (std::map<std::string, int>{{"G_Trade_TradeList.TradeNO", 1}}));
+  EXPECT_EQ(context_->unresolvedLookups.Counts(), (std::map<std::string, int>{{"G_Trade_TradeList.TradeNO", 1}}));
 }
 
 TEST_F(OriginalOrdersTest, GoodsLinesCarryTheBillIdOfTheirOrder) {

@@ -114,7 +114,7 @@ void ForEachRecord(UpgradeContext& context, Query& source, std::string_view stat
   source.SetSql(select);
   source.Open();
   context.frame.SetProgress(0, source.RecordCount());
-  TextCutLog& cuts = context.target.TextCuts();
+  RecordTally* tallies[] = {&context.target.TextCuts(), &context.unresolvedLookups};
   for (int position = 1; !source.Eof(); source.Next(), ++position) {
     try {
       perRecord();
@@ -122,7 +122,9 @@ void ForEachRecord(UpgradeContext& context, Query& source, std::string_view stat
       std::string where = e.table == source.TableName() ? e.column : FieldError::Where(e.table, e.column);
       throw Error(DescribeRecord(source, key, position) + " 的 " + where + " " + e.reason + "：\"" + e.value + "\"");
     }
-    if (cuts.HasUnnamed()) cuts.NameRecord(DescribeRecord(source, key, position));
+    for (RecordTally* tally : tallies) {
+      if (tally->HasUnnamed()) tally->NameRecord(DescribeRecord(source, key, position));
+    }
   }
 }
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/TextCutLog.h"
+#include "toolkit/RecordTally.h"
 #include "toolkit/Value.h"
 
 namespace zv {
@@ -47,10 +47,10 @@ class Connection {
   virtual std::uint64_t StatementsSent() const = 0;
 
   // The texts written through this connection that were cut to fit their columns.
-  TextCutLog& TextCuts() { return textCuts_; }
+  RecordTally& TextCuts() { return textCuts_; }
 
  private:
-  TextCutLog textCuts_;
+  RecordTally textCuts_;
 };
 
 }  // namespace zv

@@ -43,7 +43,7 @@ int LookupId(UpgradeContext& context, const std::string& table, const std::strin
              const std::string& keyField, std::string_view value) {
   int id = LookupId(context.target, table, resultField, keyField, value);
   // An empty name referred to nothing, so finding nothing for it loses no reference.
-  if (id == 0 && !value.empty()) ++context.unresolvedLookups[table + "." + keyField];
+  if (id == 0 && !value.empty()) context.unresolvedLookups.Record(table + "." + keyField);
   return id;
 }
 

@@ -41,7 +41,7 @@ class Query {
   const ColumnInfo& ColumnAt(std::size_t index) const { return result_.columns[index]; }
   const Value& CellAt(std::size_t index) const;
   void Assign(std::size_t index, Value value);
-  void NoteTextCut(const ColumnInfo& column) { connection_.TextCuts().Record(column.table, column.name); }
+  void NoteTextCut(const ColumnInfo& column) { connection_.TextCuts().Record(column.table + "." + column.name); }
   void RequireState(State wanted, const char* operation) const;
   void Insert();
   void Update();

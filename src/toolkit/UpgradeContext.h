@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "toolkit/Connection.h"
+#include "toolkit/RecordTally.h"
 #include "toolkit/StepFrame.h"
 
 namespace zv {
@@ -19,8 +20,8 @@ struct UpgradeContext {
   Connection& target;
   StepFrame& frame;
   int cachedWarehouseId = 0;
-  // Lookups that found nothing, by "table.keyField", with the number of rows given 0.
-  std::map<std::string, int> unresolvedLookups;
+  // Lookups that found nothing, by "table.keyField": the rows given 0 and their records.
+  RecordTally unresolvedLookups;
   // What the run left behind and the user should know of, one sentence each.
   std::vector<std::string> notices;
 };
