@@ -6,10 +6,5 @@ namespace zv {
 void UpgradeCustomers(UpgradeContext&) {}
 void UpgradeOrders(UpgradeContext&) {}
 void UpgradeOriginalOrders(UpgradeContext&) {}
-void UpgradeStockIn(UpgradeContext&) {}
-void UpgradeStockOut(UpgradeContext&) {}
-void UpgradeMailTemplates(UpgradeContext&) {}
-void UpgradeOfficeNotes(UpgradeContext&) {}
-void UpgradePictures(UpgradeContext&) {}
 
 }  // namespace zv

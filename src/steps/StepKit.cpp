@@ -57,6 +57,10 @@ ColumnMap Computed(std::string target, Mode write, std::function<Value(Query& so
   return {std::move(target), write, std::move(compute), {}};
 }
 
+ColumnMap Id(std::string target, const int& id) {
+  return Computed(std::move(target), Mode::Integer, [&id](Query&) { return std::int64_t{id}; });
+}
+
 void SetColumns(Query& target, const Mapping& mapping, Query& source) {
   for (const ColumnMap& column : mapping) {
     try {

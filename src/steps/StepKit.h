@@ -33,6 +33,8 @@ ColumnMap From(std::string target, std::string source, Mode read = Mode::String,
 ColumnMap Fixed(std::string target, Value value, Mode write = Mode::String);
 // The target column takes what `compute` makes of the source row.
 ColumnMap Computed(std::string target, Mode write, std::function<Value(Query& source)> compute);
+// The target column takes the id the step holds in `id` when the row is written.
+ColumnMap Id(std::string target, const int& id);
 
 using Mapping = std::vector<ColumnMap>;
 

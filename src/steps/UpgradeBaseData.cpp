@@ -61,7 +61,7 @@ void Append(Queries& q, AppendSection section, int& id) {
 // The shop's platform keys: Taobao and Paipai shops keep theirs under other names.
 Mapping ShopMapping(const int& id) {
   Mapping mapping{
-      Computed("ShopID", Mode::Integer, [&id](Query&) { return std::int64_t{id}; }),
+      Id("ShopID", id),
       From("ShopName", "Name"),
       From("ShopType", "Type"),
       From("Website", "Website"),
@@ -113,10 +113,6 @@ void Positions(Queries& q, int& id) {
               },
               q.source);
   });
-}
-
-ColumnMap Id(const char* column, const int& id) {
-  return Computed(column, Mode::Integer, [&id](Query&) { return std::int64_t{id}; });
 }
 
 ColumnMap Kind(const char* column, std::int64_t code) { return Fixed(column, code, Mode::Integer); }

@@ -18,10 +18,6 @@ struct Queries {
 
 std::string Text(Query& source, const char* column) { return source.FieldByName(column).AsString(); }
 
-ColumnMap Id(const char* column, const int& id) {
-  return Computed(column, Mode::Integer, [&id](Query&) { return std::int64_t{id}; });
-}
-
 ColumnMap Int(const char* column, std::int64_t value) { return Fixed(column, value, Mode::Integer); }
 ColumnMap No(const char* column) { return Fixed(column, false, Mode::Boolean); }
 ColumnMap Empty(const char* column) { return Fixed(column, std::string()); }

@@ -5,12 +5,14 @@
 #include <vector>
 
 #include "toolkit/Connection.h"
+#include "toolkit/PictureFolders.h"
 #include "toolkit/StepFrame.h"
 
 namespace zv {
 
-// What a step works on: the 2.3 source, the 3.0 target, the frame it reports to, and the
-// default warehouse id once it is known. Owned by the front end for one run.
+// What a step works on: the 2.3 source, the 3.0 target, the frame it reports to, the
+// picture folders, and the default warehouse id once it is known. Owned by the front end
+// for one run.
 struct UpgradeContext {
   UpgradeContext(Connection& source, Connection& target, StepFrame& frame)
       : source(source), target(target), frame(frame) {}
@@ -19,6 +21,8 @@ struct UpgradeContext {
   Connection& target;
   StepFrame& frame;
   int cachedWarehouseId = 0;
+  // Where picture files are copied from and to; none: no file is copied.
+  const PictureFolders* pictureFolders = nullptr;
   // Lookups that found nothing, by "table.keyField", with the number of rows given 0.
   std::map<std::string, int> unresolvedLookups;
   // What the run left behind and the user should know of, one sentence each.

@@ -81,6 +81,8 @@ bool UpgradeDriver::Run(const UpgradeSettings& settings) {
   view_.ShowTaskPanel();
   for (const UpgradeTask& task : kTasks) view_.AddTask(task.caption);
   context_ = std::make_unique<UpgradeContext>(*source_, *target_, view_);
+  settingsFolders_ = FixedPictureFolders(settings.picturesFrom, settings.picturesTo);
+  context_->pictureFolders = liveFolders_ ? liveFolders_ : &settingsFolders_;
   RunTasks(*context_);
   std::string notices;
   for (const std::string& notice : context_->notices) notices += (notices.empty() ? "" : "\n") + notice;
