@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -117,4 +118,23 @@ TEST_F(CommandLineTest, RunningTwiceGivesTheSameRowsAndKeepsTheSettings) {
   EXPECT_EQ(snapshot(), after);
   EXPECT_NE(Texts("select ShopID from G_Cfg_ShopList order by ShopID"), firstIds);  // new ids, same rows
   EXPECT_FALSE(after[4].empty());
+}
+
+TEST_F(CommandLineTest, PicturesGoFromTheGivenFolderToTheOtherAndFailedCopiesAreSummed) {
+  ASSERT_EQ(Zv({"init-target", Target()}).code, 0);
+  std::filesystem::create_directories(dir_.File("pic/2011"));
+  std::filesystem::create_directories(dir_.File("file"));
+  WriteFile("pic/G001_1.jpg", "G001 front");
+  WriteFile("pic/2011/G002.jpg", "G002 detail");
+  Outcome outcome = Zv({"run", "--source", Sample(), "--target", Target(), "--pictures-from", dir_.File("pic"),
+                        "--pictures-to", dir_.File("file")});
+  ASSERT_EQ(outcome.code, 0) << outcome.out;
+  EXPECT_EQ(Texts("select count(*) from G_Goods_Pic"), std::vector<std::string>{"8|"});
+  std::ifstream copied(dir_.File("file/G001_1.jpg"));
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copied), {}), "G001 front");
+  EXPECT_TRUE(std::filesystem::exists(dir_.File("file/2011/G002.jpg")));
+  EXPECT_NE(outcome.out.find("kx_Pic_Path 中有 5 个图片文件未能复制：G001_2.jpg（2.3图片文件夹中没有此文件）"),
+            std::string::npos)
+      << outcome.out;
+  EXPECT_NE(outcome.out.find("..\\G002.jpg（文件名指向图片文件夹之外，已拒绝）"), std::string::npos);
 }

@@ -233,13 +233,17 @@ UpgradeSettings TForm2::ReadSettings() const {
       .password = Edit4->text().toStdString(),
       .database = Edit5->text().toStdString(),
       .sourceFile = Edit8->text().toStdString(),
-      .picturesFrom = Edit6->text().toStdString(),
-      .picturesTo = Edit7->text().toStdString(),
+      .picturesFrom = From(),
+      .picturesTo = To(),
       .sourceDbPassword = settings_.sourceDbPassword,
   };
 }
 
-void TForm2::StartUpgrade() { UpgradeDriver(*this, opener_).Run(ReadSettings()); }
+std::string TForm2::From() const { return Edit6->text().toStdString(); }
+
+std::string TForm2::To() const { return Edit7->text().toStdString(); }
+
+void TForm2::StartUpgrade() { UpgradeDriver(*this, opener_, this).Run(ReadSettings()); }
 
 void TForm2::Guarded(const std::function<void()>& handler) {
   try {

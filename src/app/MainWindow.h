@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/AppSettings.h"
+#include "toolkit/PictureFolders.h"
 #include "upgrade/ConnectionOpener.h"
 #include "upgrade/UpgradeView.h"
 
@@ -27,7 +28,7 @@ class ServerDiscovery;
 
 // The one window: the settings of a run, which its start button hands to the upgrade
 // driver, and the task list, progress bar and status line the run reports on.
-class TForm2 : public QWidget, public UpgradeView {
+class TForm2 : public QWidget, public UpgradeView, public PictureFolders {
   Q_OBJECT
 
  public:
@@ -46,6 +47,10 @@ class TForm2 : public QWidget, public UpgradeView {
   void SetTaskElapsed(int row, std::string_view elapsed) override;
   void MarkTaskDone(int row) override;
   void CloseView() override;
+
+  // The picture folder boxes as they stand, read by the picture task for every picture.
+  std::string From() const override;
+  std::string To() const override;
 
   // The standard error box: an error icon and the message.
   void ShowError(const QString& message);

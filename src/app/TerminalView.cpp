@@ -1,5 +1,6 @@
 #include "app/TerminalView.h"
 
+#include <algorithm>
 #include <iomanip>
 
 namespace zv {
@@ -49,7 +50,12 @@ void TerminalView::ClearLiveLine() {
 void TerminalView::ShowMessage(std::string_view text, std::string_view detail) {
   ClearLiveLine();
   out_ << text << "\n";
-  if (!detail.empty()) out_ << "  " << detail << "\n";
+  // Each line of the detail indented under the message.
+  for (std::size_t start = 0; start < detail.size();) {
+    std::size_t end = std::min(detail.find('\n', start), detail.size());
+    out_ << "  " << detail.substr(start, end - start) << "\n";
+    start = end + 1;
+  }
 }
 
 void TerminalView::AddTask(std::string_view caption) {

@@ -61,7 +61,7 @@ void Append(Queries& q, AppendSection section, int& id) {
 // The shop's platform keys: Taobao and Paipai shops keep theirs under other names.
 Mapping ShopMapping(const int& id) {
   Mapping mapping{
-      Computed("ShopID", Mode::Integer, [&id](Query&) { return std::int64_t{id}; }),
+      Held("ShopID", id),
       From("ShopName", "Name"),
       From("ShopType", "Type"),
       From("Website", "Website"),

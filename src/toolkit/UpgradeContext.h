@@ -5,13 +5,15 @@
 #include <vector>
 
 #include "toolkit/Connection.h"
+#include "toolkit/PictureFolders.h"
 #include "toolkit/RecordTally.h"
 #include "toolkit/StepFrame.h"
 
 namespace zv {
 
-// What a step works on: the 2.3 source, the 3.0 target, the frame it reports to, and the
-// default warehouse id once it is known. Owned by the front end for one run.
+// What a step works on: the 2.3 source, the 3.0 target, the frame it reports to, the
+// picture folders, and the default warehouse id once it is known. Owned by the front end
+// for one run.
 struct UpgradeContext {
   UpgradeContext(Connection& source, Connection& target, StepFrame& frame)
       : source(source), target(target), frame(frame) {}
@@ -22,6 +24,8 @@ struct UpgradeContext {
   int cachedWarehouseId = 0;
   // Lookups that found nothing, by "table.keyField": the rows given 0 and their records.
   RecordTally unresolvedLookups;
+  // Where picture files are copied from and to; none: no file is copied.
+  const PictureFolders* pictureFolders = nullptr;
   // What the run left behind and the user should know of, one sentence each.
   std::vector<std::string> notices;
 };

@@ -82,6 +82,8 @@ bool UpgradeDriver::Run(const UpgradeSettings& settings) {
   view_.ShowTaskPanel();
   for (const UpgradeTask& task : kTasks) view_.AddTask(task.caption);
   context_ = std::make_unique<UpgradeContext>(*source_, *target_, view_);
+  settingsFolders_ = FixedPictureFolders(settings.picturesFrom, settings.picturesTo);
+  context_->pictureFolders = liveFolders_ ? liveFolders_ : &settingsFolders_;
   RunTasks(*context_);
   view_.ShowMessage("升级完毕！", DescribeLeftovers(*context_));
   view_.CloseView();

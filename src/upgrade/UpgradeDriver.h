@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "toolkit/PictureFolders.h"
 #include "toolkit/UpgradeContext.h"
 #include "upgrade/ConnectionOpener.h"
 #include "upgrade/UpgradeView.h"
@@ -12,7 +13,10 @@ namespace zv {
 // in order with their status and elapsed time.
 class UpgradeDriver {
  public:
-  UpgradeDriver(UpgradeView& view, ConnectionOpener& opener) : view_(view), opener_(opener) {}
+  // `liveFolders`: the picture folders as the front end shows them while the run goes on;
+  // without them, the folders of the settings hold for the whole run.
+  UpgradeDriver(UpgradeView& view, ConnectionOpener& opener, const PictureFolders* liveFolders = nullptr)
+      : view_(view), opener_(opener), liveFolders_(liveFolders) {}
 
   // false: a start check failed and its message was shown; the run can be started again.
   // true: every task is done and "升级完毕！" was shown. An error inside a task escapes
@@ -28,6 +32,8 @@ class UpgradeDriver {
 
   UpgradeView& view_;
   ConnectionOpener& opener_;
+  const PictureFolders* liveFolders_;
+  FixedPictureFolders settingsFolders_;
   std::unique_ptr<Connection> source_;
   std::unique_ptr<Connection> target_;
   std::unique_ptr<UpgradeContext> context_;

@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QtTest>
+#include <filesystem>
+#include <fstream>
 
 #include "TempDir.h"
 #include "TestDatabases.h"
@@ -159,6 +161,19 @@ class UpgradeRunTest : public QObject {
     QCOMPARE(rig_->window->boxes[0].icon, QMessageBox::NoIcon);
     QCOMPARE(rig_->window->boxes[0].text, QStringLiteral("升级完毕！"));
     QVERIFY(!rig_->window->isVisible());
+  }
+
+  void picturesGoFromBoxToBoxAndFailedCopiesAreInTheFinalDetail() {
+    UseDatabases(testdb::MakeSampleSource, "db23.mdb");
+    std::filesystem::create_directories(folder_->File("pic"));
+    std::filesystem::create_directories(folder_->File("file"));
+    std::ofstream(folder_->File("pic/G001_1.jpg")) << "G001";
+    SetText("Edit6", folder_->File("pic").c_str());  // no trailing separator
+    SetText("Edit7", (folder_->File("file") + "/").c_str());
+    Start();
+    QVERIFY(std::filesystem::exists(folder_->File("file/G001_1.jpg")));
+    QCOMPARE(rig_->window->boxes.size(), 1u);
+    QVERIFY(rig_->window->boxes[0].detail.contains(QStringLiteral("kx_Pic_Path 中有 6 个图片文件未能复制，前 5 个：")));
   }
 
   void failingTaskLeavesTheWindowOpen() {

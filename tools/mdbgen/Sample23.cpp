@@ -344,7 +344,9 @@ void AddStockBills(JetDatabase& db) {
   });
 }
 
-// Templates still use the 2.3 terms 商品, 包裹编号, 发货方式, 实际收款 and 交易编码.
+// Templates still use the 2.3 terms 商品, 包裹编号, 发货方式, 实际收款 and 交易编码. Pictures
+// (files in sample-pic beside this file) include one missing file, one in a subfolder and one
+// name reaching outside the folder.
 void AddOffice(JetDatabase& db) {
   Put(db, "kx_MailTemplate", {
     {"发货通知", "亲爱的{买家昵称}：\r\n您购买的商品已经发出，包裹编号：{运单号}，发货方式：{物流公司}。\r\n祝您购物愉快！"},
@@ -368,6 +370,8 @@ void AddOffice(JetDatabase& db) {
     {"P200", "金士顿 8G", "G001_1.jpg"},
     {"OLD-999", "已删除的货品", "OLD-999.jpg"},
     {"X001", "O'Neil 登山包", "X001'front.jpg"},
+    {"G002", "衬衫 细节", "2011\\G002.jpg"},
+    {"G002", "越出文件夹的名字", "..\\G002.jpg"},
   });
 }
 // clang-format on
