@@ -52,6 +52,8 @@ class TForm2 : public QWidget, public UpgradeView {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  // During a run the window stays: the user is asked whether to stop the run instead.
+  void closeEvent(QCloseEvent* event) override;
   // Every message and error box of the window opens here, titled "数据升级", with one OK button.
   virtual void ShowBox(QMessageBox::Icon icon, const QString& text, const QString& detail);
 
@@ -69,6 +71,7 @@ class TForm2 : public QWidget, public UpgradeView {
   void PickSourceFile();
   void PickFolder(QLineEdit* edit);
   void StartUpgrade();
+  bool AskToStop();
   UpgradeSettings ReadSettings() const;
   // Runs an event handler; an error escaping it goes to the error box and the window stays.
   void Guarded(const std::function<void()>& handler);
@@ -78,6 +81,8 @@ class TForm2 : public QWidget, public UpgradeView {
   RegistryDefaults& registry_;
   Pickers& pickers_;
   bool shownBefore_ = false;
+  bool running_ = false;
+  bool stopRequested_ = false;
 
   QLineEdit* Edit8 = nullptr;
   QToolButton* SpeedButton3 = nullptr;
