@@ -21,6 +21,8 @@ std::optional<std::string> DialogPickers::PickSourceFile() {
   // Qt's own dialog, so that the name of a missing file comes back to the window.
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setFileMode(QFileDialog::AnyFile);
+  // The label shows without the pattern that follows it.
+  dialog.setOption(QFileDialog::HideNameFilterDetails);
   dialog.setNameFilter(QStringLiteral("xls files (*.MDB) (*.mdb)"));
   return Chosen(dialog);
 }

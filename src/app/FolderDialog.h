@@ -2,10 +2,14 @@
 
 #include <QFileDialog>
 
+class QPushButton;
+
 namespace zv {
 
 // A folder dialog that starts in the current folder and accepts the name of a folder that
-// does not exist yet: after the user confirms, it creates the folder with its parents.
+// does not exist yet, through Enter or its own button: after the user confirms, it creates
+// the folder with its parents; a folder that cannot be created gives a message and the
+// dialog stays open.
 class FolderDialog : public QFileDialog {
   Q_OBJECT
 
@@ -15,8 +19,13 @@ class FolderDialog : public QFileDialog {
   void accept() override;
 
  protected:
-  // Asks whether the missing folder should be created.
-  virtual bool ConfirmCreate(const QString& folder);
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  bool ConfirmCreate(const QString& folder);
+  bool NamesMissingFolder() const;
+
+  QPushButton* chooseButton_ = nullptr;
 };
 
 }  // namespace zv

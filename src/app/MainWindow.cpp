@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFrame>
@@ -10,6 +11,7 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QStyle>
 #include <QTableWidget>
@@ -243,7 +245,23 @@ std::string TForm2::From() const { return Edit6->text().toStdString(); }
 
 std::string TForm2::To() const { return Edit7->text().toStdString(); }
 
-void TForm2::StartUpgrade() { UpgradeDriver(*this, opener_, this).Run(ReadSettings()); }
+void TForm2::StartUpgrade() {
+  running_ = true;
+  auto ended = qScopeGuard([this] { running_ = false; });
+  UpgradeDriver(*this, opener_, this).Run(ReadSettings());
+}
+
+void TForm2::closeEvent(QCloseEvent* event) {
+  if (!running_) return QWidget::closeEvent(event);
+  event->ignore();
+  if (!stopRequested_) stopRequested_ = AskToStop();
+}
+
+bool TForm2::AskToStop() {
+  QString question = QStringLiteral("数据升级正在进行中，要停止吗？\n停止后，已升级的数据会保留，当前任务及之后的任务不再升级。");
+  return QMessageBox::question(this, kTitle, question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
+         QMessageBox::Yes;
+}
 
 void TForm2::Guarded(const std::function<void()>& handler) {
   try {
@@ -269,7 +287,10 @@ void TForm2::StepProgress() {
   if (ProgressBar1->value() < ProgressBar1->maximum()) ProgressBar1->setValue(ProgressBar1->value() + 1);
 }
 
-void TForm2::ProcessMessages() { QCoreApplication::processEvents(); }
+void TForm2::ProcessMessages() {
+  QCoreApplication::processEvents();
+  if (stopRequested_) throw RunStopped();
+}
 
 void TForm2::ShowMessage(std::string_view text, std::string_view detail) {
   ShowBox(QMessageBox::NoIcon, FromUtf8(text), FromUtf8(detail));
@@ -308,6 +329,9 @@ void TForm2::MarkTaskDone(int row) {
   ListView1->selectRow(row);
 }
 
-void TForm2::CloseView() { close(); }
+void TForm2::CloseView() {
+  running_ = false;
+  close();
+}
 
 }  // namespace zv

@@ -57,6 +57,8 @@ class TForm2 : public QWidget, public UpgradeView, public PictureFolders {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  // During a run the window stays: the user is asked whether to stop the run instead.
+  void closeEvent(QCloseEvent* event) override;
   // Every message and error box of the window opens here, titled "数据升级", with one OK button.
   virtual void ShowBox(QMessageBox::Icon icon, const QString& text, const QString& detail);
 
@@ -74,6 +76,7 @@ class TForm2 : public QWidget, public UpgradeView, public PictureFolders {
   void PickSourceFile();
   void PickFolder(QLineEdit* edit);
   void StartUpgrade();
+  bool AskToStop();
   UpgradeSettings ReadSettings() const;
   // Runs an event handler; an error escaping it goes to the error box and the window stays.
   void Guarded(const std::function<void()>& handler);
@@ -83,6 +86,8 @@ class TForm2 : public QWidget, public UpgradeView, public PictureFolders {
   RegistryDefaults& registry_;
   Pickers& pickers_;
   bool shownBefore_ = false;
+  bool running_ = false;
+  bool stopRequested_ = false;
 
   QLineEdit* Edit8 = nullptr;
   QToolButton* SpeedButton3 = nullptr;

@@ -1,6 +1,9 @@
 #include "app/WindowApp.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 #include "app/AppSettings.h"
 #include "app/BrowserDiscovery.h"
@@ -11,8 +14,17 @@
 
 namespace zv {
 
+bool UseChineseQtTexts(QCoreApplication& application) {
+  QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+  auto* translator = new QTranslator(&application);
+  bool loaded =
+      translator->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+  return loaded && QCoreApplication::installTranslator(translator);
+}
+
 int RunWindow(int argc, char** argv) {
   QApplication application(argc, argv);
+  UseChineseQtTexts(application);
   QApplication::setApplicationName(QStringLiteral("数据升级"));
   AppSettings settings = AppSettings::Load();
   IniRegistryDefaults registry(settings.registryFile);

@@ -1,8 +1,16 @@
 #pragma once
 
+#include <exception>
 #include <string_view>
 
 namespace zv {
+
+// The user stopped the run while a step let pending events through. Not an Error: the
+// steps let it pass untouched, and the driver ends the run as asked instead of failing it.
+class RunStopped : public std::exception {
+ public:
+  const char* what() const noexcept override { return "升级已停止"; }
+};
 
 // What a step shows while it runs: a status line and a progress bar. The window and the
 // terminal each implement it.
@@ -15,7 +23,9 @@ class StepFrame {
   virtual void SetProgress(int position, int maximum) = 0;
   // Advances the bar by one; it stops at its maximum.
   virtual void StepProgress() = 0;
-  // Lets pending user-interface events through without waiting.
+  // Lets pending user-interface events through without waiting. Steps call it once per
+  // source record, before that record's rows are posted; it throws RunStopped when the user
+  // has asked to stop, so the run ends after the last complete record.
   virtual void ProcessMessages() = 0;
 };
 

@@ -62,12 +62,17 @@ bool UpgradeDriver::OpenConnections(const UpgradeSettings& settings) {
          Passes(view_, "3.0版本数据库连接失败！", [&] { target_ = opener_.OpenTarget(settings); });
 }
 
-void UpgradeDriver::RunTasks(UpgradeContext& context) {
+const char* UpgradeDriver::RunTasks(UpgradeContext& context) {
   using Clock = std::chrono::steady_clock;
   auto start = Clock::now();
   for (int row = 0; row < static_cast<int>(std::size(kTasks)); ++row) {
     view_.SetTaskStatus(row, "升级中");
-    kTasks[row].routine(context);
+    try {
+      kTasks[row].routine(context);
+    } catch (const RunStopped&) {
+      view_.SetTaskStatus(row, "已停止");
+      return kTasks[row].caption;
+    }
     view_.MarkTaskDone(row);
     view_.SetTaskStatus(row, "完毕");
     auto end = Clock::now();
@@ -75,6 +80,7 @@ void UpgradeDriver::RunTasks(UpgradeContext& context) {
     view_.SetTaskElapsed(row, std::to_string(seconds) + "秒");
     start = Clock::now();
   }
+  return nullptr;
 }
 
 bool UpgradeDriver::Run(const UpgradeSettings& settings) {
@@ -84,8 +90,14 @@ bool UpgradeDriver::Run(const UpgradeSettings& settings) {
   context_ = std::make_unique<UpgradeContext>(*source_, *target_, view_);
   settingsFolders_ = FixedPictureFolders(settings.picturesFrom, settings.picturesTo);
   context_->pictureFolders = liveFolders_ ? liveFolders_ : &settingsFolders_;
-  RunTasks(*context_);
-  view_.ShowMessage("升级完毕！", DescribeLeftovers(*context_));
+  const char* stoppedTask = RunTasks(*context_);
+  std::string leftovers = DescribeLeftovers(*context_);
+  if (stoppedTask) {
+    view_.ShowMessage(std::string("升级已停止：“") + stoppedTask + "”未升级完，此前升级的数据已保留在3.0版本数据库中。",
+                      leftovers);
+  } else {
+    view_.ShowMessage("升级完毕！", leftovers);
+  }
   view_.CloseView();
   return true;
 }

@@ -19,8 +19,10 @@ class UpgradeDriver {
       : view_(view), opener_(opener), liveFolders_(liveFolders) {}
 
   // false: a start check failed and its message was shown; the run can be started again.
-  // true: every task is done and "升级完毕！" was shown. An error inside a task escapes
-  // (the front end shows it); rows written before it stay in the 3.0 database.
+  // true: every task is done and "升级完毕！" was shown, or the user stopped the run and a
+  // message named the task stopped; either way the view was closed. An error inside a task
+  // escapes (the front end shows it). Rows written before an error or a stop stay in the
+  // 3.0 database.
   bool Run(const UpgradeSettings& settings);
 
   // What the last run found: its unresolved lookups and notices; null before a run.
@@ -28,7 +30,8 @@ class UpgradeDriver {
 
  private:
   bool OpenConnections(const UpgradeSettings& settings);
-  void RunTasks(UpgradeContext& context);
+  // The caption of the task the user stopped; null when every task ran to its end.
+  const char* RunTasks(UpgradeContext& context);
 
   UpgradeView& view_;
   ConnectionOpener& opener_;

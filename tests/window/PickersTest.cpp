@@ -1,32 +1,10 @@
 #include <QLineEdit>
 #include <QToolButton>
 #include <QtTest>
-#include <filesystem>
 #include <fstream>
 
 #include "TempDir.h"
 #include "WindowRig.h"
-#include "app/FolderDialog.h"
-
-namespace {
-
-// The folder dialog with the user's answer to "create it?" given in advance.
-class AnsweredFolderDialog : public zv::FolderDialog {
- public:
-  explicit AnsweredFolderDialog(bool answer) : answer_(answer) {}
-  int questions = 0;
-
- protected:
-  bool ConfirmCreate(const QString&) override {
-    ++questions;
-    return answer_;
-  }
-
- private:
-  bool answer_;
-};
-
-}  // namespace
 
 class PickersTest : public QObject {
   Q_OBJECT
@@ -100,42 +78,10 @@ class PickersTest : public QObject {
     QCOMPARE(Edit("Edit6")->text(), QStringLiteral("keep"));
   }
 
-  void folderDialogStartsInTheCurrentFolder() {
-    AnsweredFolderDialog dialog(true);
-    QCOMPARE(QDir(dialog.directory()).canonicalPath(), QDir::current().canonicalPath());
-    QCOMPARE(dialog.fileMode(), QFileDialog::Directory);
-  }
-
-  void folderDialogCreatesATypedFolderWhenConfirmed() {
-    AnsweredFolderDialog dialog(true);
-    std::filesystem::path typed = std::filesystem::path(folder_->File("new")) / "pic";
-    TypeFolder(dialog, typed);
-    dialog.accept();
-    QCOMPARE(dialog.questions, 1);
-    QCOMPARE(dialog.result(), int(QDialog::Accepted));
-    QVERIFY(std::filesystem::is_directory(typed));
-    QCOMPARE(dialog.selectedFiles().value(0), QString::fromStdString(typed.string()));
-  }
-
-  void folderDialogKeepsOpenWhenDeclined() {
-    AnsweredFolderDialog dialog(false);
-    std::filesystem::path typed = std::filesystem::path(folder_->File("new")) / "pic";
-    TypeFolder(dialog, typed);
-    dialog.accept();
-    QCOMPARE(dialog.questions, 1);
-    QCOMPARE(dialog.result(), int(QDialog::Rejected));
-    QVERIFY(!std::filesystem::exists(folder_->File("new")));
-  }
-
  private:
   void Create() { rig_->Create().show(); }
   QLineEdit* Edit(const char* name) const { return rig_->Find<QLineEdit>(name); }
   void Click(const char* button) { QTest::mouseClick(rig_->Find<QToolButton>(button), Qt::LeftButton); }
-
-  void TypeFolder(QFileDialog& dialog, const std::filesystem::path& folder) {
-    dialog.setDirectory(QString::fromStdString(folder_->File("")));
-    dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QString::fromStdString(folder.string()));
-  }
 
   std::unique_ptr<TempDir> folder_;
   std::unique_ptr<WindowRig> rig_;

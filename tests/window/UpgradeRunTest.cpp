@@ -8,14 +8,19 @@
 #include <filesystem>
 #include <fstream>
 
+#include "ModalDialogs.h"
 #include "TempDir.h"
 #include "TestDatabases.h"
 #include "WindowRig.h"
+#include "app/WindowApp.h"
+#include "toolkit/Query.h"
 
 class UpgradeRunTest : public QObject {
   Q_OBJECT
 
  private slots:
+  void initTestCase() { QVERIFY(zv::UseChineseQtTexts(*QCoreApplication::instance())); }
+
   void init() {
     folder_ = std::make_unique<TempDir>();
     rig_ = std::make_unique<WindowRig>();
@@ -192,7 +197,67 @@ class UpgradeRunTest : public QObject {
     QVERIFY(SelectedRows().isEmpty());
   }
 
+  // Closing the window once three goods are posted asks whether to stop; "是" ends the run
+  // after the record in hand and names the goods task, keeping every row posted before.
+  void closingDuringARunStopsOnYes() {
+    SeenBox question = CloseDuringGoods(QMessageBox::Yes);
+    QCOMPARE(question.title, QStringLiteral("数据升级"));
+    QCOMPARE(question.buttons, QStringList({QStringLiteral("否(&N)"), QStringLiteral("是(&Y)")}));
+    QCOMPARE(rig_->window->boxes.size(), 1u);
+    QCOMPARE(rig_->window->boxes[0].text,
+             QStringLiteral("升级已停止：“升级货品信息”未升级完，此前升级的数据已保留在3.0版本数据库中。"));
+    QCOMPARE(TargetCount("G_Goods_GoodsList"), 3);
+    QVERIFY(TargetCount("G_Cfg_ProviderList") > 0);
+    QCOMPARE(TargetCount("G_Goods_GoodsListFit"), 0);
+    for (int row = 0; row < 3; ++row) QCOMPARE(List()->item(row, 1)->text(), QStringLiteral("完毕"));
+    QCOMPARE(List()->item(3, 1)->text(), QStringLiteral("已停止"));
+    for (int row = 4; row < 12; ++row) QCOMPARE(List()->item(row, 1)->text(), QStringLiteral("等待"));
+    QVERIFY(!rig_->window->isVisible());
+  }
+
+  void closingDuringARunGoesOnOnNo() {
+    CloseDuringGoods(QMessageBox::No);
+    QCOMPARE(rig_->window->boxes.size(), 1u);
+    QCOMPARE(rig_->window->boxes[0].text, QStringLiteral("升级完毕！"));
+    QCOMPARE(TargetCount("G_Goods_GoodsList"), 13);
+    for (int row = 0; row < 12; ++row) QCOMPARE(List()->item(row, 1)->text(), QStringLiteral("完毕"));
+    QVERIFY(!rig_->window->isVisible());
+  }
+
+  void closingAfterAFailedTaskAsksNothing() {
+    UseDatabases(testdb::MakeEmptySource);
+    zv::SqliteConnection(rig_->opener.targetFile).RunScript("drop table G_API_TradeGoods;");
+    Start();
+    rig_->window->close();
+    QVERIFY(!rig_->window->isVisible());
+  }
+
  private:
+  // Runs the sample and closes the window while the goods are posted, once three of them
+  // are, answering the question with `answer`; returns the question as shown.
+  SeenBox CloseDuringGoods(QMessageBox::StandardButton answer) {
+    UseDatabases(testdb::MakeSampleSource, "db23.mdb");
+    SeenBox question;
+    QTimer poll;  // fires each time a step lets events through
+    connect(&poll, &QTimer::timeout, [&] {
+      if (TargetCount("G_Goods_GoodsList") < 3) return;
+      poll.stop();
+      Answer(answer, question);
+      rig_->window->close();
+    });
+    poll.start(0);
+    Start();
+    return question;
+  }
+
+  int TargetCount(const char* table) const {
+    zv::SqliteConnection target(rig_->opener.targetFile);
+    zv::Query count(target);
+    count.SetSql(std::string("select count(*) as n from ") + table);
+    count.Open();
+    return std::stoi(count.FieldByName("n").AsString());
+  }
+
   QTableWidget* List() const { return rig_->Find<QTableWidget>("ListView1"); }
 
   QStringList Row(int row) const {

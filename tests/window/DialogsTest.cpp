@@ -1,0 +1,152 @@
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QLineEdit>
+#include <QtTest>
+#include <filesystem>
+#include <fstream>
+
+#include "ModalDialogs.h"
+#include "TempDir.h"
+#include "WindowRig.h"
+#include "app/DialogPickers.h"
+#include "app/WindowApp.h"
+
+namespace {
+
+// What a file or folder dialog showed before the test left it.
+struct SeenFileDialog {
+  QString directory;
+  QString filterLabel;
+  QStringList patterns;
+  QString acceptText;
+  QString cancelText;
+};
+
+SeenFileDialog Seen(QFileDialog& dialog) {
+  return {
+      .directory = dialog.directory().absolutePath(),
+      .filterLabel = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))->currentText(),
+      .patterns = dialog.findChild<QFileSystemModel*>()->nameFilters(),
+      .acceptText = ButtonOf(dialog, QDialogButtonBox::Open)->text(),
+      .cancelText = ButtonOf(dialog, QDialogButtonBox::Cancel)->text(),
+  };
+}
+
+void Type(QFileDialog& dialog, const std::string& name) {
+  dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QString::fromStdString(name));
+}
+
+// Types the name into the dialog and presses its accept button, recording what it showed.
+void TypeAndAccept(const std::string& name, SeenFileDialog& seen) {
+  WhenShown<QFileDialog>([name, &seen](QFileDialog& dialog) {
+    seen = Seen(dialog);
+    Type(dialog, name);
+    Click(ButtonOf(dialog, QDialogButtonBox::Open));
+  });
+}
+
+// Leaves the dialog through its cancel button, once the boxes over it are answered.
+void CancelWhenBack() {
+  WhenShown<QFileDialog>([](QFileDialog& dialog) { Click(ButtonOf(dialog, QDialogButtonBox::Cancel)); });
+}
+
+const QStringList kYesNo{QStringLiteral("否(&N)"), QStringLiteral("是(&Y)")};
+
+}  // namespace
+
+class DialogsTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { QVERIFY(zv::UseChineseQtTexts(*QCoreApplication::instance())); }
+
+  void init() { folder_ = std::make_unique<TempDir>(); }
+
+  void filePickerTakesATypedNameThroughItsOpenButton() {
+    std::string missing = folder_->File("缺少的.mdb");
+    SeenFileDialog seen;
+    TypeAndAccept(missing, seen);
+    std::optional<std::string> picked = zv::DialogPickers().PickSourceFile();
+    QCOMPARE(picked, std::optional(missing));
+    QCOMPARE(seen.filterLabel, QStringLiteral("xls files (*.MDB)"));
+    QCOMPARE(seen.patterns, QStringList({QStringLiteral("*.mdb")}));
+    QCOMPARE(seen.acceptText, QStringLiteral("打开(&O)"));
+    QCOMPARE(seen.cancelText, QStringLiteral("取消"));
+  }
+
+  void cancelledFilePicker() {
+    CancelWhenBack();
+    QCOMPARE(zv::DialogPickers().PickSourceFile(), std::nullopt);
+  }
+
+  void existingFolderIsChosenWithoutAQuestion() {
+    SeenFileDialog seen;
+    TypeAndAccept(folder_->File(""), seen);
+    std::optional<std::string> picked = zv::DialogPickers().PickFolder();
+    QCOMPARE(QDir(QString::fromStdString(picked.value())), QDir(QString::fromStdString(folder_->File(""))));
+    QCOMPARE(seen.directory, QDir::currentPath());
+    QCOMPARE(seen.acceptText, QStringLiteral("选择(&C)"));
+    QCOMPARE(seen.cancelText, QStringLiteral("取消"));
+  }
+
+  void missingFolderIsCreatedOnYes() {
+    std::string typed = folder_->File("新建/pic");
+    SeenFileDialog dialog;
+    SeenBox question;
+    TypeAndAccept(typed, dialog);
+    Answer(QMessageBox::Yes, question);
+    std::optional<std::string> picked = zv::DialogPickers().PickFolder();
+    QCOMPARE(picked, std::optional(typed));
+    QVERIFY(std::filesystem::is_directory(typed));
+    QCOMPARE(question.title, QStringLiteral("数据升级"));
+    QCOMPARE(question.text, QStringLiteral("文件夹“%1”不存在，要创建它吗？").arg(QString::fromStdString(typed)));
+    QCOMPARE(question.buttons, kYesNo);
+  }
+
+  void missingFolderOnNoKeepsTheDialogOpen() {
+    std::string typed = folder_->File("新建/pic");
+    SeenFileDialog dialog;
+    SeenBox question;
+    TypeAndAccept(typed, dialog);
+    Answer(QMessageBox::No, question);
+    CancelWhenBack();
+    QCOMPARE(zv::DialogPickers().PickFolder(), std::nullopt);
+    QCOMPARE(question.buttons, kYesNo);
+    QVERIFY(!std::filesystem::exists(folder_->File("新建")));
+  }
+
+  void folderThatCannotBeCreatedGivesAMessage() {
+    std::ofstream(folder_->File("file")) << "x";
+    std::string typed = folder_->File("file/pic");
+    SeenFileDialog dialog;
+    SeenBox question, message;
+    TypeAndAccept(typed, dialog);
+    Answer(QMessageBox::Yes, question);
+    Answer(QMessageBox::Ok, message);
+    CancelWhenBack();
+    QCOMPARE(zv::DialogPickers().PickFolder(), std::nullopt);
+    QCOMPARE(message.title, QStringLiteral("数据升级"));
+    QCOMPARE(message.text,
+             QStringLiteral("无法创建文件夹“%1”，请换一个位置或名称。").arg(QString::fromStdString(typed)));
+    QCOMPARE(message.buttons, QStringList({QStringLiteral("确定")}));
+  }
+
+  void messageBoxWithDetailSpeaksChinese() {
+    WindowRig rig;
+    zv::TForm2 window(rig.opener, rig.settings, rig.registry, rig.discovery, rig.pickers);
+    window.show();
+    SeenBox box;
+    Answer(QMessageBox::Ok, box);
+    window.ShowMessage("升级完毕！", "kx_Goods.Name");
+    QCOMPARE(box.title, QStringLiteral("数据升级"));
+    QCOMPARE(box.text, QStringLiteral("升级完毕！"));
+    QCOMPARE(box.buttons, QStringList({QStringLiteral("显示详情..."), QStringLiteral("确定")}));
+  }
+
+ private:
+  std::unique_ptr<TempDir> folder_;
+};
+
+QTEST_MAIN(DialogsTest)
+#include "DialogsTest.moc"
