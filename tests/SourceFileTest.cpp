@@ -206,7 +206,7 @@ TEST(SourceFile, PageEncryptedFilesAreRefusedPlainly) {
     AccessConnection(dir.File("encrypted.mdb"), "pelmur");
     FAIL() << "a page-encrypted file was opened";
   } catch (const Error& e) {
-    EXPECT_STREQ(e.what(), "the Access file is encrypted; decrypt it in Access first");
+    EXPECT_STREQ(e.what(), "该Access文件已加密，请先在Access中解密");
   }
 }
 
