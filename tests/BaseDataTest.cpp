@@ -64,20 +64,22 @@ TEST_F(BaseDataTest, PickListsAndPartnersKeepEveryRecord) {
   Add("kx_SpecList", {{"Spec", std::string("标准")}});
   Add("kx_ColorList", {{"Color", std::string("标准")}});
   Add("kx_StockOut_Reason", {{"Cause", std::string("损坏")}});
-  Add("kx_StockIN_Reason", {{"Cause", std::string("损坏")}});
+  Add("kx_StockIN_Reason", {{"Cause", std::string("退货")}});
   Add("kx_Unit", {});
-  Add("kx_Provider", {{"Name", std::string("O'Neil")}, {"Phone", std::string("123")}, {"Range", std::string("茶")}});
+  Add("kx_Provider", {{"Name", std::string("O'Neil")}, {"Phone", std::string("123")}, {"QQ", std::string("10001")},
+                      {"Fax", std::string("0571-8")}, {"Range", std::string("茶")}});
   Add("kx_Provider", {{"Name", std::string("O'Neil")}});
   Add("kx_SndStyle", {{"Style", std::string("顺丰")}, {"bMonth", true}, {"LinkStyle", std::string("95338")}});
   Run();
   EXPECT_EQ(Rows("select SpecType as A, SpecName as B from G_Cfg_SpecList order by SpecType"),
             (Table{{"1", "标准"}, {"2", "标准"}}));
   EXPECT_EQ(Rows("select ListType as A, ListValue as B from G_Cfg_OtherList order by ListType"),
-            (Table{{"6", ""}, {"7", "损坏"}, {"8", "损坏"}}));
-  Table providers = Rows("select ProviderID as A, ProviderName as B, Tel as C, Products as D from G_Cfg_ProviderList");
+            (Table{{"6", ""}, {"7", "损坏"}, {"8", "退货"}}));
+  Table providers = Rows("select ProviderID as A, ProviderName as B, Tel as C, QQ as D, Fax as E, Products as F "
+                         "from G_Cfg_ProviderList");
   ASSERT_EQ(providers.size(), 2u);
   EXPECT_NE(providers[0][0], providers[1][0]);
-  EXPECT_EQ(providers[0], (std::vector<std::string>{providers[0][0], "O'Neil", "123", "茶"}));
+  EXPECT_EQ(providers[0], (std::vector<std::string>{providers[0][0], "O'Neil", "123", "10001", "0571-8", "茶"}));
   EXPECT_EQ(Rows("select Name as A, bMonthCharge as B, Tel as C from G_Cfg_LogisticList"),
             (Table{{"顺丰", "True", "95338"}}));
 }
@@ -105,12 +107,17 @@ TEST_F(BaseDataTest, CustomFieldsAreEditedOrAddedAndTheLastTemplateStays) {
   Add("kx_MyField", {{"DefineField", std::string("自定义1")}, {"DefineFieldName", std::string("产地")},
                      {"ItemForSelect1", std::string("杭州")}});
   Add("kx_MyField", {{"DefineField", std::string("自定义3")}, {"DefineFieldName", std::string("季节")}});
+  Add("kx_MyField", {{"DefineField", std::string("自定价1")}, {"DefineFieldName", std::string("批发价")}});
   Add("kx_MyField", {{"DefineField", std::string("自定价2 ")}, {"DefineFieldName", std::string("不匹配")}});
   Add("kx_GoodsDesc", {{"DefineModal", std::string("第一")}, {"bOK", false}});
   Add("kx_GoodsDesc", {{"DefineModal", std::string(5000, 'z')}, {"bOK", true}});
   Run();
   EXPECT_EQ(Rows("select FieldID as A, FieldCaption as B, ReservedValue1 as C, FieldType as D from G_Cfg_DefineField "
-                 "where FieldID in (10, 12, 31) order by FieldID"),
-            (Table{{"10", "产地", "杭州", "1"}, {"12", "季节", "", "0"}}));  // an added row takes the defaults
+                 "where FieldID in (10, 12, 30, 31) order by FieldID"),
+            (Table{{"10", "产地", "杭州", "1"},
+                   {"12", "季节", "", "0"},  // an added row takes the defaults
+                   {"30", "批发价", "", "2"}}));
   EXPECT_EQ(Rows("select bOK as A, length(DefineModal) as B from G_Cfg_GoodsDesc"), (Table{{"True", "5000"}}));
+  EXPECT_EQ(frame_.maximum, 2);  // the bar runs over the last section's two records
+  EXPECT_EQ(frame_.position, 2);
 }

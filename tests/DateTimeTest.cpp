@@ -8,8 +8,8 @@ using zv::ConversionError;
 using zv::DateTime;
 
 TEST(DateTime, TextFormRoundTrips) {
-  for (const char* text : {"1899-12-30", "2011-01-01", "2012-02-29 23:59:59", "1753-01-01 00:00:01",
-                           "0001-01-01", "9999-12-31 23:59:59", "1600-03-01 12:00:00", "2100-03-01 06:07:08"}) {
+  for (const char* text : {"1899-12-30", "2011-01-01", "2012-02-29 23:59:59", "1753-01-01 00:00:01", "0001-01-01",
+                           "9999-12-31 23:59:59", "1600-03-01 12:00:00", "2100-03-01 06:07:08", "2000-02-29"}) {
     EXPECT_EQ(DateTime::FromText(text).ToText(), text);
   }
 }
@@ -33,7 +33,8 @@ TEST(DateTime, OleDaysCountFromTheEpochWithTimeAsMagnitude) {
     double days;
     const char* text;
   } cases[] = {{0, "1899-12-30"}, {1.5, "1899-12-31 12:00:00"}, {-1.25, "1899-12-29 06:00:00"},
-               {2.0, "1900-01-01"},  {40544, "2011-01-01"},        {-657434, "0100-01-01"}};
+               {2.0, "1900-01-01"},  {40544, "2011-01-01"},        {-657434, "0100-01-01"},
+               {40544 + 86399 / 86400.0, "2011-01-01 23:59:59"}};
   for (const auto& c : cases) {
     DateTime d = DateTime::FromOleDays(c.days);
     EXPECT_EQ(d.ToText(), c.text) << c.days;

@@ -38,8 +38,7 @@ TEST_F(LookupsTest, LookupIdMatchesTheWholeTextQuotesIncluded) {
   EXPECT_EQ(LookupId(*db_, "G_Cfg_ProviderList", "ProviderID", "ProviderName", "O'Neil 供应商"), 5);
   EXPECT_EQ(LookupId(*db_, "G_Cfg_ProviderList", "ProviderID", "ProviderName", "O'Neil"), 0);
   EXPECT_EQ(LookupId(*db_, "G_Cfg_ProviderList", "ProviderID", "ProviderName", "' or 1=1 --"), 0);
-  int duplicate = LookupId(*db_, "G_Cfg_ProviderList", "ProviderID", "ProviderName", "Plain");
-  EXPECT_TRUE(duplicate == 6 || duplicate == 7);
+  EXPECT_EQ(LookupId(*db_, "G_Cfg_ProviderList", "ProviderID", "ProviderName", "Plain"), 6);  // the first of two
   db_->Execute("update G_Cfg_ProviderList set ClassID=null where ProviderID=5");
   EXPECT_EQ(LookupId(*db_, "G_Cfg_ProviderList", "ClassID", "ProviderName", "O'Neil 供应商"), 0);
   EXPECT_THROW(LookupId(*db_, "G_Cfg_ProviderList", "NoSuchColumn", "ProviderName", "x"), Error);

@@ -45,14 +45,18 @@ JetDatabase ValuesDatabase(std::optional<std::string> password) {
   return db;
 }
 
-// Orders with their lines, keyed by text as the 2.3 product keys them.
+// Orders with their lines, keyed by text as the 2.3 product keys them; the lines fill more
+// than one of the reader's 256 KiB batches.
 JetDatabase OrdersDatabase() {
   JetTable orders{"kx_Trade", {{"ID", JetType::Text, 20}, {"PostStatus", JetType::Long}, {"Got", JetType::DateTime}}, {}};
   JetTable lines{"kx_TradeGoods", {{"TradeID", JetType::Text, 20}, {"GoodsNO", JetType::Text, 20}}, {}};
   orders.rows = {{std::string("T1"), std::int64_t{4}, Date("2010-12-31")},
                  {std::string("O'2"), std::monostate{}, Date("2011-01-01")},
-                 {std::string("t3"), std::int64_t{1}, Date("2011-01-01 00:00:01")}};
-  for (int i = 0; i < 3000; ++i) lines.rows.push_back({std::string(i % 3 == 0 ? "T1" : "O'2"), "G" + std::to_string(i)});
+                 {std::string("t3"), std::int64_t{1}, Date("2011-01-01 00:00:01")},
+                 {std::string("T4"), std::int64_t{4}, Date("2010-12-31")}};
+  for (int i = 0; i < 15000; ++i) {
+    lines.rows.push_back({std::string(i % 3 == 0 ? "T1" : "O'2"), "G" + std::to_string(i)});
+  }
   lines.rows.push_back({std::string("t3"), std::string("G-last")});
   return JetDatabase{{orders, lines}, std::string("pelmur")};
 }
@@ -193,6 +197,19 @@ TEST(SourceFile, PasswordsDecideWhoOpensTheFile) {
   EXPECT_THROW(AccessConnection(dir.File("chinese.mdb"), "pelmur"), Error);
 }
 
+TEST(SourceFile, PageEncryptedFilesAreRefusedPlainly) {
+  TempDir dir;
+  JetDatabase encrypted = ValuesDatabase("pelmur");
+  encrypted.pageKey = 0x5EC0DE42;
+  WriteJet4(encrypted, dir.File("encrypted.mdb"));
+  try {
+    AccessConnection(dir.File("encrypted.mdb"), "pelmur");
+    FAIL() << "a page-encrypted file was opened";
+  } catch (const Error& e) {
+    EXPECT_STREQ(e.what(), "该Access文件已加密，请先在Access中解密");
+  }
+}
+
 TEST(SourceFile, JetSelectsOnGeneratedOrders) {
   TempDir dir;
   WriteJet4(OrdersDatabase(), dir.File("o.mdb"));
@@ -201,7 +218,11 @@ TEST(SourceFile, JetSelectsOnGeneratedOrders) {
   EXPECT_EQ(Column(source, "select * from kx_Trade where Got>#2011-01-01#", "ID"), std::vector<std::string>{"t3"});
   EXPECT_EQ(Column(source, "select * from kx_Trade where Got>=#2011-01-01# order by ID", "ID"),
             (std::vector<std::string>{"O'2", "t3"}));
-  EXPECT_EQ(Column(source, "select * from kx_TradeGoods where TradeID='O''2'", "GoodsNO").size(), 2000u);
+  EXPECT_EQ(Column(source, "select * from kx_Trade where ID='t3' or ID='T1' and PostStatus=4", "ID"),
+            (std::vector<std::string>{"T1", "t3"}));
+  EXPECT_EQ(Column(source, "select * from kx_Trade order by PostStatus desc, ID desc", "ID"),
+            (std::vector<std::string>{"T4", "T1", "t3", "O'2"}));
+  EXPECT_EQ(Column(source, "select * from kx_TradeGoods where TradeID='O''2'", "GoodsNO").size(), 10000u);
   EXPECT_EQ(Column(source, "select * from kx_TradeGoods where TradeID='T3'", "GoodsNO"),
             std::vector<std::string>{"G-last"});
   EXPECT_THROW(Column(source, "select * from kx_TradeGoods where TradeID=?", "GoodsNO"), Error);  // no value

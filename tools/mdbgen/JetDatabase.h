@@ -34,6 +34,9 @@ struct JetTable {
 struct JetDatabase {
   std::vector<JetTable> tables;
   std::optional<std::string> password;  // the database password; none when empty
+  // Nonzero: the header names this key and the pages after it are encrypted, each with RC4
+  // under the key XORed with its page number.
+  std::uint32_t pageKey = 0;
   DateTime created = DateTime::FromParts(2011, 3, 1, 9, 30, 0);
   std::uint16_t codePage = 1252;  // named in the header; Jet 3 keeps names and texts in it
 };

@@ -74,7 +74,7 @@ void WriteDefinitions(PageFile& file, const std::vector<TableOutput>& outputs, s
 }
 
 void WriteFile(const JetDatabase& db, const std::string& path, const jet::Format& format, const Bytes& header) {
-  PageFile file(path, format);
+  PageFile file(path, format, db.pageKey);
   const std::uint32_t headerPage = file.Allocate();
   const std::uint32_t firstMapPage = file.Allocate();
   const std::uint32_t catalogPage = file.Allocate();
