@@ -12,7 +12,7 @@
 #include "mdbgen/Sample23.h"
 #include "mdbgen/Schema23.h"
 #include "toolkit/FieldModes.h"
-#include "toolkit/SqliteConnection.h"
+#include "targets/SqliteConnection.h"
 
 using namespace zv;
 

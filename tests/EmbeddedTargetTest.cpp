@@ -1,4 +1,4 @@
-#include "toolkit/EmbeddedTarget.h"
+#include "targets/EmbeddedTarget.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include "TempDir.h"
 #include "toolkit/Error.h"
 #include "toolkit/Query.h"
-#include "toolkit/SqliteConnection.h"
+#include "targets/SqliteConnection.h"
 
 using namespace zv;
 

@@ -1,4 +1,4 @@
-#include "toolkit/JetHeader.h"
+#include "access/JetHeader.h"
 
 #include <gtest/gtest.h>
 

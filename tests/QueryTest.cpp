@@ -4,7 +4,7 @@
 
 #include "TempDir.h"
 #include "toolkit/Error.h"
-#include "toolkit/SqliteConnection.h"
+#include "targets/SqliteConnection.h"
 
 using namespace zv;
 

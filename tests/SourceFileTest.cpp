@@ -6,8 +6,8 @@
 
 #include "JetWriter.h"
 #include "TempDir.h"
-#include "toolkit/AccessConnection.h"
-#include "toolkit/AccessFile.h"
+#include "access/AccessConnection.h"
+#include "access/AccessFile.h"
 #include "toolkit/Error.h"
 #include "toolkit/Query.h"
 

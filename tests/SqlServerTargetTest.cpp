@@ -1,4 +1,4 @@
-#include "upgrade/SqlServerTarget.h"
+#include "targets/SqlServerTarget.h"
 
 #include <gtest/gtest.h>
 

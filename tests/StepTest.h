@@ -12,10 +12,10 @@
 #include "JetWriter.h"
 #include "TempDir.h"
 #include "mdbgen/Schema23.h"
-#include "toolkit/AccessConnection.h"
-#include "toolkit/EmbeddedTarget.h"
+#include "access/AccessConnection.h"
+#include "targets/EmbeddedTarget.h"
 #include "toolkit/FieldModes.h"
-#include "toolkit/SqliteConnection.h"
+#include "targets/SqliteConnection.h"
 #include "toolkit/UpgradeContext.h"
 
 // A 2.3 file holding every table, empty but for the rows a test adds, and a fresh embedded

@@ -4,10 +4,10 @@
 
 #include "FakeStepFrame.h"
 #include "TempDir.h"
-#include "toolkit/EmbeddedTarget.h"
+#include "targets/EmbeddedTarget.h"
 #include "toolkit/Error.h"
 #include "toolkit/FieldModes.h"
-#include "toolkit/SqliteConnection.h"
+#include "targets/SqliteConnection.h"
 
 using namespace zv;
 

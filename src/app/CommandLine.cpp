@@ -12,7 +12,7 @@
 
 #include "app/AppSettings.h"
 #include "app/TerminalView.h"
-#include "toolkit/EmbeddedTarget.h"
+#include "targets/EmbeddedTarget.h"
 #include "toolkit/Error.h"
 #include "toolkit/FieldModes.h"
 #include "toolkit/SqlText.h"

@@ -2,10 +2,10 @@
 
 #include <filesystem>
 
-#include "toolkit/AccessConnection.h"
+#include "access/AccessConnection.h"
 #include "toolkit/Error.h"
-#include "toolkit/SqliteConnection.h"
-#include "upgrade/SqlServerTarget.h"
+#include "targets/SqliteConnection.h"
+#include "targets/SqlServerTarget.h"
 
 namespace zv {
 

@@ -6,7 +6,7 @@
 #include "JetFormat.h"
 #include "JetHeader.h"
 #include "JetWriter.h"
-#include "toolkit/Rc4.h"
+#include "access/Rc4.h"
 #include "WrittenDatabase.h"
 #include "toolkit/Error.h"
 

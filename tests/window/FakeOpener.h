@@ -2,9 +2,9 @@
 
 #include <climits>
 
-#include "toolkit/AccessConnection.h"
+#include "access/AccessConnection.h"
 #include "toolkit/Error.h"
-#include "toolkit/SqliteConnection.h"
+#include "targets/SqliteConnection.h"
 #include "upgrade/ConnectionOpener.h"
 
 // Opens SQLite files (or a real Access file, by its .mdb name) in place of the 2.3 file

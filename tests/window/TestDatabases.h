@@ -5,8 +5,8 @@
 #include "JetWriter.h"
 #include "mdbgen/Sample23.h"
 #include "mdbgen/Schema23.h"
-#include "toolkit/EmbeddedTarget.h"
-#include "toolkit/SqliteConnection.h"
+#include "targets/EmbeddedTarget.h"
+#include "targets/SqliteConnection.h"
 
 // SQLite files standing in for the databases of a run.
 namespace testdb {

@@ -14,7 +14,7 @@
 
 #include "JetWriter.h"
 #include "mdbgen/Synthetic23.h"
-#include "toolkit/AccessConnection.h"
+#include "access/AccessConnection.h"
 #include "toolkit/FieldModes.h"
 #include "toolkit/SqlText.h"
 

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "toolkit/AccessConnection.h"
+#include "access/AccessConnection.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "LittleEndian.h"
 #include "toolkit/Error.h"
-#include "toolkit/Rc4.h"
+#include "access/Rc4.h"
 
 namespace zv::mdbgen {
 

@@ -1,4 +1,4 @@
-#include "toolkit/AccessConnection.h"
+#include "access/AccessConnection.h"
 
 #include <algorithm>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "toolkit/MdbReader.h"
+#include "access/MdbReader.h"
 
 #include <iconv.h>
 #include <mdbtools.h>

@@ -1,4 +1,4 @@
-#include "toolkit/JetHeader.h"
+#include "access/JetHeader.h"
 
 #include <array>
 #include <cstdint>
@@ -6,7 +6,7 @@
 #include <span>
 
 #include "toolkit/Error.h"
-#include "toolkit/Rc4.h"
+#include "access/Rc4.h"
 #include "toolkit/Unicode.h"
 
 namespace zv {

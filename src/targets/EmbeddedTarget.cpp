@@ -1,12 +1,12 @@
-#include "toolkit/EmbeddedTarget.h"
+#include "targets/EmbeddedTarget.h"
 
 #include <filesystem>
 
-#include "toolkit/EmbeddedSchemaText.h"
+#include "targets/EmbeddedSchemaText.h"
 #include "toolkit/Error.h"
 #include "toolkit/FieldModes.h"
 #include "toolkit/SqlText.h"
-#include "toolkit/SqliteConnection.h"
+#include "targets/SqliteConnection.h"
 
 namespace zv {
 

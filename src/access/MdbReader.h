@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "toolkit/Connection.h"
-#include "toolkit/JetHeader.h"
+#include "access/JetHeader.h"
 
 namespace zv {
 

@@ -1,4 +1,4 @@
-#include "upgrade/SqlServerTarget.h"
+#include "targets/SqlServerTarget.h"
 
 #include <sql.h>
 #include <sqlext.h>

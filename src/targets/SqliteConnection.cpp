@@ -1,10 +1,10 @@
-#include "toolkit/SqliteConnection.h"
+#include "targets/SqliteConnection.h"
 
 #include <algorithm>
 #include <regex>
 
 #include "toolkit/AsciiCase.h"
-#include "toolkit/ServerCollation.h"
+#include "targets/ServerCollation.h"
 #include "toolkit/Error.h"
 #include "toolkit/SqlText.h"
 

@@ -1,4 +1,4 @@
-#include "toolkit/WireFormat.h"
+#include "access/WireFormat.h"
 
 #include <bit>
 #include <cstring>

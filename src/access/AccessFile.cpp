@@ -1,4 +1,4 @@
-#include "toolkit/AccessFile.h"
+#include "access/AccessFile.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -15,9 +15,9 @@
 #include <fstream>
 
 #include "toolkit/Error.h"
-#include "toolkit/JetHeader.h"
-#include "toolkit/MdbReader.h"
-#include "toolkit/WireFormat.h"
+#include "access/JetHeader.h"
+#include "access/MdbReader.h"
+#include "access/WireFormat.h"
 
 namespace zv {
 namespace {

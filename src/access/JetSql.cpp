@@ -1,4 +1,4 @@
-#include "toolkit/JetSql.h"
+#include "access/JetSql.h"
 
 #include <cctype>
 

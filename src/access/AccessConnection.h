@@ -4,9 +4,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "toolkit/AccessFile.h"
+#include "access/AccessFile.h"
 #include "toolkit/Connection.h"
-#include "toolkit/JetSql.h"
+#include "access/JetSql.h"
 
 namespace zv {
 

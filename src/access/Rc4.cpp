@@ -1,4 +1,4 @@
-#include "toolkit/Rc4.h"
+#include "access/Rc4.h"
 
 #include <array>
 #include <utility>

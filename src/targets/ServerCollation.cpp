@@ -1,4 +1,4 @@
-#include "toolkit/ServerCollation.h"
+#include "targets/ServerCollation.h"
 
 namespace zv {
 namespace {

@@ -7,7 +7,7 @@
 #include <unordered_map>
 
 #include "toolkit/Connection.h"
-#include "toolkit/SqliteStatement.h"
+#include "targets/SqliteStatement.h"
 
 namespace zv {
 

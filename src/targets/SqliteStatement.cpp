@@ -1,4 +1,4 @@
-#include "toolkit/SqliteStatement.h"
+#include "targets/SqliteStatement.h"
 
 #include "toolkit/Error.h"
 #include "toolkit/Overload.h"
