@@ -138,3 +138,64 @@ TEST_F(CommandLineTest, PicturesGoFromTheGivenFolderToTheOtherAndFailedCopiesAre
       << outcome.out;
   EXPECT_NE(outcome.out.find("..\\G002.jpg（文件名指向图片文件夹之外，已拒绝）"), std::string::npos);
 }
+
+namespace {
+
+// The sample with one cell changed, by table, row and column name.
+void SetCell(mdbgen::JetDatabase& db, const char* table, std::size_t row, const char* column, Value value) {
+  mdbgen::JetTable& jet = mdbgen::FindTable(db, table);
+  for (std::size_t i = 0; i < jet.columns.size(); ++i) {
+    if (jet.columns[i].name == column) jet.rows.at(row)[i] = std::move(value);
+  }
+}
+
+// The lines after a heading, up to the first line that is not indented.
+std::string Section(const std::string& out, const std::string& heading) {
+  std::size_t start = out.find(heading + "\n");
+  if (start == std::string::npos) return "";
+  std::size_t end = start + heading.size() + 1;
+  while (end < out.size() && out.compare(end, 2, "  ") == 0) end = out.find('\n', end) + 1;
+  return out.substr(start + heading.size() + 1, end - start - heading.size() - 1);
+}
+
+}  // namespace
+
+TEST_F(CommandLineTest, CheckListsEveryProblemInOneRunWhileTheRealRunStopsAtTheFirst) {
+  mdbgen::JetDatabase faulty = mdbgen::MakeSample23();
+  std::string thirty;
+  for (int i = 0; i < 30; ++i) thirty += "码";
+  SetCell(faulty, "kx_GoodsClass", 1, "Level", std::string("一"));
+  SetCell(faulty, "kx_Goods", 2, "Stock", std::string("12,5"));
+  SetCell(faulty, "kx_Goods", 3, "Price_cost", std::string("八元"));
+  SetCell(faulty, "kx_Goods", 4, "barCode", thirty);
+  SetCell(faulty, "kx_TradeGoods", 0, "GoodsNO", std::string("无此货号"));
+  mdbgen::WriteJet4(faulty, dir_.File("faulty.mdb"));
+
+  Outcome check = Zv({"check", "--source", dir_.File("faulty.mdb")});
+  EXPECT_EQ(check.code, 1) << check.out;
+  for (const char* expected : {"以下 3 个值无法转换", "kx_GoodsClass 分类编码 01 的 Level 不是整数：\"一\"",
+                               "kx_Goods 货品编号 G002 的 Stock 不是数字：\"12,5\"",
+                               "kx_Goods 货品编号 P100 的 Price_cost 不是金额：\"八元\"",
+                               "G_Goods_GoodsList.BarCode：1 条，如 kx_Goods 货品编号 P101",
+                               "G_Goods_GoodsList.GoodsNO：", "检查未通过"}) {
+    EXPECT_NE(check.out.find(expected), std::string::npos) << expected << "\n" << check.out;
+  }
+
+  ASSERT_EQ(Zv({"init-target", Target()}).code, 0);
+  Outcome real = Upgrade(dir_.File("faulty.mdb"));
+  EXPECT_EQ(real.code, 1);
+  EXPECT_NE(real.out.find("错误：kx_GoodsClass 分类编码 01 的 Level 不是整数"), std::string::npos) << real.out;
+  EXPECT_EQ(real.out.find("G002"), std::string::npos) << real.out;
+}
+
+TEST_F(CommandLineTest, CheckOnACleanFilePassesAndCountsTheRowsOfARealRun) {
+  Outcome check = Zv({"check", "--source", Sample()});
+  EXPECT_EQ(check.code, 0) << check.out;
+  EXPECT_NE(check.out.find("检查通过"), std::string::npos) << check.out;
+  ASSERT_EQ(Zv({"init-target", Target()}).code, 0);
+  Outcome real = Upgrade(Sample());
+  ASSERT_EQ(real.code, 0) << real.out;
+  std::string counted = Section(check.out, "正式升级将写入3.0的记录数：");
+  EXPECT_FALSE(counted.empty()) << check.out;
+  EXPECT_EQ(counted, Section(real.out, "写入3.0的记录数："));
+}

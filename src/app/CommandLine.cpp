@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <exception>
 #include <iostream>
 #include <map>
@@ -26,6 +27,9 @@ namespace {
 constexpr const char* kUsage =
     "用法：\n"
     "  zvupgrade                      打开升级窗口\n"
+    "  zvupgrade check --source 文件.mdb [--pictures-from 目录]\n"
+    "      试升级到一个临时数据库，列出会使正式升级停止的值、找不到的引用、被截断的文本\n"
+    "      和将写入的记录数；可以一次完成时退出码为 0，否则为 1\n"
     "  zvupgrade init-target [--force] sqlite:路径\n"
     "      在该路径新建一个内嵌的3.0数据库（--force 覆盖已有的文件）\n"
     "  zvupgrade run --source 文件.mdb --target 目标 [--pictures-from 目录 --pictures-to 目录]\n"
@@ -105,29 +109,86 @@ void ApplyTarget(const std::string& target, UpgradeSettings& settings) {
 }
 
 // The rows each written 3.0 table holds after the run (the reset emptied them before).
-void PrintRowsWritten(const UpgradeContext& run, std::ostream& out) {
-  out << "写入3.0的记录数：\n";
+void PrintRowsWritten(const UpgradeContext& run, const char* heading, std::ostream& out) {
+  out << heading << "\n";
   for (std::string_view table : kResetTables) {
     ResultSet count = run.target.Select("select count(*) from " + QuoteIdentifier(table));
     if (auto rows = modes::ReadInteger(count.rows.at(0).at(0)); rows > 0) out << "  " << table << "：" << rows << "\n";
   }
 }
 
-int Run(const std::vector<std::string>& args, std::ostream& out) {
-  auto options = Options(args, {"--source", "--target", "--pictures-from", "--pictures-to"});
-  if (!options.count("--source") || !options.count("--target")) throw UsageError("run：请给出 --source 和 --target");
+UpgradeSettings SourceSettings(std::map<std::string, std::string>& options) {
   UpgradeSettings settings;
   settings.sourceFile = options["--source"];
   settings.picturesFrom = options["--pictures-from"];
-  settings.picturesTo = options["--pictures-to"];
   settings.sourceDbPassword = AppSettings::Load().sourceDbPassword;
-  ApplyTarget(options["--target"], settings);
+  return settings;
+}
+
+// Runs the upgrade with the terminal as its view and reports on the run; 1 when a start
+// check failed.
+template <class Report>
+int UpgradeFromTerminal(const UpgradeSettings& settings, std::ostream& out, Report report) {
   StandardOpener opener;
   TerminalView view(out, isatty(STDOUT_FILENO) == 1);
   UpgradeDriver driver(view, opener);
   if (!driver.Run(settings)) return 1;
-  PrintRowsWritten(*driver.LastRun(), out);
-  return 0;
+  return report(*driver.LastRun());
+}
+
+int Run(const std::vector<std::string>& args, std::ostream& out) {
+  auto options = Options(args, {"--source", "--target", "--pictures-from", "--pictures-to"});
+  if (!options.count("--source") || !options.count("--target")) throw UsageError("run：请给出 --source 和 --target");
+  UpgradeSettings settings = SourceSettings(options);
+  settings.picturesTo = options["--pictures-to"];
+  ApplyTarget(options["--target"], settings);
+  return UpgradeFromTerminal(settings, out, [&](const UpgradeContext& run) {
+    PrintRowsWritten(run, "写入3.0的记录数：", out);
+    return 0;
+  });
+}
+
+// A folder of its own under the system's temporary folder, removed with all it holds.
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "zvupgrade-check-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw Error("无法建立临时文件夹：" + pattern);
+    path_ = pattern;
+  }
+  ~ScratchFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+  std::string File(const char* name) const { return (path_ / name).string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// The whole upgrade into a temporary embedded database, going past every record that would
+// stop the real run; exits 1 when there is one.
+int Check(const std::vector<std::string>& args, std::ostream& out) {
+  auto options = Options(args, {"--source", "--pictures-from"});
+  if (!options.count("--source")) throw UsageError("check：请给出 --source");
+  ScratchFolder scratch;
+  UpgradeSettings settings = SourceSettings(options);
+  CreateEmbeddedTarget(scratch.File("zv30.db"), false);
+  settings.server = "sqlite:" + scratch.File("zv30.db");
+  if (!settings.picturesFrom.empty()) {
+    settings.picturesTo = scratch.File("file");
+    std::filesystem::create_directory(settings.picturesTo);
+  }
+  settings.trial = true;
+  return UpgradeFromTerminal(settings, out, [&](const UpgradeContext& run) {
+    PrintRowsWritten(run, "正式升级将写入3.0的记录数：", out);
+    out << (run.failedRecords.empty() ? "检查通过：正式升级可以一次完成。\n"
+                                      : "检查未通过：请先在2.3中改正上面列出的值，再正式升级。\n");
+    return run.failedRecords.empty() ? 0 : 1;
+  });
 }
 
 }  // namespace
@@ -136,6 +197,7 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
   try {
     if (!args.empty() && args[0] == "init-target") return InitTarget(args, out);
     if (!args.empty() && args[0] == "run") return Run(args, out);
+    if (!args.empty() && args[0] == "check") return Check(args, out);
     err << kUsage;
     return 2;
   } catch (const UsageError& e) {

@@ -120,7 +120,9 @@ void ForEachRecord(UpgradeContext& context, Query& source, std::string_view stat
       perRecord();
     } catch (const FieldError& e) {
       std::string where = e.table == source.TableName() ? e.column : FieldError::Where(e.table, e.column);
-      throw Error(DescribeRecord(source, key, position) + " 的 " + where + " " + e.reason + "：\"" + e.value + "\"");
+      std::string message = DescribeRecord(source, key, position) + " 的 " + where + " " + e.reason + "：\"" + e.value + "\"";
+      if (!context.skipRecordsThatFail) throw Error(message);
+      context.failedRecords.push_back(std::move(message));
     }
     for (RecordTally* tally : tallies) {
       if (tally->HasUnnamed()) tally->NameRecord(DescribeRecord(source, key, position));

@@ -61,7 +61,7 @@ struct RecordKey {
 // The step pattern for one source table: shows the status, opens the select, sets the
 // progress range to its rows and calls `perRecord` for each record, then moves on. A value
 // that cannot be converted ends the run with a message naming the table, the record, the
-// column and the value.
+// column and the value (a trial run lists the message and goes on with the next record).
 void ForEachRecord(UpgradeContext& context, Query& source, std::string_view status, const std::string& select,
                    const std::function<void()>& perRecord, RecordKey key = {});
 

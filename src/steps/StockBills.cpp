@@ -16,7 +16,7 @@ void CopyStockBills(UpgradeContext& context, const StockBillTables& tables, Stoc
         AppendRow(target, tables.targetBills, bill, source);
         lines.SetSql(linesOfBill, {source.FieldByName("ID").AsString()});
         for (lines.Open(); !lines.Eof(); lines.Next()) {
-          ids.goods = LookupGoodsSpec(context.target, lines.FieldByName("GoodsNO").AsString(),
+          ids.goods = LookupGoodsSpec(context, lines.FieldByName("GoodsNO").AsString(),
                                       lines.FieldByName("Spec").AsString());
           AppendRow(target, tables.targetLines, line, lines);
         }

@@ -253,7 +253,7 @@ void KitsSection(Queries& q) {
         AppendRow(q.target, "G_Goods_GoodsListFit", kit, q.source);
         lines.SetSql("select * from kx_GoodsFit_Detail where ID=?", {id});
         for (lines.Open(); !lines.Eof(); lines.Next()) {
-          member = LookupGoodsSpec(q.context.target, Text(lines, "GoodsNO"), Text(lines, "Spec"));
+          member = LookupGoodsSpec(q.context, Text(lines, "GoodsNO"), Text(lines, "Spec"));
           AppendRow(q.target, "G_Goods_GoodsListFitDetail", line, lines);
         }
       },

@@ -167,7 +167,7 @@ class OrderDetails {
     detail_.SetSql("select * from kx_TradeGoods where TradeID=?", {order_.key});
     for (detail_.Open(); !detail_.Eof(); detail_.Next()) {
       line_.Read(detail_);
-      line_.ids = LookupGoodsSpec(context_.target, line_.goodsNo, line_.spec);
+      line_.ids = LookupGoodsSpec(context_, line_.goodsNo, line_.spec);
       AppendRow(target_, "G_Trade_GoodsList", goodsLineMapping_, detail_);
     }
     detail_.SetSql("select  Time as Time1,* from kx_TradeLog where TradeID=?", {order_.key});

@@ -136,7 +136,7 @@ void UpgradeOriginalOrders(UpgradeContext& context) {
         lines.SetSql("select * from es_OrderDetail where OrderID=?", {p.orderId});
         for (lines.Open(); !lines.Eof(); lines.Next()) {
           l.Read(lines);
-          l.ids = LookupGoodsSpec(context.target, l.goodsNo, l.spec);
+          l.ids = LookupGoodsSpec(context, l.goodsNo, l.spec);
           AppendRow(target, "G_API_TradeGoods", line, lines);
         }
       },

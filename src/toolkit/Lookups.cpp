@@ -60,6 +60,12 @@ GoodsSpecIds LookupGoodsSpec(Connection& target, std::string_view goodsNo, std::
   return ids;
 }
 
+GoodsSpecIds LookupGoodsSpec(UpgradeContext& context, std::string_view goodsNo, std::string_view specName) {
+  GoodsSpecIds ids = LookupGoodsSpec(context.target, goodsNo, specName);
+  if (ids.goodsId == 0 && !goodsNo.empty()) context.unresolvedLookups.Record("G_Goods_GoodsList.GoodsNO");
+  return ids;
+}
+
 int DefaultWarehouseId(UpgradeContext& context) {
   if (context.cachedWarehouseId > 0) return context.cachedWarehouseId;
   Query query(context.target);

@@ -31,6 +31,9 @@ struct GoodsSpecIds {
 // The goods item with that number and, when it has specs, its spec of that name.
 GoodsSpecIds LookupGoodsSpec(Connection& target, std::string_view goodsNo, std::string_view specName);
 
+// The same, counting a goods number that finds no goods among the unresolved lookups.
+GoodsSpecIds LookupGoodsSpec(UpgradeContext& context, std::string_view goodsNo, std::string_view specName);
+
 // The first warehouse's id, cached in the context once above 0.
 int DefaultWarehouseId(UpgradeContext& context);
 

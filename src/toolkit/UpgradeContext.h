@@ -28,6 +28,10 @@ struct UpgradeContext {
   const PictureFolders* pictureFolders = nullptr;
   // What the run left behind and the user should know of, one sentence each.
   std::vector<std::string> notices;
+  // A trial run goes past a record whose value cannot be converted, which would stop the
+  // real run, and lists it here instead.
+  bool skipRecordsThatFail = false;
+  std::vector<std::string> failedRecords;
 };
 
 }  // namespace zv

@@ -27,6 +27,10 @@ void AddTally(std::string& report, const char* heading, const RecordTally& tally
 
 std::string DescribeLeftovers(UpgradeContext& run) {
   std::string report;
+  if (!run.failedRecords.empty()) {
+    AddLine(report, "以下 " + std::to_string(run.failedRecords.size()) + " 个值无法转换，正式升级会在第一个处停止：");
+  }
+  for (const std::string& failure : run.failedRecords) AddLine(report, "  " + failure);
   for (const std::string& notice : run.notices) AddLine(report, notice);
   AddTally(report, "以下文本超出3.0的列宽，已截断保存：", run.target.TextCuts());
   AddTally(report, "以下引用在3.0中找不到，已写入 0：", run.unresolvedLookups);

@@ -88,6 +88,7 @@ bool UpgradeDriver::Run(const UpgradeSettings& settings) {
   view_.ShowTaskPanel();
   for (const UpgradeTask& task : kTasks) view_.AddTask(task.caption);
   context_ = std::make_unique<UpgradeContext>(*source_, *target_, view_);
+  context_->skipRecordsThatFail = settings.trial;
   settingsFolders_ = FixedPictureFolders(settings.picturesFrom, settings.picturesTo);
   context_->pictureFolders = liveFolders_ ? liveFolders_ : &settingsFolders_;
   const char* stoppedTask = RunTasks(*context_);
@@ -96,7 +97,7 @@ bool UpgradeDriver::Run(const UpgradeSettings& settings) {
     view_.ShowMessage(std::string("升级已停止：“") + stoppedTask + "”未升级完，此前升级的数据已保留在3.0版本数据库中。",
                       leftovers);
   } else {
-    view_.ShowMessage("升级完毕！", leftovers);
+    view_.ShowMessage(settings.trial ? "检查完毕！" : "升级完毕！", leftovers);
   }
   view_.CloseView();
   return true;

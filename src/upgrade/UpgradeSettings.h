@@ -14,6 +14,8 @@ struct UpgradeSettings {
   std::string picturesFrom;  // the 2.3 "pic" folder
   std::string picturesTo;    // the 3.0 "file" folder
   std::string sourceDbPassword;
+  // A trial run: records whose values cannot be converted are listed and skipped.
+  bool trial = false;
 };
 
 }  // namespace zv
