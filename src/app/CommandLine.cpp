@@ -3,16 +3,18 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <exception>
 #include <iostream>
 #include <map>
 #include <optional>
-#include <regex>
 
 #include "app/AppSettings.h"
 #include "app/TerminalView.h"
 #include "targets/EmbeddedTarget.h"
+#include "targets/SqlServerScript.h"
+#include "targets/SqlServerTarget.h"
 #include "toolkit/Error.h"
 #include "toolkit/FieldModes.h"
 #include "toolkit/SqlText.h"
@@ -28,6 +30,8 @@ constexpr const char* kUsage =
     "  zvupgrade                      open the upgrade window\n"
     "  zvupgrade init-target [--force] sqlite:PATH\n"
     "      create a fresh embedded 3.0 database at PATH (--force replaces an existing file)\n"
+    "  zvupgrade init-target --sql mssql\n"
+    "      print a T-SQL script that creates the same 3.0 tables and G_GetSysID on a SQL Server\n"
     "  zvupgrade run --source FILE.mdb --target TARGET [--pictures-from DIR --pictures-to DIR]\n"
     "      upgrade the 2.3 file into TARGET: sqlite:PATH (an embedded 3.0 database) or\n"
     "      mssql://LOGIN@SERVER/DATABASE (the password from ZV_TARGET_PASSWORD, else asked for)\n";
@@ -53,6 +57,10 @@ std::map<std::string, std::string> Options(const std::vector<std::string>& args,
 }
 
 int InitTarget(const std::vector<std::string>& args, std::ostream& out) {
+  if (args.size() == 3 && args[1] == "--sql" && args[2] == "mssql") {
+    out << SqlServerSchemaScript();
+    return 0;
+  }
   bool force = false;
   std::string target;
   for (std::size_t i = 1; i < args.size(); ++i) {
@@ -90,14 +98,12 @@ std::string TargetPassword() {
 }
 
 void ApplyTarget(const std::string& target, UpgradeSettings& settings) {
-  static const std::regex kServer(R"(^mssql://([^@/]+)@([^/]+)/(.+)$)");
-  std::smatch match;
   if (target.starts_with(kSqlitePrefix) && target.size() > kSqlitePrefix.size()) {
     settings.server = target;
-  } else if (std::regex_match(target, match, kServer)) {
-    settings.login = match[1];
-    settings.server = match[2];
-    settings.database = match[3];
+  } else if (auto address = ParseSqlServerTarget(target)) {
+    settings.login = address->login;
+    settings.server = address->server;
+    settings.database = address->database;
     settings.password = TargetPassword();
   } else {
     throw UsageError("run: the target must be sqlite:PATH or mssql://LOGIN@SERVER/DATABASE");
