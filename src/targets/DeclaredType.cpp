@@ -5,6 +5,12 @@
 #include "toolkit/AsciiCase.h"
 
 namespace zv {
+namespace {
+
+// Lengths from this size on mean "(max)": the long texts.
+constexpr long kUnlimitedLength = 1073741823;
+
+}  // namespace
 
 ColumnInfo DescribeColumn(std::string name, std::string_view declared, std::string table) {
   ColumnInfo column{std::move(name), ColumnKind::Text, 0, true, std::move(table)};
@@ -36,6 +42,14 @@ ColumnInfo DescribeColumn(std::string name, std::string_view declared, std::stri
   else if (base == "ntext") column.kind = ColumnKind::Memo;
   else if (base == "text") column = {column.name, ColumnKind::Memo, 0, false, column.table};
   return column;
+}
+
+std::string DeclaredFromCatalog(const std::string& typeName, const std::string& length) {
+  std::string type = AsciiLower(typeName.substr(0, typeName.find(' ')));
+  bool sizedText = type == "char" || type == "varchar" || type == "nchar" || type == "nvarchar";
+  if (!sizedText) return type;
+  long size = length.empty() ? 0 : std::stol(length);
+  return type + "(" + (size <= 0 || size >= kUnlimitedLength ? std::string("max") : std::to_string(size)) + ")";
 }
 
 }  // namespace zv

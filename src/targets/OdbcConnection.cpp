@@ -14,24 +14,12 @@ namespace {
 constexpr SQLULEN kLoginTimeoutSeconds = 10;
 constexpr int kCommandTimeoutSeconds = 30;
 constexpr std::size_t kStatementCacheSize = 256;
-// Lengths from this size on mean "(max)": the long texts.
-constexpr long kUnlimitedLength = 1073741823;
 
 std::string CatalogText(const OdbcStatement& statement, SQLUSMALLINT column) {
   char buffer[256];
   SQLLEN indicator = 0;
   SQLGetData(statement.Handle().Get(), column, SQL_C_CHAR, buffer, sizeof buffer, &indicator);
   return indicator == SQL_NULL_DATA ? std::string() : std::string(buffer);
-}
-
-// The declared type from a catalog row: SQL Server names it without length ("nvarchar",
-// "int identity") and gives the length apart; the SQLite driver gives the declaration.
-std::string DeclaredFromCatalog(const std::string& typeName, const std::string& length) {
-  std::string type = AsciiLower(typeName.substr(0, typeName.find(' ')));
-  bool sizedText = type == "char" || type == "varchar" || type == "nchar" || type == "nvarchar";
-  if (!sizedText) return type;
-  long size = length.empty() ? 0 : std::stol(length);
-  return type + "(" + (size <= 0 || size >= kUnlimitedLength ? std::string("max") : std::to_string(size)) + ")";
 }
 
 }  // namespace
