@@ -1,5 +1,6 @@
 #include "targets/SqlServerScript.h"
 
+#include <algorithm>
 #include <regex>
 #include <string_view>
 
@@ -62,19 +63,19 @@ std::string NationalLiterals(std::string_view line) {
   return out;
 }
 
-// The schema description in SQL Server's words: a self-numbering key is an identity column.
+// The schema description in SQL Server's words: a self-numbering key is an identity
+// column, and preset texts are national literals.
 std::string SchemaInTsql() {
   static const std::regex kSelfNumbering(R"(\binteger primary key\b)");
-  std::string text = std::regex_replace(std::string(kEmbeddedSchemaText), kSelfNumbering,
-                                        "int identity(1, 1) primary key");
+  std::string_view text = kEmbeddedSchemaText;
   std::string out;
   std::size_t pos = 0;
   while (pos < text.size()) {
-    std::size_t end = text.find('\n', pos);
-    if (end == std::string::npos) end = text.size();
-    std::string_view line(text.data() + pos, end - pos);
-    out += line.starts_with("insert ") ? NationalLiterals(line) : std::string(line);
-    out += '\n';
+    std::size_t end = std::min(text.find('\n', pos), text.size());
+    std::string line(text.substr(pos, end - pos));
+    if (line.starts_with("insert ")) line = NationalLiterals(line);
+    else if (!line.starts_with("--")) line = std::regex_replace(line, kSelfNumbering, "int identity(1, 1) primary key");
+    out += line + '\n';
     pos = end + 1;
   }
   return out;
