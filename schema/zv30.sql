@@ -1234,6 +1234,14 @@ create table G_Sys_HandleLog (
   LogTime   datetime
 );
 
+-- The last id G_GetSysID handed out per table and id column (names in lower case)
+create table G_Sys_IdCounter (
+  TableName  varchar(50) not null,
+  FieldName  varchar(50) not null,
+  LastID     int not null,
+  primary key (TableName, FieldName)
+);
+
 -- Licence key log
 create table G_Sys_KeyLog (
   LogID    int not null primary key,

@@ -59,7 +59,7 @@ TEST_F(CustomersTest, EmptyTablesWriteNothingButEverySectionRuns) {
 TEST_F(CustomersTest, ScoreRecordsStillRunWhenThereAreNoCustomers) {
   Add("kx_CustomerScore", {{"Customer", Text("tb_lemon88")}, {"Score", 1.0}});
   StepTest::Run({UpgradeCustomers});
-  EXPECT_EQ(Rows("select CustomerID as A, Score as B from G_Customer_Score"), (Table{{"0", "1"}}));
+  EXPECT_EQ(Rows("select CustomerID, Score from G_Customer_Score"), (Table{{"0", "1"}}));
   EXPECT_EQ(frame_.maximum, 1);
 }
 
@@ -223,7 +223,7 @@ TEST_F(CustomersTest, ScoreRecordsAttachToTheFirstCustomerOfTheirNick) {
   Run();
   EXPECT_EQ(Rows("select count(*) as A from G_Customer_CustomerList where NickName='tb_lemon88'"), (Table{{"2"}}));
   std::string first = FirstId("select CustomerID as A from G_Customer_CustomerList where CustomerName='张伟'");
-  EXPECT_EQ(Rows("select CustomerID as A, ChargeTime as B, Score as C, Summary as D, Operator as E, TradeID as F "
+  EXPECT_EQ(Rows("select CustomerID, ChargeTime, Score, Summary, Operator, TradeID "
                  "from G_Customer_Score order by ScoreID"),
             (Table{{first, "2011-02-20 10:05:00", "118.5", "订单 1001 积分", "", "0"},
                    {Column("CustomerID", "O'Neil_shop"), "2011-03-01", "-50", "积分兑换", "", "0"},

@@ -16,7 +16,7 @@ using namespace zv;
 TEST(EmbeddedTarget, HoldsTheSchemaAndThePresetRows) {
   TempDir dir;
   EmbeddedTargetSummary summary = CreateEmbeddedTarget(dir.File("zv30.db"), false);
-  EXPECT_EQ(summary.tables, 161);
+  EXPECT_EQ(summary.tables, 162);
   EXPECT_GT(summary.presetRows.at("G_Cfg_DefineField"), 0);
   EXPECT_GT(summary.presetRows.at("G_Cfg_Sys"), 0);
 
@@ -39,7 +39,7 @@ TEST(EmbeddedTarget, RefusesToOverwriteUnlessAsked) {
   std::ofstream(path) << "keep me";
   EXPECT_THROW(CreateEmbeddedTarget(path, false), Error);
   EXPECT_EQ((std::ifstream(path).rdbuf()->sgetc()), 'k');
-  EXPECT_EQ(CreateEmbeddedTarget(path, true).tables, 161);
+  EXPECT_EQ(CreateEmbeddedTarget(path, true).tables, 162);
 }
 
 TEST(EmbeddedTarget, InitTargetCommandSaysWhatItMade) {
@@ -54,7 +54,7 @@ TEST(EmbeddedTarget, InitTargetCommandSaysWhatItMade) {
   };
   std::string output;
   EXPECT_EQ(run(command, output), 0);
-  EXPECT_NE(output.find("共 161 个表"), std::string::npos) << output;
+  EXPECT_NE(output.find("共 162 个表"), std::string::npos) << output;
   EXPECT_NE(run(command, output), 0);
   EXPECT_NE(output.find("已经存在"), std::string::npos) << output;
   EXPECT_EQ(run(std::string(ZVUPGRADE_BINARY) + " init-target nowhere 2>&1", output), 2);

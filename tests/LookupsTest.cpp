@@ -6,9 +6,9 @@
 
 #include "FakeStepFrame.h"
 #include "TempDir.h"
+#include "TestTarget.h"
 #include "targets/EmbeddedTarget.h"
 #include "toolkit/Error.h"
-#include "targets/SqliteConnection.h"
 
 using namespace zv;
 
@@ -19,7 +19,7 @@ class LookupsTest : public ::testing::Test {
  protected:
   LookupsTest() {
     CreateEmbeddedTarget(dir_.File("zv30.db"), false);
-    db_ = std::make_unique<SqliteConnection>(dir_.File("zv30.db"));
+    db_ = OpenTestTarget(dir_.File("zv30.db"));
     db_->Execute(
         "insert into G_Cfg_ProviderList (ProviderID, ProviderName) values (5, 'O''Neil 供应商'), (6, 'Plain'), "
         "(7, 'Plain')");
@@ -29,7 +29,7 @@ class LookupsTest : public ::testing::Test {
   }
 
   TempDir dir_;
-  std::unique_ptr<SqliteConnection> db_;
+  std::unique_ptr<Connection> db_;
 };
 
 }  // namespace

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "TempDir.h"
+#include "TestTarget.h"
 #include "toolkit/Error.h"
-#include "targets/SqliteConnection.h"
 
 using namespace zv;
 
@@ -30,10 +30,9 @@ class QueryTest : public ::testing::Test {
  protected:
   QueryTest() : db_(Create(dir_.File("t.db"))) {}
 
-  static std::unique_ptr<SqliteConnection> Create(const std::string& path) {
-    auto db = std::make_unique<SqliteConnection>(path, true);
-    db->RunScript(kSchema);
-    return db;
+  static std::unique_ptr<Connection> Create(const std::string& path) {
+    SqliteConnection(path, true).RunScript(kSchema);
+    return OpenTestTarget(path);
   }
 
   // Appends one Goods row through the empty result, as the steps do.
@@ -57,7 +56,7 @@ class QueryTest : public ::testing::Test {
   std::int64_t Count(const std::string& table) { return Select("select count(*) as n from " + table).FieldByName("n").AsInteger(); }
 
   TempDir dir_;
-  std::unique_ptr<SqliteConnection> db_;
+  std::unique_ptr<Connection> db_;
 };
 
 }  // namespace

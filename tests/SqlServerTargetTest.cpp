@@ -15,29 +15,49 @@ TEST(SqlServerTarget, ValuesWithSeparatorsOrEdgeBlanksAreBraced) {
   for (const auto& c : cases) EXPECT_EQ(ConnectionStringValue(c.value), c.written) << c.value;
 }
 
-TEST(SqlServerTarget, ConnectionStringNamesServerLoginAndDatabase) {
-  UpgradeSettings settings;
-  settings.server = "(local)";
-  settings.login = "sa";
-  settings.password = "p;w";
-  settings.database = "zvra30";
-  EXPECT_EQ(SqlServerConnectionString(settings),
-            "Driver={FreeTDS};Server=127.0.0.1;UID=sa;PWD={p;w};Database=zvra30;ClientCharset=UTF-8");
-  settings.server = "shop\\ZV30";
-  EXPECT_NE(SqlServerConnectionString(settings).find("Server=shop\\ZV30;"), std::string::npos);
+TEST(SqlServerTarget, ServerNamesAsUsersTypeThem) {
+  struct Case {
+    const char* typed;
+    const char* server;
+  } cases[] = {
+      {".", "Server=127.0.0.1;"},
+      {"(local)", "Server=127.0.0.1;"},
+      {"(LOCAL)", "Server=127.0.0.1;"},
+      {"shop", "Server=shop;"},
+      {"shop\\ZV30", "Server=shop\\ZV30;"},
+      {".\\SQLEXPRESS", "Server=127.0.0.1\\SQLEXPRESS;"},
+      {"(Local)\\INST", "Server=127.0.0.1\\INST;"},
+      {"10.0.0.5,1533", "Server=10.0.0.5;Port=1533;"},
+      {" shop , 1533 ", "Server=shop;Port=1533;"},
+  };
+  for (const auto& c : cases) {
+    std::string text = SqlServerConnectionString({c.typed, "sa", "p;w", "zvra30"});
+    EXPECT_EQ(text, std::string("Driver={FreeTDS};") + c.server + "UID=sa;PWD={p;w};Database=zvra30;ClientCharset=UTF-8")
+        << c.typed;
+  }
 }
 
-// Through the real driver manager and driver, to a loopback port where nothing listens.
+TEST(SqlServerTarget, TargetTextsNameLoginServerAndDatabase) {
+  std::optional<SqlServerAddress> address = ParseSqlServerTarget("mssql://sa@.\\SQLEXPRESS/zvra30");
+  ASSERT_TRUE(address);
+  EXPECT_EQ(address->login, "sa");
+  EXPECT_EQ(address->server, ".\\SQLEXPRESS");
+  EXPECT_EQ(address->database, "zvra30");
+  EXPECT_EQ(address->password, "");
+  EXPECT_FALSE(ParseSqlServerTarget("mssql://shop/zvra30"));
+  EXPECT_FALSE(ParseSqlServerTarget("sqlite:/tmp/x.db"));
+}
+
+// Through the real driver manager and FreeTDS, to a loopback port where nothing listens:
+// a Chinese sentence, then the driver's own reason; the password is never shown.
 TEST(SqlServerTarget, AnUnreachableServerGivesTheDriversReason) {
-  UpgradeSettings settings;
-  settings.server = "127.0.0.1,9";
-  settings.login = "sa";
-  settings.password = "x";
-  settings.database = "zvra30";
   try {
-    ProbeSqlServer(settings);
+    OpenSqlServer({"127.0.0.1,9", "sa", "secret-pw", "zvra30"});
     FAIL() << "connected to a port where nothing listens";
   } catch (const Error& e) {
-    EXPECT_GT(std::string(e.what()).size(), 0u);
+    std::string message = e.what();
+    EXPECT_EQ(message.rfind("无法连接3.0版本数据库：", 0), 0u) << message;
+    EXPECT_GT(message.size(), std::string("无法连接3.0版本数据库：").size());
+    EXPECT_EQ(message.find("secret-pw"), std::string::npos);
   }
 }

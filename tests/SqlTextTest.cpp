@@ -33,3 +33,27 @@ TEST(SqlText, TranslatesSqlServerFormsForSqlite) {
   EXPECT_EQ(TranslateToSqlite("delete from T"), "delete from T");
   EXPECT_EQ(QuoteIdentifier("a]b"), "[a]]b]");
 }
+
+TEST(SqlText, FindsTheOneTableOfASelect) {
+  struct Case {
+    const char* sql;
+    const char* table;  // nullptr: none
+  } cases[] = {
+      {"select * from G_Goods_GoodsList", "G_Goods_GoodsList"},
+      {"select GoodsID,bMultiSpec from G_Goods_GoodsList where GoodsNO=?", "G_Goods_GoodsList"},
+      {"SELECT count(*) FROM [G_Cfg_Sys] WHERE [CfgKey] = ?", "G_Cfg_Sys"},
+      {"select a from T order by a", "T"},
+      {"select a from T, U", nullptr},
+      {"select a from T join U on T.x = U.x", nullptr},
+      {"select a from T t where t.a = 1", nullptr},
+      {"delete from T", nullptr},
+  };
+  for (const auto& c : cases) {
+    auto table = SingleTableOf(c.sql);
+    if (c.table) {
+      EXPECT_EQ(table, std::optional<std::string>(c.table)) << c.sql;
+    } else {
+      EXPECT_FALSE(table) << c.sql;
+    }
+  }
+}

@@ -11,15 +11,16 @@
 #include "FakeStepFrame.h"
 #include "JetWriter.h"
 #include "TempDir.h"
+#include "TestTarget.h"
 #include "mdbgen/Schema23.h"
 #include "access/AccessConnection.h"
 #include "targets/EmbeddedTarget.h"
 #include "toolkit/FieldModes.h"
-#include "targets/SqliteConnection.h"
 #include "toolkit/UpgradeContext.h"
 
 // A 2.3 file holding every table, empty but for the rows a test adds, and a fresh embedded
-// 3.0 target; a test runs task routines from one to the other, through libmdb and SQLite.
+// 3.0 target; a test runs task routines from one to the other, through libmdb and SQLite
+// (directly or through ODBC, see TestTarget.h).
 class StepTest : public ::testing::Test {
  public:
   using Cells = std::map<std::string, zv::Value>;
@@ -31,7 +32,7 @@ class StepTest : public ::testing::Test {
     source_.tables = zv::mdbgen::Schema23Tables();
     source_.password = "pelmur";
     zv::CreateEmbeddedTarget(dir_.File("zv30.db"), false);
-    target_ = std::make_unique<zv::SqliteConnection>(dir_.File("zv30.db"));
+    target_ = OpenTestTarget(dir_.File("zv30.db"));
   }
 
   // Adds a row by column names; the other columns stay NULL.
@@ -64,7 +65,7 @@ class StepTest : public ::testing::Test {
 
   TempDir dir_;
   zv::mdbgen::JetDatabase source_;
-  std::unique_ptr<zv::SqliteConnection> target_;
+  std::unique_ptr<zv::Connection> target_;
   FakeStepFrame frame_;
   std::unique_ptr<zv::AccessConnection> access_;
   std::unique_ptr<zv::UpgradeContext> context_;

@@ -4,10 +4,10 @@
 
 #include "FakeStepFrame.h"
 #include "TempDir.h"
+#include "TestTarget.h"
 #include "targets/EmbeddedTarget.h"
 #include "toolkit/Error.h"
 #include "toolkit/FieldModes.h"
-#include "targets/SqliteConnection.h"
 
 using namespace zv;
 
@@ -22,7 +22,8 @@ std::int64_t Count(Connection& db, const std::string& table) {
 TEST(TargetReset, EmptiesEveryListedTableAndKeepsTheSettings) {
   TempDir dir;
   CreateEmbeddedTarget(dir.File("zv30.db"), false);
-  SqliteConnection db(dir.File("zv30.db"));
+  std::unique_ptr<Connection> target = OpenTestTarget(dir.File("zv30.db"));
+  Connection& db = *target;
   db.Execute("insert into G_Cfg_WareHouseList (WarehouseID, WarehouseName) values (1, 'A')");
   db.Execute("insert into G_sys_NOPlan_pos (RecID) values (1)");
   db.Execute("insert into G_Trade_TradeList (TradeID, TradeNO) values (7, 'T7')");
@@ -49,7 +50,8 @@ TEST(TargetReset, EmptiesEveryListedTableAndKeepsTheSettings) {
 TEST(TargetReset, StopsAtAMissingTableWithTheEarlierOnesEmptied) {
   TempDir dir;
   CreateEmbeddedTarget(dir.File("zv30.db"), false);
-  SqliteConnection db(dir.File("zv30.db"));
+  std::unique_ptr<Connection> target = OpenTestTarget(dir.File("zv30.db"));
+  Connection& db = *target;
   db.Execute("insert into G_API_TradeList (BillID) values (1)");
   db.Execute("insert into G_Trade_TradeList (TradeID, TradeNO) values (7, 'T7')");
   db.Execute("drop table G_Cfg_BOMList");

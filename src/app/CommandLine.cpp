@@ -3,17 +3,19 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <exception>
 #include <iostream>
 #include <map>
 #include <optional>
-#include <regex>
 
 #include "app/AppSettings.h"
 #include "app/TerminalView.h"
 #include "targets/EmbeddedTarget.h"
+#include "targets/SqlServerScript.h"
+#include "targets/SqlServerTarget.h"
 #include "toolkit/Error.h"
 #include "toolkit/FieldModes.h"
 #include "toolkit/SqlText.h"
@@ -32,6 +34,8 @@ constexpr const char* kUsage =
     "      和将写入的记录数；可以一次完成时退出码为 0，否则为 1\n"
     "  zvupgrade init-target [--force] sqlite:路径\n"
     "      在该路径新建一个内嵌的3.0数据库（--force 覆盖已有的文件）\n"
+    "  zvupgrade init-target --sql mssql\n"
+    "      打印一段T-SQL脚本，在SQL Server上建立同样的3.0表和G_GetSysID存储过程\n"
     "  zvupgrade run --source 文件.mdb --target 目标 [--pictures-from 目录 --pictures-to 目录]\n"
     "      把2.3文件升级到目标：sqlite:路径（内嵌的3.0数据库）或\n"
     "      mssql://登录名@服务器/数据库（密码取自 ZV_TARGET_PASSWORD，否则在终端询问）\n";
@@ -57,6 +61,10 @@ std::map<std::string, std::string> Options(const std::vector<std::string>& args,
 }
 
 int InitTarget(const std::vector<std::string>& args, std::ostream& out) {
+  if (args.size() == 3 && args[1] == "--sql" && args[2] == "mssql") {
+    out << SqlServerSchemaScript();
+    return 0;
+  }
   bool force = false;
   std::string target;
   for (std::size_t i = 1; i < args.size(); ++i) {
@@ -94,14 +102,12 @@ std::string TargetPassword() {
 }
 
 void ApplyTarget(const std::string& target, UpgradeSettings& settings) {
-  static const std::regex kServer(R"(^mssql://([^@/]+)@([^/]+)/(.+)$)");
-  std::smatch match;
   if (target.starts_with(kSqlitePrefix) && target.size() > kSqlitePrefix.size()) {
     settings.server = target;
-  } else if (std::regex_match(target, match, kServer)) {
-    settings.login = match[1];
-    settings.server = match[2];
-    settings.database = match[3];
+  } else if (auto address = ParseSqlServerTarget(target)) {
+    settings.login = address->login;
+    settings.server = address->server;
+    settings.database = address->database;
     settings.password = TargetPassword();
   } else {
     throw UsageError("run：目标应为 sqlite:路径 或 mssql://登录名@服务器/数据库");

@@ -1,42 +1,49 @@
 #include "targets/SqlServerTarget.h"
 
-#include <sql.h>
-#include <sqlext.h>
+#include <regex>
 
-#include <memory>
-
-#include "toolkit/Error.h"
+#include "targets/OdbcConnection.h"
+#include "targets/SqlDialect.h"
+#include "toolkit/AsciiCase.h"
 
 namespace zv {
 namespace {
 
-constexpr SQLULEN kLoginTimeoutSeconds = 10;
+constexpr const char* kThisMachine = "127.0.0.1";
 
-using Handle = std::unique_ptr<void, void (*)(SQLHANDLE)>;
-
-Handle Allocate(SQLSMALLINT type, SQLHANDLE parent) {
-  SQLHANDLE handle = SQL_NULL_HANDLE;
-  if (!SQL_SUCCEEDED(SQLAllocHandle(type, parent, &handle))) throw Error("the ODBC driver manager is not available");
-  auto release = type == SQL_HANDLE_ENV ? [](SQLHANDLE h) { SQLFreeHandle(SQL_HANDLE_ENV, h); }
-                                        : [](SQLHANDLE h) { SQLFreeHandle(SQL_HANDLE_DBC, h); };
-  return Handle(handle, release);
+std::string_view Trimmed(std::string_view text) {
+  std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-std::string Diagnostics(SQLHANDLE connection) {
-  std::string reasons;
-  SQLCHAR state[6], message[1024];
-  SQLINTEGER native = 0;
-  SQLSMALLINT length = 0;
-  for (SQLSMALLINT i = 1; SQL_SUCCEEDED(SQLGetDiagRec(SQL_HANDLE_DBC, connection, i, state, &native, message,
-                                                      sizeof message, &length));
-       ++i) {
-    std::string reason(reinterpret_cast<char*>(message));
-    if (reasons.find(reason) == std::string::npos) reasons += (reasons.empty() ? "" : "; ") + reason;
+// "Server=HOST" with "\INSTANCE" kept (FreeTDS asks the server's browser for its port) or
+// ";Port=PORT" for "HOST,PORT".
+std::string ServerPart(std::string_view typed) {
+  std::string_view server = Trimmed(typed);
+  std::string_view instance, port;
+  if (std::size_t slash = server.find('\\'); slash != std::string_view::npos) {
+    instance = server.substr(slash);
+    server = server.substr(0, slash);
+  } else if (std::size_t comma = server.rfind(','); comma != std::string_view::npos) {
+    port = Trimmed(server.substr(comma + 1));
+    server = Trimmed(server.substr(0, comma));
   }
-  return reasons.empty() ? "the connection failed" : reasons;
+  std::string host(server);
+  if (host.empty() || host == "." || AsciiLower(host) == "(local)") host = kThisMachine;
+  std::string part = "Server=" + ConnectionStringValue(host + std::string(instance));
+  if (!port.empty()) part += ";Port=" + ConnectionStringValue(port);
+  return part;
 }
 
 }  // namespace
+
+std::optional<SqlServerAddress> ParseSqlServerTarget(const std::string& text) {
+  static const std::regex kTarget(R"(^mssql://([^@/]+)@([^/]+)/(.+)$)");
+  std::smatch match;
+  if (!std::regex_match(text, match, kTarget)) return std::nullopt;
+  return SqlServerAddress{match[2], match[1], "", match[3]};
+}
 
 std::string ConnectionStringValue(std::string_view value) {
   bool plain = value.find_first_of(";{}=") == std::string_view::npos &&
@@ -50,23 +57,14 @@ std::string ConnectionStringValue(std::string_view value) {
   return braced + "}";
 }
 
-std::string SqlServerConnectionString(const UpgradeSettings& settings) {
-  std::string server = settings.server == "." || settings.server == "(local)" ? "127.0.0.1" : settings.server;
-  return "Driver={FreeTDS};Server=" + ConnectionStringValue(server) + ";UID=" + ConnectionStringValue(settings.login) +
-         ";PWD=" + ConnectionStringValue(settings.password) +
-         ";Database=" + ConnectionStringValue(settings.database) + ";ClientCharset=UTF-8";
+std::string SqlServerConnectionString(const SqlServerAddress& address) {
+  return "Driver={FreeTDS};" + ServerPart(address.server) + ";UID=" + ConnectionStringValue(address.login) +
+         ";PWD=" + ConnectionStringValue(address.password) + ";Database=" + ConnectionStringValue(address.database) +
+         ";ClientCharset=UTF-8";
 }
 
-void ProbeSqlServer(const UpgradeSettings& settings) {
-  Handle environment = Allocate(SQL_HANDLE_ENV, SQL_NULL_HANDLE);
-  SQLSetEnvAttr(environment.get(), SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-  Handle connection = Allocate(SQL_HANDLE_DBC, environment.get());
-  SQLSetConnectAttr(connection.get(), SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(kLoginTimeoutSeconds), 0);
-  std::string text = SqlServerConnectionString(settings);
-  SQLRETURN result = SQLDriverConnect(connection.get(), nullptr, reinterpret_cast<SQLCHAR*>(text.data()),
-                                      static_cast<SQLSMALLINT>(text.size()), nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
-  if (!SQL_SUCCEEDED(result)) throw Error(Diagnostics(connection.get()));
-  SQLDisconnect(connection.get());
+std::unique_ptr<Connection> OpenSqlServer(const SqlServerAddress& address) {
+  return std::make_unique<OdbcConnection>(SqlServerConnectionString(address), SqlServerDialect());
 }
 
 }  // namespace zv

@@ -1,21 +1,35 @@
 #pragma once
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
-#include "upgrade/UpgradeSettings.h"
+#include "toolkit/Connection.h"
 
 namespace zv {
+
+// A 3.0 SQL Server database as the user names it.
+struct SqlServerAddress {
+  std::string server;  // ".", "(local)", "HOST", "HOST\INSTANCE", ".\SQLEXPRESS", "HOST,PORT"
+  std::string login;
+  std::string password;
+  std::string database;
+};
+
+// The address in a target text "mssql://LOGIN@SERVER/DATABASE" (the password left empty);
+// nullopt for any other text.
+std::optional<SqlServerAddress> ParseSqlServerTarget(const std::string& text);
 
 // A connection-string value as typed, braced when it holds ";", "{", "}", "=" or edge blanks.
 std::string ConnectionStringValue(std::string_view value);
 
-// The ODBC (FreeTDS) connection string for the 3.0 SQL Server named by the settings;
-// "." and "(local)" mean this machine.
-std::string SqlServerConnectionString(const UpgradeSettings& settings);
+// The ODBC (FreeTDS) connection string for that database; "." and "(local)", in any letter
+// case, mean this machine, also before an instance name.
+std::string SqlServerConnectionString(const SqlServerAddress& address);
 
-// Connects to that server with a 10-second login time-out and never a login prompt, and
-// hangs up again; throws Error with the driver's reason when the connection fails.
-void ProbeSqlServer(const UpgradeSettings& settings);
+// Connects through FreeTDS with a 10-second login time-out and never a login prompt;
+// throws Error with the driver's reason when the connection fails.
+std::unique_ptr<Connection> OpenSqlServer(const SqlServerAddress& address);
 
 }  // namespace zv

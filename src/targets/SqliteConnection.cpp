@@ -1,10 +1,11 @@
 #include "targets/SqliteConnection.h"
 
 #include <algorithm>
-#include <regex>
 
 #include "toolkit/AsciiCase.h"
+#include "targets/DeclaredType.h"
 #include "targets/ServerCollation.h"
+#include "targets/SqlDialect.h"
 #include "toolkit/Error.h"
 #include "toolkit/SqlText.h"
 
@@ -13,39 +14,6 @@ namespace {
 
 constexpr int kBusyTimeoutMs = 30'000;       // the command time-out
 constexpr std::size_t kStatementCacheSize = 512;
-
-// A column's kind from its declared SQL Server type, e.g. "nvarchar(50)" or "money".
-ColumnInfo DescribeColumn(std::string name, const char* declared, std::string table) {
-  ColumnInfo column{std::move(name), ColumnKind::Text, 0, true, std::move(table)};
-  std::string type = declared ? AsciiLower(declared) : "";
-  static const std::regex kSized(R"(^\s*(\w+)\s*(?:\(\s*(\w+)\s*(?:,\s*\d+\s*)?\))?\s*$)");
-  std::smatch match;
-  if (!std::regex_match(type, match, kSized)) return column;
-  std::string base = match[1];
-  std::string size = match[2];
-  auto setText = [&](bool unicode) {
-    column.unicode = unicode;
-    if (size == "max") {
-      column.kind = ColumnKind::Memo;
-    } else {
-      column.size = size.empty() ? 1 : std::stoi(size);
-    }
-  };
-  if (base == "int" || base == "integer") column = {column.name, ColumnKind::Integer, 4, true, column.table};
-  else if (base == "smallint") column = {column.name, ColumnKind::Integer, 2, true, column.table};
-  else if (base == "tinyint") column = {column.name, ColumnKind::Integer, 1, true, column.table};
-  else if (base == "bigint") column = {column.name, ColumnKind::Integer, 8, true, column.table};
-  else if (base == "bit") column.kind = ColumnKind::Boolean;
-  else if (base == "money" || base == "smallmoney") column.kind = ColumnKind::Money;
-  else if (base == "float" || base == "real" || base == "double" || base == "decimal" || base == "numeric")
-    column.kind = ColumnKind::Float;
-  else if (base == "datetime" || base == "smalldatetime" || base == "date") column.kind = ColumnKind::DateTime;
-  else if (base == "nvarchar" || base == "nchar") setText(true);
-  else if (base == "varchar" || base == "char") setText(false);
-  else if (base == "ntext") column.kind = ColumnKind::Memo;
-  else if (base == "text") column = {column.name, ColumnKind::Memo, 0, false, column.table};
-  return column;
-}
 
 Value NaturalCell(sqlite3_stmt* stmt, int index) {
   switch (sqlite3_column_type(stmt, index)) {
@@ -142,8 +110,8 @@ SqliteConnection::Prepared& SqliteConnection::Prepare(const std::string& sql) {
   int count = sqlite3_column_count(stmt);
   for (int i = 0; i < count; ++i) {
     const char* table = sqlite3_column_table_name(stmt, i);
-    ColumnInfo column = DescribeColumn(sqlite3_column_name(stmt, i), sqlite3_column_decltype(stmt, i),
-                                       table ? table : "");
+    const char* declared = sqlite3_column_decltype(stmt, i);
+    ColumnInfo column = DescribeColumn(sqlite3_column_name(stmt, i), declared ? declared : "", table ? table : "");
     if (i == 0) prepared.table = column.table;
     if (prepared.table != column.table) prepared.table.clear();
     prepared.columns.push_back(std::move(column));
@@ -180,10 +148,6 @@ Value SqliteConnection::ReadCell(sqlite3_stmt* stmt, int index, const ColumnInfo
 }
 
 ResultSet SqliteConnection::Select(const std::string& sql, const std::vector<Value>& params) {
-  if (auto table = EmptySelectTable(sql)) {
-    const TableInfo& info = Table(*table);
-    return ResultSet{info.columns, {}, info.name};
-  }
   Prepared& prepared = Prepare(sql);
   prepared.statement->Bind(params);
   ++sent_;
@@ -240,40 +204,8 @@ const TableInfo& SqliteConnection::Table(const std::string& name) {
 }
 
 void SqliteConnection::CallProcedure(const std::string& name, std::vector<ProcedureParam>& params) {
-  if (AsciiLower(name) != "g_getsysid") throw Error("no such stored procedure: " + name);
-  auto param = [&](std::string_view wanted) -> ProcedureParam& {
-    for (auto& p : params) {
-      if (AsciiLower(p.name) == AsciiLower(wanted)) return p;
-    }
-    throw Error("G_GetSysID: parameter " + std::string(wanted) + " is missing");
-  };
-  auto* table = std::get_if<std::string>(&param("@_TableName").value);
-  auto* field = std::get_if<std::string>(&param("@_FieldName").value);
-  if (!table || !field) throw Error("G_GetSysID: the table and field names must be texts");
-  param("@nID").value = static_cast<std::int64_t>(GetSysId(*table, *field));
-}
-
-// Hands out the next id for a table's id column: above every id handed out before and
-// above every id present in the column, kept in a counter table of its own.
-int SqliteConnection::GetSysId(const std::string& table, const std::string& field) {
-  const TableInfo& info = Table(table);
-  auto column = std::find_if(info.columns.begin(), info.columns.end(),
-                             [&](const ColumnInfo& c) { return AsciiLower(c.name) == AsciiLower(field); });
-  if (column == info.columns.end()) throw Error("G_GetSysID: no column " + field + " in " + info.name);
-  Transaction transaction(db_, "begin immediate");
-  Run("create table if not exists G_Sys_IdCounter (TableName varchar(50) not null, FieldName varchar(50) not null, "
-      "LastID int not null, primary key (TableName, FieldName))");
-  std::vector<Value> key{AsciiLower(info.name), AsciiLower(column->name)};
-  ResultSet last = Select("select LastID from G_Sys_IdCounter where TableName=? and FieldName=?", key);
-  ResultSet present = Select("select max(" + QuoteIdentifier(column->name) + ") from " + QuoteIdentifier(info.name));
-  std::int64_t highest = 0;
-  if (!last.rows.empty()) highest = std::get<std::int64_t>(last.rows[0][0]);
-  if (auto* max = std::get_if<std::int64_t>(&present.rows[0][0])) highest = std::max(highest, *max);
-  if (highest >= INT32_MAX) throw Error("G_GetSysID: the ids of " + info.name + "." + column->name + " are used up");
-  Execute("insert or replace into G_Sys_IdCounter (TableName, FieldName, LastID) values (?, ?, ?)",
-          {key[0], key[1], highest + 1});
-  transaction.Commit();
-  return static_cast<int>(highest + 1);
+  ProcedureText call = EmbeddedDialect().CallProcedure(name, params);
+  TakeOutputs(params, Select(call.sql, call.values));
 }
 
 }  // namespace zv

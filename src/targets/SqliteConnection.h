@@ -41,7 +41,6 @@ class SqliteConnection : public Connection {
   Prepared& Prepare(const std::string& sql);
   Value ReadCell(sqlite3_stmt* stmt, int index, const ColumnInfo& column) const;
   void Run(const char* sql);
-  int GetSysId(const std::string& table, const std::string& field);
 
   sqlite3* db_ = nullptr;
   std::unordered_map<std::string, Prepared> statements_;

@@ -38,6 +38,8 @@ class Connection {
   virtual ResultSet Select(const std::string& sql, const std::vector<Value>& params = {}) = 0;
   // A statement without result, committed on its own; returns the number of rows changed.
   virtual std::int64_t Execute(const std::string& sql, const std::vector<Value>& params = {}) = 0;
+  // Like Execute, but without the command time-out: for statements that may run long.
+  virtual std::int64_t ExecuteUntimed(const std::string& sql) { return Execute(sql); }
   // Several statements run as one batch: all of them or, on an error, none.
   virtual void ExecuteBatch(const std::vector<std::string>& statements) = 0;
   virtual void CallProcedure(const std::string& name, std::vector<ProcedureParam>& params) = 0;

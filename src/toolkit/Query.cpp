@@ -4,6 +4,7 @@
 
 #include "toolkit/AsciiCase.h"
 #include "toolkit/Error.h"
+#include "toolkit/FieldModes.h"
 #include "toolkit/SqlText.h"
 
 namespace zv {
@@ -31,9 +32,16 @@ void Query::SetSql(std::string sql, std::vector<Value> params) {
   params_ = std::move(params);
 }
 
+// An empty select of a table needs only the table's columns, which the connection knows
+// after the first time: no exchange with the database per appended row.
 void Query::Open() {
   Close();
-  result_ = connection_.Select(sql_, params_);
+  if (auto table = EmptySelectTable(sql_)) {
+    const TableInfo& info = connection_.Table(*table);
+    result_ = ResultSet{info.columns, {}, info.name};
+  } else {
+    result_ = connection_.Select(sql_, params_);
+  }
   state_ = State::Browsing;
 }
 
@@ -183,7 +191,7 @@ void Query::Update() {
   std::string condition = RowCondition(table, keyParams);
   std::string from = " from " + QuoteIdentifier(table.name) + " where " + condition;
   ResultSet matches = connection_.Select("select count(*)" + from, keyParams);
-  auto count = std::get<std::int64_t>(matches.rows.at(0).at(0));
+  std::int64_t count = modes::ReadInteger(matches.rows.at(0).at(0));
   if (count != 1) {
     throw Error("cannot update the row of " + table.name + ": " + std::to_string(count) +
                 " rows match the row as it was read");

@@ -82,6 +82,15 @@ std::optional<std::string> EmptySelectTable(std::string_view sql) {
   return match[1].str();
 }
 
+std::optional<std::string> SingleTableOf(std::string_view sql) {
+  static const std::regex kSingle(
+      R"(^\s*select\s[\s\S]*?\sfrom\s+\[?([A-Za-z_][A-Za-z0-9_]*)\]?\s*(?:(?:where|order\s+by)\s[\s\S]*)?;?\s*$)",
+      std::regex::icase);
+  std::match_results<std::string_view::const_iterator> match;
+  if (!std::regex_match(sql.begin(), sql.end(), match, kSingle)) return std::nullopt;
+  return match[1].str();
+}
+
 std::string TranslateToSqlite(std::string_view sql) {
   std::string text = RewriteOutsideQuotes(sql, ReplaceGetDate);
   static const std::regex kTop(R"(^(\s*select\s+)top\s+(\d+)\s+([\s\S]*?)\s*;?\s*$)", std::regex::icase);

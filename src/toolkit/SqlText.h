@@ -21,6 +21,10 @@ std::vector<std::string> SplitBatch(std::string_view text);
 // table's columns; nullopt for any other statement.
 std::optional<std::string> EmptySelectTable(std::string_view sql);
 
+// The table of a select from one table ("select ... from T", optionally with a WHERE or an
+// ORDER BY); nullopt for a join, several tables or anything else.
+std::optional<std::string> SingleTableOf(std::string_view sql);
+
 // The SQL Server forms the steps send, in SQLite's words: "select top N ..." becomes
 // "select ... limit N" and getdate() the local time in the stored date-time form.
 std::string TranslateToSqlite(std::string_view sql);

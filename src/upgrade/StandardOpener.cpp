@@ -23,9 +23,7 @@ std::unique_ptr<Connection> StandardOpener::OpenTarget(const UpgradeSettings& se
     }
     return std::make_unique<SqliteConnection>(path);
   }
-  ProbeSqlServer(settings);
-  throw Error("SQL Server \"" + settings.server + "\" answers, but this version writes only into an embedded 3.0 "
-              "database (sqlite:PATH)");
+  return OpenSqlServer({settings.server, settings.login, settings.password, settings.database});
 }
 
 }  // namespace zv

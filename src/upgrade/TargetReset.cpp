@@ -2,8 +2,6 @@
 
 #include <string>
 
-#include "toolkit/Query.h"
-
 namespace zv {
 
 // Alphabetical but for the last entry, which differs from G_Sys_NOPlan_Pos only in case: on a
@@ -46,9 +44,8 @@ const std::array<std::string_view, 159> kResetTables = {
 
 void ClearTable(UpgradeContext& context, std::string_view table) {
   context.frame.ShowStatus("删除：" + std::string(table));
-  Query query(context.target);
-  query.SetSql("delete from " + std::string(table));
-  query.ExecSQL();
+  // Emptying a big table may take long: the reset's deletes run without the command time-out.
+  context.target.ExecuteUntimed("delete from " + std::string(table));
   context.frame.StepProgress();
 }
 

@@ -1,0 +1,183 @@
+#include "targets/OdbcConnection.h"
+
+#include <algorithm>
+#include <set>
+
+#include "targets/DeclaredType.h"
+#include "toolkit/AsciiCase.h"
+#include "toolkit/Error.h"
+#include "toolkit/SqlText.h"
+
+namespace zv {
+namespace {
+
+constexpr SQLULEN kLoginTimeoutSeconds = 10;
+constexpr int kCommandTimeoutSeconds = 30;
+constexpr std::size_t kStatementCacheSize = 256;
+
+std::string CatalogText(const OdbcStatement& statement, SQLUSMALLINT column) {
+  char buffer[256];
+  SQLLEN indicator = 0;
+  SQLGetData(statement.Handle().Get(), column, SQL_C_CHAR, buffer, sizeof buffer, &indicator);
+  return indicator == SQL_NULL_DATA ? std::string() : std::string(buffer);
+}
+
+}  // namespace
+
+OdbcConnection::OdbcConnection(const std::string& connectionString, const SqlDialect& dialect)
+    : dialect_(dialect), connection_(SQL_HANDLE_DBC, environment_.Get()) {
+  SQLSetConnectAttr(connection_.Get(), SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(kLoginTimeoutSeconds), 0);
+  std::string text = connectionString;
+  connection_.Check(SQLDriverConnect(connection_.Get(), nullptr, reinterpret_cast<SQLCHAR*>(text.data()),
+                                     static_cast<SQLSMALLINT>(text.size()), nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT),
+                    "无法连接3.0版本数据库");
+}
+
+OdbcConnection::~OdbcConnection() {
+  statements_.clear();
+  SQLDisconnect(connection_.Get());
+}
+
+OdbcStatement OdbcConnection::Fresh(int timeoutSeconds) const {
+  return OdbcStatement(connection_, timeoutSeconds, dialect_.MoneyAsTicks());
+}
+
+// Statements are prepared once per text: the insert of a table's rows, a lookup's select.
+OdbcStatement& OdbcConnection::Prepared(const std::string& sql) {
+  auto found = statements_.find(sql);
+  if (found != statements_.end()) return *found->second;
+  if (statements_.size() >= kStatementCacheSize) statements_.clear();
+  auto statement = std::make_unique<OdbcStatement>(connection_, kCommandTimeoutSeconds, dialect_.MoneyAsTicks());
+  statement->Prepare(dialect_.Translate(sql));
+  return *statements_.emplace(sql, std::move(statement)).first->second;
+}
+
+// Columns that show a table's column take its declared kind and length, whether the
+// driver names the table or the select has only one; the others (counts, expressions) what
+// their SQL type says. `table` is set when every column comes from the one same table.
+std::vector<ColumnInfo> OdbcConnection::ResultColumns(const std::string& sql, OdbcStatement& statement,
+                                                      std::string& table) {
+  std::optional<std::string> single = SingleTableOf(sql);
+  std::vector<ColumnInfo> columns;
+  std::set<std::string> tables;
+  for (OdbcStatement::ResultColumn& described : statement.DescribeResult()) {
+    ColumnInfo column = described.column;
+    std::string from = described.baseTable.empty() ? single.value_or("") : described.baseTable;
+    std::string shown = described.baseColumn.empty() ? column.name : described.baseColumn;
+    if (!from.empty()) {
+      const TableInfo& info = Table(from);
+      auto declared = std::find_if(info.columns.begin(), info.columns.end(),
+                                   [&](const ColumnInfo& c) { return SameName(c.name, shown); });
+      if (declared != info.columns.end()) {
+        column = *declared;
+        column.name = described.column.name;  // the result's own label, an alias included
+      }
+    }
+    tables.insert(column.table);
+    columns.push_back(std::move(column));
+  }
+  table = tables.size() == 1 ? *tables.begin() : "";
+  return columns;
+}
+
+ResultSet OdbcConnection::Select(const std::string& sql, const std::vector<Value>& params) {
+  OdbcStatement& statement = Prepared(sql);
+  statement.Execute(params);
+  ++sent_;
+  ResultSet result;
+  if (statement.SkipToRows()) {
+    result.columns = ResultColumns(sql, statement, result.table);
+    result.rows = statement.FetchAll(result.columns);
+  }
+  statement.Close();
+  return result;
+}
+
+std::int64_t OdbcConnection::Execute(const std::string& sql, const std::vector<Value>& params) {
+  OdbcStatement& statement = Prepared(sql);
+  statement.Execute(params);
+  ++sent_;
+  std::int64_t changed = statement.RowsChanged();
+  statement.Finish();
+  return changed;
+}
+
+std::int64_t OdbcConnection::ExecuteUntimed(const std::string& sql) {
+  OdbcStatement statement = Fresh(0);
+  statement.ExecuteDirect(dialect_.Translate(sql), {});
+  ++sent_;
+  std::int64_t changed = statement.RowsChanged();
+  statement.Finish();
+  return changed;
+}
+
+void OdbcConnection::SetAutocommit(bool on) {
+  connection_.Check(SQLSetConnectAttr(connection_.Get(), SQL_ATTR_AUTOCOMMIT,
+                                      reinterpret_cast<SQLPOINTER>(on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF), 0),
+                    "3.0版本数据库无法切换自动提交");
+}
+
+// All statements of the batch or, on an error, none of them.
+void OdbcConnection::ExecuteBatch(const std::vector<std::string>& statements) {
+  SetAutocommit(false);
+  try {
+    for (const auto& sql : statements) Execute(sql);
+    connection_.Check(SQLEndTran(SQL_HANDLE_DBC, connection_.Get(), SQL_COMMIT), "3.0版本数据库无法提交");
+  } catch (...) {
+    SQLEndTran(SQL_HANDLE_DBC, connection_.Get(), SQL_ROLLBACK);
+    SetAutocommit(true);
+    throw;
+  }
+  SetAutocommit(true);
+}
+
+// Run once and not prepared; the output parameters come back as the text's last select.
+void OdbcConnection::CallProcedure(const std::string& name, std::vector<ProcedureParam>& params) {
+  ProcedureText call = dialect_.CallProcedure(name, params);
+  OdbcStatement statement = Fresh(kCommandTimeoutSeconds);
+  statement.ExecuteDirect(call.sql, call.values);
+  ++sent_;
+  ResultSet result;
+  if (statement.SkipToRows()) {
+    result.columns = ResultColumns(call.sql, statement, result.table);
+    result.rows = statement.FetchAll(result.columns);
+  }
+  TakeOutputs(params, result);
+}
+
+// From the driver's catalog: columns with type, length and key, read once per table.
+const TableInfo& OdbcConnection::Table(const std::string& name) {
+  std::string key = AsciiLower(name);
+  if (auto found = tables_.find(key); found != tables_.end()) return found->second;
+  OdbcStatement columns = Fresh(kCommandTimeoutSeconds);
+  std::string pattern = name;
+  auto* text = reinterpret_cast<SQLCHAR*>(pattern.data());
+  columns.Handle().Check(SQLColumns(columns.Handle().Get(), nullptr, 0, nullptr, 0, text, SQL_NTS, nullptr, 0),
+                         "3.0版本数据库无法列出表" + name + "的列");
+  ++sent_;
+  TableInfo info;
+  // An underscore in the name is a wildcard to the catalog: keep the rows of this table only.
+  while (SQL_SUCCEEDED(SQLFetch(columns.Handle().Get()))) {
+    std::string table = CatalogText(columns, 3);
+    if (!SameName(table, name)) continue;
+    info.name = table;
+    info.columns.push_back(DescribeColumn(CatalogText(columns, 4),
+                                          DeclaredFromCatalog(CatalogText(columns, 6), CatalogText(columns, 7)), table));
+  }
+  if (info.columns.empty()) throw Error("3.0版本数据库中没有表" + name);
+  OdbcStatement keys = Fresh(kCommandTimeoutSeconds);
+  std::string realName = info.name;
+  keys.Handle().Check(SQLPrimaryKeys(keys.Handle().Get(), nullptr, 0, nullptr, 0,
+                                     reinterpret_cast<SQLCHAR*>(realName.data()), SQL_NTS),
+                      "3.0版本数据库无法列出表" + name + "的主键");
+  ++sent_;
+  std::vector<std::pair<int, std::string>> keyColumns;
+  while (SQL_SUCCEEDED(SQLFetch(keys.Handle().Get()))) {
+    keyColumns.emplace_back(std::stoi(CatalogText(keys, 5)), CatalogText(keys, 4));
+  }
+  std::sort(keyColumns.begin(), keyColumns.end());
+  for (auto& [order, column] : keyColumns) info.primaryKey.push_back(column);
+  return tables_.emplace(key, std::move(info)).first->second;
+}
+
+}  // namespace zv

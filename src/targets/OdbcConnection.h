@@ -1,0 +1,47 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "targets/OdbcHandle.h"
+#include "targets/OdbcStatement.h"
+#include "targets/SqlDialect.h"
+#include "toolkit/Connection.h"
+
+namespace zv {
+
+// A 3.0 database reached through the ODBC driver manager: SQL Server through FreeTDS, or
+// the embedded stand-in through the SQLite ODBC driver. What the two speak differently is
+// the dialect's business.
+class OdbcConnection : public Connection {
+ public:
+  // Connects with a 10-second login time-out and never a login prompt.
+  OdbcConnection(const std::string& connectionString, const SqlDialect& dialect);
+  ~OdbcConnection() override;
+  OdbcConnection(const OdbcConnection&) = delete;
+  OdbcConnection& operator=(const OdbcConnection&) = delete;
+
+  ResultSet Select(const std::string& sql, const std::vector<Value>& params = {}) override;
+  std::int64_t Execute(const std::string& sql, const std::vector<Value>& params = {}) override;
+  std::int64_t ExecuteUntimed(const std::string& sql) override;
+  void ExecuteBatch(const std::vector<std::string>& statements) override;
+  void CallProcedure(const std::string& name, std::vector<ProcedureParam>& params) override;
+  const TableInfo& Table(const std::string& name) override;
+  std::uint64_t StatementsSent() const override { return sent_; }
+
+ private:
+  OdbcStatement& Prepared(const std::string& sql);
+  OdbcStatement Fresh(int timeoutSeconds) const;
+  std::vector<ColumnInfo> ResultColumns(const std::string& sql, OdbcStatement& statement, std::string& table);
+  void SetAutocommit(bool on);
+
+  const SqlDialect& dialect_;
+  OdbcEnvironment environment_;
+  OdbcHandle connection_;
+  std::unordered_map<std::string, std::unique_ptr<OdbcStatement>> statements_;
+  std::unordered_map<std::string, TableInfo> tables_;  // by lower-case name
+  std::uint64_t sent_ = 0;
+};
+
+}  // namespace zv

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <string>
+#include <string_view>
+
+namespace zv {
+
+// One ODBC handle (environment, connection or statement), freed with its owner.
+class OdbcHandle {
+ public:
+  // Allocates a handle of `type` under `parent` (SQL_NULL_HANDLE for an environment).
+  OdbcHandle(SQLSMALLINT type, SQLHANDLE parent);
+  ~OdbcHandle();
+  OdbcHandle(const OdbcHandle&) = delete;
+  OdbcHandle& operator=(const OdbcHandle&) = delete;
+
+  SQLHANDLE Get() const { return handle_; }
+  // The driver's messages about the last call on this handle, joined by "; ".
+  std::string Diagnostics() const;
+  // Throws Error with `sentence` followed by the driver's messages unless `result` succeeded.
+  void Check(SQLRETURN result, std::string_view sentence) const;
+
+ private:
+  SQLSMALLINT type_;
+  SQLHANDLE handle_ = SQL_NULL_HANDLE;
+};
+
+// An environment for ODBC 3 behaviour, under which connections are allocated.
+class OdbcEnvironment : public OdbcHandle {
+ public:
+  OdbcEnvironment();
+};
+
+}  // namespace zv

@@ -1,0 +1,254 @@
+#include "targets/OdbcStatement.h"
+
+#include <cstdio>
+
+#include "toolkit/Error.h"
+#include "toolkit/FieldModes.h"
+#include "toolkit/Overload.h"
+#include "toolkit/Unicode.h"
+
+namespace zv {
+namespace {
+
+// Longer texts go as long texts (ntext), shorter ones as nvarchar(4000): one declared type
+// for all of them keeps a prepared statement valid from row to row.
+constexpr SQLULEN kWideLimit = 4000;
+constexpr std::size_t kChunkUnits = 4096;
+
+SQL_TIMESTAMP_STRUCT ToTimestamp(DateTime value) {
+  SQL_TIMESTAMP_STRUCT t{};
+  int year, month, day, hour, minute, second, millis;
+  std::sscanf(value.ToStorageText().c_str(), "%d-%d-%d %d:%d:%d.%d", &year, &month, &day, &hour, &minute, &second,
+              &millis);
+  t = {static_cast<SQLSMALLINT>(year), static_cast<SQLUSMALLINT>(month), static_cast<SQLUSMALLINT>(day),
+       static_cast<SQLUSMALLINT>(hour), static_cast<SQLUSMALLINT>(minute), static_cast<SQLUSMALLINT>(second),
+       static_cast<SQLUINTEGER>(millis) * 1'000'000u};
+  return t;
+}
+
+ColumnInfo FromSqlType(std::string name, SQLSMALLINT type, SQLSMALLINT scale) {
+  ColumnInfo column{std::move(name), ColumnKind::Text, 0, true, ""};
+  switch (type) {
+    case SQL_TINYINT: column.kind = ColumnKind::Integer, column.size = 1; break;
+    case SQL_SMALLINT: column.kind = ColumnKind::Integer, column.size = 2; break;
+    case SQL_INTEGER: column.kind = ColumnKind::Integer, column.size = 4; break;
+    case SQL_BIGINT: column.kind = ColumnKind::Integer, column.size = 8; break;
+    case SQL_BIT: column.kind = ColumnKind::Boolean; break;
+    case SQL_REAL:
+    case SQL_FLOAT:
+    case SQL_DOUBLE: column.kind = ColumnKind::Float; break;
+    case SQL_DECIMAL:
+    case SQL_NUMERIC: column.kind = scale == 4 ? ColumnKind::Money : ColumnKind::Float; break;
+    case SQL_TYPE_DATE:
+    case SQL_TYPE_TIMESTAMP: column.kind = ColumnKind::DateTime; break;
+    default: break;
+  }
+  return column;
+}
+
+}  // namespace
+
+OdbcStatement::OdbcStatement(const OdbcHandle& connection, int timeoutSeconds, bool moneyAsTicks)
+    : handle_(SQL_HANDLE_STMT, connection.Get()), moneyAsTicks_(moneyAsTicks) {
+  SQLSetStmtAttr(handle_.Get(), SQL_ATTR_QUERY_TIMEOUT,
+                 reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(timeoutSeconds)), 0);
+}
+
+void OdbcStatement::Check(SQLRETURN result) const {
+  handle_.Check(result, "3.0版本数据库无法执行“" + sql_ + "”");
+}
+
+void OdbcStatement::Prepare(const std::string& sql) {
+  sql_ = sql;
+  Check(SQLPrepare(handle_.Get(), reinterpret_cast<SQLCHAR*>(sql_.data()), static_cast<SQLINTEGER>(sql_.size())));
+}
+
+void OdbcStatement::Execute(const std::vector<Value>& params) {
+  Close();
+  Bind(params);
+  SQLRETURN result = SQLExecute(handle_.Get());
+  if (result != SQL_NO_DATA) Check(result);
+}
+
+void OdbcStatement::ExecuteDirect(const std::string& sql, const std::vector<Value>& params) {
+  sql_ = sql;
+  Close();
+  Bind(params);
+  SQLRETURN result =
+      SQLExecDirect(handle_.Get(), reinterpret_cast<SQLCHAR*>(sql_.data()), static_cast<SQLINTEGER>(sql_.size()));
+  if (result != SQL_NO_DATA) Check(result);
+}
+
+void OdbcStatement::Bind(const std::vector<Value>& params) {
+  SQLFreeStmt(handle_.Get(), SQL_RESET_PARAMS);
+  buffers_.assign(params.size(), Buffer{});
+  for (std::size_t i = 0; i < params.size(); ++i) {
+    Buffer& b = buffers_[i];
+    SQLSMALLINT cType = SQL_C_CHAR, sqlType = SQL_VARCHAR, digits = 0;
+    SQLULEN size = 1;
+    SQLPOINTER data = nullptr;
+    SQLLEN capacity = 0;
+    std::visit(Overload{
+                   [&](std::monostate) { b.indicator = SQL_NULL_DATA; },
+                   [&](std::int64_t v) { b.integer = v, cType = SQL_C_SBIGINT, sqlType = SQL_BIGINT, data = &b.integer; },
+                   [&](double v) { b.real = v, cType = SQL_C_DOUBLE, sqlType = SQL_DOUBLE, data = &b.real; },
+                   [&](Money v) {
+                     if (moneyAsTicks_) {
+                       b.integer = v.ticks, cType = SQL_C_SBIGINT, sqlType = SQL_BIGINT, data = &b.integer;
+                     } else {  // the exact decimal as text: no trip through a double
+                       b.text = v.ToText(), sqlType = SQL_DECIMAL, size = 19, digits = 4;
+                       data = b.text.data(), capacity = b.indicator = static_cast<SQLLEN>(b.text.size());
+                     }
+                   },
+                   [&](const std::string& v) {
+                     b.wide = Utf8ToUtf16(v);
+                     cType = SQL_C_WCHAR;
+                     sqlType = b.wide.size() > kWideLimit ? SQL_WLONGVARCHAR : SQL_WVARCHAR;
+                     size = std::max<SQLULEN>(b.wide.size(), kWideLimit);
+                     data = b.wide.data(), capacity = b.indicator = static_cast<SQLLEN>(b.wide.size() * 2);
+                   },
+                   [&](DateTime v) {
+                     b.timestamp = ToTimestamp(v), cType = SQL_C_TYPE_TIMESTAMP, sqlType = SQL_TYPE_TIMESTAMP;
+                     size = 23, digits = 3, data = &b.timestamp;
+                   },
+                   [&](bool v) { b.bit = v ? 1 : 0, cType = SQL_C_BIT, sqlType = SQL_BIT, data = &b.bit; },
+               },
+               params[i]);
+    Check(SQLBindParameter(handle_.Get(), static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, cType, sqlType, size,
+                           digits, data, capacity, &b.indicator));
+  }
+}
+
+bool OdbcStatement::SkipToRows() {
+  while (true) {
+    SQLSMALLINT columns = 0;
+    Check(SQLNumResultCols(handle_.Get(), &columns));
+    if (columns > 0) return true;
+    SQLRETURN result = SQLMoreResults(handle_.Get());
+    if (result == SQL_NO_DATA) return false;
+    Check(result);
+  }
+}
+
+std::vector<OdbcStatement::ResultColumn> OdbcStatement::DescribeResult() {
+  SQLSMALLINT count = 0;
+  Check(SQLNumResultCols(handle_.Get(), &count));
+  std::vector<ResultColumn> columns;
+  auto attribute = [&](SQLUSMALLINT column, SQLUSMALLINT field) -> std::string {
+    char text[256] = "";
+    SQLSMALLINT length = 0;
+    if (!SQL_SUCCEEDED(SQLColAttribute(handle_.Get(), column, field, text, sizeof text, &length, nullptr))) return "";
+    return text;
+  };
+  for (SQLUSMALLINT i = 1; i <= count; ++i) {
+    SQLCHAR name[256];
+    SQLSMALLINT nameLength = 0, type = 0, scale = 0, nullable = 0;
+    SQLULEN size = 0;
+    Check(SQLDescribeCol(handle_.Get(), i, name, sizeof name, &nameLength, &type, &size, &scale, &nullable));
+    columns.push_back({FromSqlType(reinterpret_cast<char*>(name), type, scale),
+                       attribute(i, SQL_DESC_BASE_TABLE_NAME), attribute(i, SQL_DESC_BASE_COLUMN_NAME)});
+  }
+  return columns;
+}
+
+std::string OdbcStatement::ReadText(SQLUSMALLINT column, bool& isNull) {
+  char buffer[128];
+  SQLLEN indicator = 0;
+  Check(SQLGetData(handle_.Get(), column, SQL_C_CHAR, buffer, sizeof buffer, &indicator));
+  isNull = indicator == SQL_NULL_DATA;
+  return isNull ? std::string() : std::string(buffer);
+}
+
+std::u16string OdbcStatement::ReadWide(SQLUSMALLINT column, bool& isNull) {
+  std::u16string text;
+  SQLWCHAR chunk[kChunkUnits];
+  while (true) {
+    SQLLEN indicator = 0;
+    SQLRETURN result = SQLGetData(handle_.Get(), column, SQL_C_WCHAR, chunk, sizeof chunk, &indicator);
+    if (result == SQL_NO_DATA) break;
+    Check(result);
+    isNull = indicator == SQL_NULL_DATA;
+    if (isNull) return text;
+    bool whole = result == SQL_SUCCESS;
+    std::size_t units = whole ? static_cast<std::size_t>(indicator) / sizeof(SQLWCHAR) : kChunkUnits - 1;
+    text.append(reinterpret_cast<const char16_t*>(chunk), units);
+    if (whole) break;
+  }
+  return text;
+}
+
+Value OdbcStatement::ReadCell(SQLUSMALLINT column, ColumnKind kind) {
+  SQLLEN indicator = 0;
+  bool isNull = false;
+  auto number = [&](SQLSMALLINT cType, auto value) -> Value {
+    Check(SQLGetData(handle_.Get(), column, cType, &value, 0, &indicator));
+    if (indicator == SQL_NULL_DATA) return std::monostate{};
+    return value;
+  };
+  switch (kind) {
+    case ColumnKind::Integer: return number(SQL_C_SBIGINT, std::int64_t{0});
+    case ColumnKind::Float: return number(SQL_C_DOUBLE, 0.0);
+    case ColumnKind::Boolean: {
+      Value v = number(SQL_C_SBIGINT, std::int64_t{0});
+      return IsNull(v) ? v : Value(std::get<std::int64_t>(v) != 0);
+    }
+    case ColumnKind::Money: {
+      if (moneyAsTicks_) {
+        Value v = number(SQL_C_SBIGINT, std::int64_t{0});
+        return IsNull(v) ? v : Value(Money{std::get<std::int64_t>(v)});
+      }
+      std::string text = ReadText(column, isNull);
+      return isNull ? Value() : Value(Money::FromText(text));
+    }
+    case ColumnKind::DateTime: {
+      std::string text = ReadText(column, isNull);
+      if (isNull) return std::monostate{};
+      try {
+        return DateTime::FromText(text);
+      } catch (const ConversionError&) {
+        return text;  // a text some other program stored; the modes treat it as text
+      }
+    }
+    case ColumnKind::Text:
+    case ColumnKind::Memo: {
+      std::u16string text = ReadWide(column, isNull);
+      return isNull ? Value() : Value(Utf16ToUtf8(text));
+    }
+  }
+  return std::monostate{};
+}
+
+std::vector<Row> OdbcStatement::FetchAll(const std::vector<ColumnInfo>& columns) {
+  std::vector<Row> rows;
+  while (true) {
+    SQLRETURN result = SQLFetch(handle_.Get());
+    if (result == SQL_NO_DATA) break;
+    Check(result);
+    Row row;
+    row.reserve(columns.size());
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+      row.push_back(ReadCell(static_cast<SQLUSMALLINT>(i + 1), columns[i].kind));
+    }
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+std::int64_t OdbcStatement::RowsChanged() {
+  SQLLEN count = 0;
+  Check(SQLRowCount(handle_.Get(), &count));
+  return count;
+}
+
+void OdbcStatement::Close() {
+  SQLFreeStmt(handle_.Get(), SQL_CLOSE);
+}
+
+// The statements of a batch after the first report their errors only when reached.
+void OdbcStatement::Finish() {
+  SQLRETURN result;
+  while ((result = SQLMoreResults(handle_.Get())) != SQL_NO_DATA) Check(result);
+  Close();
+}
+
+}  // namespace zv

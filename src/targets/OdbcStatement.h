@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "targets/OdbcHandle.h"
+#include "toolkit/Connection.h"
+
+namespace zv {
+
+// One ODBC statement handle with the buffers of its bound parameters. A prepared text is
+// run again and again with new values; results are fetched whole.
+class OdbcStatement {
+ public:
+  // `timeoutSeconds` 0 lets a statement run as long as it takes.
+  OdbcStatement(const OdbcHandle& connection, int timeoutSeconds, bool moneyAsTicks);
+
+  void Prepare(const std::string& sql);
+  // Runs the prepared text with these values for its "?" marks.
+  void Execute(const std::vector<Value>& params);
+  // Runs a text once without preparing it.
+  void ExecuteDirect(const std::string& sql, const std::vector<Value>& params);
+
+  // Moves past results without columns (row counts of a batch); false when none is left.
+  bool SkipToRows();
+  // A column of the result as far as its SQL type tells, with the table column it shows
+  // when the driver knows it (empty names otherwise).
+  struct ResultColumn {
+    ColumnInfo column;
+    std::string baseTable;
+    std::string baseColumn;
+  };
+  std::vector<ResultColumn> DescribeResult();
+  // Every row, each cell read as its column's kind says.
+  std::vector<Row> FetchAll(const std::vector<ColumnInfo>& columns);
+  std::int64_t RowsChanged();
+  // Closes the cursor and drops any further results.
+  void Close();
+  // Goes through the further results of a batch, failing on the first error, and closes.
+  void Finish();
+  const OdbcHandle& Handle() const { return handle_; }
+
+ private:
+  // The memory a bound parameter is read from when the statement runs.
+  struct Buffer {
+    std::int64_t integer = 0;
+    double real = 0;
+    unsigned char bit = 0;
+    SQL_TIMESTAMP_STRUCT timestamp{};
+    std::u16string wide;
+    std::string text;
+    SQLLEN indicator = 0;
+  };
+
+  void Bind(const std::vector<Value>& params);
+  void Check(SQLRETURN result) const;
+  Value ReadCell(SQLUSMALLINT column, ColumnKind kind);
+  std::string ReadText(SQLUSMALLINT column, bool& isNull);
+  std::u16string ReadWide(SQLUSMALLINT column, bool& isNull);
+
+  OdbcHandle handle_;
+  bool moneyAsTicks_;
+  std::string sql_;
+  std::vector<Buffer> buffers_;
+};
+
+}  // namespace zv

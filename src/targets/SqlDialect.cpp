@@ -1,0 +1,102 @@
+#include "targets/SqlDialect.h"
+
+#include <regex>
+
+#include "toolkit/AsciiCase.h"
+#include "toolkit/Error.h"
+#include "toolkit/SqlText.h"
+
+namespace zv {
+namespace {
+
+// Procedure, parameter and column names go into the text itself, so they must be plain.
+const std::string& PlainName(const std::string& name) {
+  static const std::regex kPlain(R"(@?[A-Za-z_][A-Za-z0-9_]*)");
+  if (!std::regex_match(name, kPlain)) throw Error("名称只能由字母、数字和下划线组成：" + name);
+  return name;
+}
+
+// EXEC with every input bound and every output received in a variable of its own name,
+// selected at the end: FreeTDS hands back no output parameters of a parameterised batch,
+// and SET NOCOUNT ON keeps row counts from coming before that one row.
+class SqlServer : public SqlDialect {
+ public:
+  std::string Translate(std::string_view sql) const override { return std::string(sql); }
+  bool MoneyAsTicks() const override { return false; }
+
+  ProcedureText CallProcedure(const std::string& name, const std::vector<ProcedureParam>& params) const override {
+    ProcedureText text{"SET NOCOUNT ON;\n", {}};
+    std::string arguments, outputs;
+    for (const ProcedureParam& param : params) {
+      const std::string& variable = PlainName(param.name);
+      if (!param.output) {
+        arguments += (arguments.empty() ? " " : ", ") + variable + " = ?";
+        continue;
+      }
+      text.sql += "DECLARE " + variable + " " + VariableType(param.value) + ";\nSET " + variable + " = ?;\n";
+      text.values.push_back(param.value);
+      arguments += (arguments.empty() ? " " : ", ") + variable + " = " + variable + " OUTPUT";
+      outputs += (outputs.empty() ? "" : ", ") + variable;
+    }
+    for (const ProcedureParam& param : params) {
+      if (!param.output) text.values.push_back(param.value);
+    }
+    text.sql += "EXEC " + PlainName(name) + arguments + ";\n";
+    if (!outputs.empty()) text.sql += "SELECT " + outputs + ";\n";
+    return text;
+  }
+
+ private:
+  static std::string VariableType(const Value& value) {
+    if (std::holds_alternative<std::int64_t>(value)) return "int";
+    if (std::holds_alternative<std::string>(value)) return "nvarchar(4000)";
+    throw Error("存储过程的输出参数只能是整数或文本");
+  }
+};
+
+class Embedded : public SqlDialect {
+ public:
+  std::string Translate(std::string_view sql) const override { return TranslateToSqlite(sql); }
+  bool MoneyAsTicks() const override { return true; }
+
+  // G_GetSysID's promise: every id above every id handed out before for that table and
+  // column and above every id present in the column.
+  ProcedureText CallProcedure(const std::string& name, const std::vector<ProcedureParam>& params) const override {
+    if (!SameName(name, "G_GetSysID") || params.size() != 3) throw Error("没有这个存储过程：" + name);
+    auto* table = std::get_if<std::string>(&params[0].value);
+    auto* field = std::get_if<std::string>(&params[1].value);
+    if (!table || !field) throw Error("G_GetSysID 的表名和列名必须是文本");
+    // Begins with "with" because the SQLite ODBC driver hands back rows only of statements
+    // that begin with select or with.
+    return {"with wanted (TableName, FieldName) as (select ?, ?) "
+            "insert into G_Sys_IdCounter (TableName, FieldName, LastID) "
+            "select TableName, FieldName, (select coalesce(max(" + QuoteIdentifier(PlainName(*field)) + "), 0) + 1 from " +
+                QuoteIdentifier(PlainName(*table)) + ") from wanted where true "
+            "on conflict (TableName, FieldName) do update set LastID = max(LastID + 1, excluded.LastID) "
+            "returning LastID",
+            {AsciiLower(*table), AsciiLower(*field)}};
+  }
+};
+
+}  // namespace
+
+const SqlDialect& SqlServerDialect() {
+  static const SqlServer dialect;
+  return dialect;
+}
+
+const SqlDialect& EmbeddedDialect() {
+  static const Embedded dialect;
+  return dialect;
+}
+
+void TakeOutputs(std::vector<ProcedureParam>& params, const ResultSet& result) {
+  std::size_t column = 0;
+  for (ProcedureParam& param : params) {
+    if (!param.output) continue;
+    if (result.rows.empty() || column >= result.rows[0].size()) throw Error("存储过程没有返回输出参数 " + param.name);
+    param.value = result.rows[0][column++];
+  }
+}
+
+}  // namespace zv

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "toolkit/Connection.h"
+
+namespace zv {
+
+// A procedure call as one statement text: it runs the procedure and ends with a select of
+// the output parameters, as one row in their order; `values` bind its "?" marks in order.
+struct ProcedureText {
+  std::string sql;
+  std::vector<Value> values;
+};
+
+// What differs between the 3.0 databases the ODBC backend writes into: the SQL the steps
+// send (SQL Server's) and how the stand-in keeps money and runs its id procedure.
+class SqlDialect {
+ public:
+  virtual ~SqlDialect() = default;
+  // The steps' SQL Server text in the database's own words.
+  virtual std::string Translate(std::string_view sql) const = 0;
+  // Money stored as a count of ten-thousandths (true) or as a decimal of four places.
+  virtual bool MoneyAsTicks() const = 0;
+  virtual ProcedureText CallProcedure(const std::string& name, const std::vector<ProcedureParam>& params) const = 0;
+};
+
+// SQL Server itself: the steps' texts pass unchanged; procedures run through EXEC.
+const SqlDialect& SqlServerDialect();
+// The embedded stand-in (SQLite), also when reached through its ODBC driver: G_GetSysID is
+// one statement on the counter table G_Sys_IdCounter.
+const SqlDialect& EmbeddedDialect();
+
+// Gives the output parameters the values of the row the procedure text selected.
+void TakeOutputs(std::vector<ProcedureParam>& params, const ResultSet& result);
+
+}  // namespace zv

@@ -1,0 +1,84 @@
+#include "targets/SqlDialect.h"
+
+#include <gtest/gtest.h>
+
+#include "SqlFluff.h"
+#include "targets/SqlServerScript.h"
+#include "toolkit/Error.h"
+
+using namespace zv;
+
+namespace {
+
+std::vector<ProcedureParam> GetSysIdParams(const char* table, const char* field) {
+  return {{"@_TableName", std::string(table), false},
+          {"@_FieldName", std::string(field), false},
+          {"@nID", std::int64_t{0}, true}};
+}
+
+}  // namespace
+
+TEST(SqlDialect, SqlServerTextsAsSentAndAsTheServerReadsThem) {
+  struct Case {
+    const char* sql;
+    const char* sent;
+  } cases[] = {
+      {"select top 0 * from G_Goods_GoodsList", "select top 0 * from G_Goods_GoodsList"},
+      {"insert into G_Goods_EditLog(Operator,OperatorTime) values('系统升级',getdate())",
+       "insert into G_Goods_EditLog(Operator,OperatorTime) values('系统升级',getdate())"},
+      {"delete from G_sys_NOPlan_pos", "delete from G_sys_NOPlan_pos"},
+      {"insert into [G_Cfg_ShopList] ([ShopID], [ShopName]) values (?, ?)",
+       "insert into [G_Cfg_ShopList] ([ShopID], [ShopName]) values (?, ?)"},
+      {"insert into [G_OA_Notes] default values", "insert into [G_OA_Notes] default values"},
+      {"update [G_Cfg_Sys] set [CfgValue] = ? where [CfgKey] = ?",
+       "update [G_Cfg_Sys] set [CfgValue] = ? where [CfgKey] = ?"},
+      {"select count(*) from [G_Cfg_Sys] where [CfgKey] = ? and [Remark] is null",
+       "select count(*) from [G_Cfg_Sys] where [CfgKey] = ? and [Remark] is null"},
+  };
+  std::vector<std::string> statements;
+  for (const auto& c : cases) {
+    EXPECT_EQ(SqlServerDialect().Translate(c.sql), c.sent);
+    statements.push_back(WithServerMarks(SqlServerDialect().Translate(c.sql)) + ";\n");
+  }
+  ExpectParsesAsTsql(statements);
+  EXPECT_FALSE(SqlServerDialect().MoneyAsTicks());
+  EXPECT_TRUE(EmbeddedDialect().MoneyAsTicks());
+}
+
+TEST(SqlDialect, GetSysIdOnSqlServerBindsItsInputsAndSelectsItsOutput) {
+  ProcedureText call = SqlServerDialect().CallProcedure("G_GetSysID", GetSysIdParams("G_Trade_TradeList", "TradeID"));
+  EXPECT_EQ(call.sql,
+            "SET NOCOUNT ON;\n"
+            "DECLARE @nID int;\n"
+            "SET @nID = ?;\n"
+            "EXEC G_GetSysID @_TableName = ?, @_FieldName = ?, @nID = @nID OUTPUT;\n"
+            "SELECT @nID;\n");
+  EXPECT_EQ(call.values, (std::vector<Value>{std::int64_t{0}, std::string("G_Trade_TradeList"), std::string("TradeID")}));
+  ExpectParsesAsTsql({WithServerMarks(call.sql)});
+
+  EXPECT_THROW(SqlServerDialect().CallProcedure("G_GetSysID; drop table x", GetSysIdParams("T", "F")), Error);
+  std::vector<ProcedureParam> badName = GetSysIdParams("T", "F");
+  badName[2].name = "@nID OUTPUT; --";
+  EXPECT_THROW(SqlServerDialect().CallProcedure("G_GetSysID", badName), Error);
+}
+
+TEST(SqlDialect, OutputsComeFromTheSelectedRowAndNullStaysNull) {
+  std::vector<ProcedureParam> params = GetSysIdParams("T", "F");
+  TakeOutputs(params, ResultSet{{}, {{std::int64_t{42}}}, ""});
+  EXPECT_EQ(params[2].value, Value(std::int64_t{42}));
+  TakeOutputs(params, ResultSet{{}, {{std::monostate{}}}, ""});
+  EXPECT_TRUE(IsNull(params[2].value));
+  EXPECT_THROW(TakeOutputs(params, ResultSet{}), Error);
+}
+
+TEST(SqlDialect, TheSchemaScriptIsTsqlWithTheProcedureInABatchOfItsOwn) {
+  std::string script = SqlServerSchemaScript();
+  EXPECT_NE(script.find("create table G_Trade_TradeList ("), std::string::npos);
+  EXPECT_NE(script.find("RecID           int identity(1, 1) primary key,"), std::string::npos);
+  EXPECT_EQ(script.find("  integer primary key"), std::string::npos);
+  EXPECT_NE(script.find("values (N'ScoreStyle', N'0', N'积分方式');"), std::string::npos);
+  EXPECT_NE(script.find("GO\n\nCREATE PROCEDURE G_GetSysID\n  @_TableName varchar(50),\n  @_FieldName varchar(50),\n"
+                        "  @nID int OUTPUT\n"),
+            std::string::npos);
+  ExpectParsesAsTsql(ScriptStatements(script));
+}
