@@ -43,6 +43,19 @@ ColumnMap Held(std::string target, const std::string& value);
 
 using Mapping = std::vector<ColumnMap>;
 
+// The two queries a task works on: one on the 2.3 source, one on the 3.0 target.
+struct StepQueries {
+  explicit StepQueries(UpgradeContext& context)
+      : context(context), source(context.source), target(context.target) {}
+
+  UpgradeContext& context;
+  Query source;
+  Query target;
+};
+
+// A column of the current row read as text.
+inline std::string Text(Query& query, const char* column) { return query.FieldByName(column).AsString(); }
+
 // Sets the mapped columns of the row being appended or edited, in the mapping's order.
 void SetColumns(Query& target, const Mapping& mapping, Query& source);
 // Opens the empty result of `table`, appends one row, sets the mapped columns and posts it.

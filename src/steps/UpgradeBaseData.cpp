@@ -8,12 +8,6 @@
 namespace zv {
 namespace {
 
-struct Queries {
-  UpgradeContext& context;
-  Query source;
-  Query target;
-};
-
 // Every record gets an id from G_GetSysID; `allocateFirst` says whether it comes before the
 // bar advances (true) or after (false), as each section does it.
 struct AppendSection {
@@ -31,7 +25,7 @@ int AllocateDefaultWarehouse(UpgradeContext& context) {
   return context.cachedWarehouseId;
 }
 
-void DefaultWarehouse(Queries& q, int id) {
+void DefaultWarehouse(StepQueries& q, int id) {
   AppendRow(q.target, "G_Cfg_WareHouseList",
             {
                 Fixed("WarehouseID", std::to_string(id)),
@@ -44,7 +38,7 @@ void DefaultWarehouse(Queries& q, int id) {
             q.source);
 }
 
-void Append(Queries& q, AppendSection section, int& id) {
+void Append(StepQueries& q, AppendSection section, int& id) {
   ForEachRecord(q.context, q.source, std::string("升级：") + section.sourceTable,
                 std::string("select * from ") + section.sourceTable, [&] {
                   auto allocate = [&] {
@@ -84,7 +78,7 @@ Mapping ShopMapping(const int& id) {
   return mapping;
 }
 
-void Shops(Queries& q, int& id) {
+void Shops(StepQueries& q, int& id) {
   Mapping common = ShopMapping(id);
   Mapping taobao = common, paipai = common;
   taobao.insert(taobao.end(), {From("AppKey", "APIkey"), From("AppSecret", "APIsecret")});
@@ -100,7 +94,7 @@ void Shops(Queries& q, int& id) {
   });
 }
 
-void Positions(Queries& q, int& id) {
+void Positions(StepQueries& q, int& id) {
   ForEachRecord(q.context, q.source, "升级：kx_place", "select * from kx_place", [&] {
     ShowRecordDone(q.context);
     id = AllocateSysId(q.context.target, "G_Cfg_PositionsList", "PositionsID");
@@ -118,7 +112,7 @@ void Positions(Queries& q, int& id) {
 
 ColumnMap Kind(const char* column, std::int64_t code) { return Fixed(column, code, Mode::Integer); }
 
-void PickLists(Queries& q, int& id) {
+void PickLists(StepQueries& q, int& id) {
   Append(q, {"kx_SpecList", "G_Cfg_SpecList", nullptr, false, {Kind("SpecType", 1), From("SpecName", "Spec")}}, id);
   Append(q, {"kx_ColorList", "G_Cfg_SpecList", nullptr, false, {Kind("SpecType", 2), From("SpecName", "Color")}}, id);
   Append(q, {"kx_CustomerClass", "G_Cfg_CustomerClass", "ClassID", true,
@@ -133,7 +127,7 @@ void PickLists(Queries& q, int& id) {
          id);
 }
 
-void Partners(Queries& q, int& id) {
+void Partners(StepQueries& q, int& id) {
   Append(q, {"kx_Provider", "G_Cfg_ProviderList", "ProviderID", true,
              {
                  Held("ProviderID", id),
@@ -172,7 +166,7 @@ void Partners(Queries& q, int& id) {
 constexpr int kTradeFlagSlots = 6;
 constexpr int kFirstTradeFlag = 18;
 
-void TradeFlags(Queries& q) {
+void TradeFlags(StepQueries& q) {
   int slot = 0;
   ForEachRecord(q.context, q.source, "升级：kx_TradeFlag", "select * from kx_TradeFlag order by tag", [&] {
     ShowRecordDone(q.context);
@@ -220,7 +214,7 @@ int CustomFieldId(const std::string& defineField) {
   return 0;
 }
 
-void CustomFields(Queries& q) {
+void CustomFields(StepQueries& q) {
   ForEachRecord(q.context, q.source, "升级：kx_MyField", "select * from kx_MyField", [&] {
     int fieldId = CustomFieldId(q.source.FieldByName("DefineField").AsString());
     ShowRecordDone(q.context);
@@ -242,7 +236,7 @@ void CustomFields(Queries& q) {
 }
 
 // 3.0 has one template: each 2.3 record overwrites it, so the last one read stays.
-void GoodsDescription(Queries& q) {
+void GoodsDescription(StepQueries& q) {
   ForEachRecord(q.context, q.source, "升级：kx_GoodsDesc", "select * from kx_GoodsDesc", [&] {
     Value modal = q.source.FieldByName("DefineModal").AsString();
     Value ok = q.source.FieldByName("bOK").AsBoolean();
@@ -257,7 +251,7 @@ void GoodsDescription(Queries& q) {
 
 void UpgradeBaseData(UpgradeContext& context) {
   int warehouseId = AllocateDefaultWarehouse(context);
-  Queries q{context, Query(context.source), Query(context.target)};
+  StepQueries q(context);
   DefaultWarehouse(q, warehouseId);
   int id = 0;
   Positions(q, id);

@@ -12,15 +12,7 @@
 namespace zv {
 namespace {
 
-struct CustomerQueries {
-  UpgradeContext& context;
-  Query source;
-  Query target;
-};
-
-std::string Text(Query& source, const char* column) { return source.FieldByName(column).AsString(); }
-
-void MemberGradesSection(CustomerQueries& q) {
+void MemberGradesSection(StepQueries& q) {
   int id = 0;
   const Mapping mapping{
       Held("MemberGradeID", id),
@@ -51,7 +43,7 @@ void WriteSysSetting(Connection& target, const std::string& key, const std::stri
   setting.Post();
 }
 
-void ScoreSettingsSection(CustomerQueries& q) {
+void ScoreSettingsSection(StepQueries& q) {
   q.source.Close();
   q.source.SetSql("select ScoreStyle,bScore,bScore_Value,bIncludePostage from kx_baseInfo");
   q.source.Open();
@@ -121,7 +113,7 @@ Mapping WithoutColumn(Mapping mapping, const std::string& target) {
   return mapping;
 }
 
-void CustomersSection(CustomerQueries& q) {
+void CustomersSection(StepQueries& q) {
   CustomerIds ids;
   UpgradeContext& context = q.context;
   // A customer without the switch leaves HintRemark to the 3.0 default.
@@ -144,7 +136,7 @@ void CustomersSection(CustomerQueries& q) {
       {"客户编号", "customerID"});
 }
 
-void ScoreRecordsSection(CustomerQueries& q) {
+void ScoreRecordsSection(StepQueries& q) {
   int customerId = 0;
   const Mapping mapping{
       Held("CustomerID", customerId),
@@ -166,7 +158,7 @@ void ScoreRecordsSection(CustomerQueries& q) {
 }  // namespace
 
 void UpgradeCustomers(UpgradeContext& context) {
-  CustomerQueries q{context, Query(context.source), Query(context.target)};
+  StepQueries q(context);
   MemberGradesSection(q);
   ScoreSettingsSection(q);
   CustomersSection(q);

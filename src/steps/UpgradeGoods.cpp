@@ -10,14 +10,6 @@
 namespace zv {
 namespace {
 
-struct Queries {
-  UpgradeContext& context;
-  Query source;
-  Query target;
-};
-
-std::string Text(Query& source, const char* column) { return source.FieldByName(column).AsString(); }
-
 ColumnMap Int(const char* column, std::int64_t value) { return Fixed(column, value, Mode::Integer); }
 ColumnMap No(const char* column) { return Fixed(column, false, Mode::Boolean); }
 ColumnMap Empty(const char* column) { return Fixed(column, std::string()); }
@@ -30,7 +22,7 @@ ColumnMap NumberFrom(const char* target, const char* column, const std::string& 
   return Computed(target, Mode::Currency, [column, &text](Query& s) { return NumberOf(s, column, text); });
 }
 
-void GoodsClassesSection(Queries& q) {
+void GoodsClassesSection(StepQueries& q) {
   int id = 0;
   std::string level, father;
   const Mapping mapping{
@@ -183,7 +175,7 @@ void InsertEditLog(Query& target, int goodsId) {
   target.ExecSQL();
 }
 
-void GoodsSection(Queries& q) {
+void GoodsSection(StepQueries& q) {
   GoodsRecord g;
   UpgradeContext& context = q.context;
   GoodsMappings rows = MakeGoodsMappings(context, g);
@@ -207,7 +199,7 @@ void GoodsSection(Queries& q) {
       {"货品编号", "GoodsNO"});
 }
 
-void NegativeStockSection(Queries& q) {
+void NegativeStockSection(StepQueries& q) {
   q.source.Close();
   q.source.SetSql("select negativeStock from kx_baseInfo");
   q.source.Open();
@@ -217,7 +209,7 @@ void NegativeStockSection(Queries& q) {
   q.target.ExecSQL();
 }
 
-void KitsSection(Queries& q) {
+void KitsSection(StepQueries& q) {
   int kitId = 0;
   GoodsSpecIds member;
   const Mapping kit{
@@ -263,7 +255,7 @@ void KitsSection(Queries& q) {
 }  // namespace
 
 void UpgradeGoods(UpgradeContext& context) {
-  Queries q{context, Query(context.source), Query(context.target)};
+  StepQueries q(context);
   GoodsClassesSection(q);
   GoodsSection(q);
   NegativeStockSection(q);

@@ -9,8 +9,6 @@
 namespace zv {
 namespace {
 
-std::string Text(Query& source, const char* column) { return source.FieldByName(column).AsString(); }
-
 // What an order's row and detail rows need beyond its own columns.
 struct OrderRecord {
   int tradeId = 0;

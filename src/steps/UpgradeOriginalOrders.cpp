@@ -9,8 +9,6 @@
 namespace zv {
 namespace {
 
-std::string Text(Query& source, const char* column) { return source.FieldByName(column).AsString(); }
-
 // Orders still unpaid, at post status 4 or fetched before 2011 stay behind; a NULL in any of
 // the three columns keeps an order out as well.
 constexpr const char* kSelectPlatformOrders =
