@@ -82,6 +82,10 @@ struct SettingsCase {
   const char* expected[4];  // bScore, ScoreIncludePostage, ScoreStyle, ScoreValue
 };
 
+void PrintTo(const SettingsCase& c, std::ostream* out) {
+  *out << c.expected[0] << c.expected[1] << "_" << c.expected[2] << "_" << c.expected[3];
+}
+
 class ScoreSettingsTest : public CustomersTest, public ::testing::WithParamInterface<SettingsCase> {};
 
 TEST_P(ScoreSettingsTest, PresetKeysAreUpdatedInPlaceAndMissingOnesAddedOnce) {
