@@ -1,6 +1,6 @@
 // zvscreenshot OUT_DIR: renders the window offscreen to OUT_DIR/window-before.png (the
 // settings as the user meets them) and OUT_DIR/window-after.png (the task list when the
-// run on an empty 2.3 source and a fresh embedded 3.0 database says "升级完毕！").
+// run of the bundled 2.3 sample into a fresh embedded 3.0 database says "升级完毕！").
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
@@ -40,9 +40,9 @@ int main(int argc, char** argv) {
   TempDir folder;
   WindowRig rig;
   rig.registry.sourceFile = "C:\\Program Files\\Zentrova\\db23.mdb";
-  rig.opener.sourceFile = folder.File("db23.sqlite");
+  rig.opener.sourceFile = folder.File("db23.mdb");
   rig.opener.targetFile = folder.File("zv30.sqlite");
-  testdb::MakeEmptySource(rig.opener.sourceFile);
+  testdb::MakeSampleSource(rig.opener.sourceFile);
   testdb::MakeTarget(rig.opener.targetFile);
   ScreenshotWindow window(rig.opener, rig.settings, rig.registry, rig.discovery, rig.pickers);
   window.afterFile = out.filePath(QStringLiteral("window-after.png"));
