@@ -59,15 +59,21 @@ Value NaturalCell(sqlite3_stmt* stmt, int index) {
   }
 }
 
-// Commits on destruction unless something threw first.
+// Rolls back on destruction unless committed. As a savepoint it also nests in an open
+// transaction.
 class Transaction {
  public:
-  Transaction(sqlite3* db, const char* begin) : db_(db) { Exec(begin); }
+  Transaction(sqlite3* db, const char* begin, const char* commit = "commit", const char* rollback = "rollback")
+      : db_(db), commit_(commit), rollback_(rollback) {
+    Exec(begin);
+  }
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
   ~Transaction() {
-    if (!done_) sqlite3_exec(db_, "rollback", nullptr, nullptr, nullptr);
+    if (!done_) sqlite3_exec(db_, rollback_, nullptr, nullptr, nullptr);
   }
   void Commit() {
-    Exec("commit");
+    Exec(commit_);
     done_ = true;
   }
 
@@ -81,6 +87,8 @@ class Transaction {
     }
   }
   sqlite3* db_;
+  const char* commit_;
+  const char* rollback_;
   bool done_ = false;
 };
 
@@ -106,6 +114,8 @@ SqliteConnection::SqliteConnection(const std::string& path, bool create) {
     Run("pragma journal_mode=wal");
     Run("pragma synchronous=normal");
     Run("pragma foreign_keys=off");
+    batch_ = CommitBatch(db_);
+    counters_ = std::make_unique<IdCounters>(db_);
   } catch (...) {
     sqlite3_close(db_);
     throw;
@@ -113,6 +123,10 @@ SqliteConnection::SqliteConnection(const std::string& path, bool create) {
 }
 
 SqliteConnection::~SqliteConnection() {
+  try {
+    batch_.Commit();
+  } catch (...) {  // a destructor cannot report it; the rows of the open batch are lost
+  }
   statements_.clear();
   sqlite3_close(db_);
 }
@@ -127,6 +141,7 @@ void SqliteConnection::Run(const char* sql) {
 }
 
 void SqliteConnection::RunScript(const std::string& script) {
+  batch_.Commit();
   Transaction transaction(db_, "begin");
   Run(script.c_str());
   transaction.Commit();
@@ -199,7 +214,7 @@ ResultSet SqliteConnection::Select(const std::string& sql, const std::vector<Val
   return result;
 }
 
-std::int64_t SqliteConnection::Execute(const std::string& sql, const std::vector<Value>& params) {
+std::int64_t SqliteConnection::Step(const std::string& sql, const std::vector<Value>& params) {
   Prepared& prepared = Prepare(sql);
   prepared.statement->Bind(params);
   ++sent_;
@@ -208,10 +223,19 @@ std::int64_t SqliteConnection::Execute(const std::string& sql, const std::vector
   return sqlite3_changes(db_);
 }
 
+std::int64_t SqliteConnection::Execute(const std::string& sql, const std::vector<Value>& params) {
+  batch_.Open();
+  std::int64_t changed = Step(sql, params);
+  batch_.Written();
+  return changed;
+}
+
 void SqliteConnection::ExecuteBatch(const std::vector<std::string>& statements) {
-  Transaction transaction(db_, "begin");
-  for (const auto& sql : statements) Execute(sql);
-  transaction.Commit();
+  batch_.Open();
+  Transaction savepoint(db_, "savepoint zv_batch", "release zv_batch", "rollback to zv_batch; release zv_batch");
+  for (const auto& sql : statements) Step(sql, {});
+  savepoint.Commit();
+  batch_.Written();
 }
 
 const TableInfo& SqliteConnection::Table(const std::string& name) {
@@ -253,6 +277,20 @@ void SqliteConnection::CallProcedure(const std::string& name, std::vector<Proced
   param("@nID").value = static_cast<std::int64_t>(GetSysId(*table, *field));
 }
 
+// The highest id handed out for a column or present in it, from the counter table and the
+// column itself.
+std::int64_t SqliteConnection::ReadHighestId(const TableInfo& table, const ColumnInfo& column) {
+  Run("create table if not exists G_Sys_IdCounter (TableName varchar(50) not null, FieldName varchar(50) not null, "
+      "LastID int not null, primary key (TableName, FieldName))");
+  ResultSet last = Select("select LastID from G_Sys_IdCounter where TableName=? and FieldName=?",
+                          {AsciiLower(table.name), AsciiLower(column.name)});
+  ResultSet present = Select("select max(" + QuoteIdentifier(column.name) + ") from " + QuoteIdentifier(table.name));
+  std::int64_t highest = 0;
+  if (!last.rows.empty()) highest = std::get<std::int64_t>(last.rows[0][0]);
+  if (auto* max = std::get_if<std::int64_t>(&present.rows[0][0])) highest = std::max(highest, *max);
+  return highest;
+}
+
 // Hands out the next id for a table's id column: above every id handed out before and
 // above every id present in the column, kept in a counter table of its own.
 int SqliteConnection::GetSysId(const std::string& table, const std::string& field) {
@@ -260,19 +298,12 @@ int SqliteConnection::GetSysId(const std::string& table, const std::string& fiel
   auto column = std::find_if(info.columns.begin(), info.columns.end(),
                              [&](const ColumnInfo& c) { return AsciiLower(c.name) == AsciiLower(field); });
   if (column == info.columns.end()) throw Error("G_GetSysID: no column " + field + " in " + info.name);
-  Transaction transaction(db_, "begin immediate");
-  Run("create table if not exists G_Sys_IdCounter (TableName varchar(50) not null, FieldName varchar(50) not null, "
-      "LastID int not null, primary key (TableName, FieldName))");
-  std::vector<Value> key{AsciiLower(info.name), AsciiLower(column->name)};
-  ResultSet last = Select("select LastID from G_Sys_IdCounter where TableName=? and FieldName=?", key);
-  ResultSet present = Select("select max(" + QuoteIdentifier(column->name) + ") from " + QuoteIdentifier(info.name));
-  std::int64_t highest = 0;
-  if (!last.rows.empty()) highest = std::get<std::int64_t>(last.rows[0][0]);
-  if (auto* max = std::get_if<std::int64_t>(&present.rows[0][0])) highest = std::max(highest, *max);
+  auto position = static_cast<int>(column - info.columns.begin());
+  std::int64_t highest = counters_->Highest(info.name, position, [&] { return ReadHighestId(info, *column); });
   if (highest >= INT32_MAX) throw Error("G_GetSysID: the ids of " + info.name + "." + column->name + " are used up");
   Execute("insert or replace into G_Sys_IdCounter (TableName, FieldName, LastID) values (?, ?, ?)",
-          {key[0], key[1], highest + 1});
-  transaction.Commit();
+          {AsciiLower(info.name), AsciiLower(column->name), highest + 1});
+  counters_->Raise(info.name, position, highest + 1);
   return static_cast<int>(highest + 1);
 }
 
