@@ -30,4 +30,11 @@ void CommitBatch::Commit() {
   if (!sqlite3_get_autocommit(db_)) Exec("commit");
 }
 
+void CommitBatch::CommitQuietly() noexcept {
+  try {
+    Commit();
+  } catch (...) {
+  }
+}
+
 }  // namespace zv

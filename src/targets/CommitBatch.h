@@ -24,6 +24,9 @@ class CommitBatch {
   void Written();
   // Commits the open batch; nothing when none is open (or an error rolled it back).
   void Commit();
+  // The same where an error is already on its way (or in a destructor): a failing commit
+  // must not replace it, and the rows of the batch are then lost.
+  void CommitQuietly() noexcept;
 
  private:
   void Exec(const char* sql);

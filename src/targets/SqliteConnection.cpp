@@ -123,10 +123,7 @@ SqliteConnection::SqliteConnection(const std::string& path, bool create) {
 }
 
 SqliteConnection::~SqliteConnection() {
-  try {
-    batch_.Commit();
-  } catch (...) {  // a destructor cannot report it; the rows of the open batch are lost
-  }
+  batch_.CommitQuietly();
   statements_.clear();
   sqlite3_close(db_);
 }
@@ -223,19 +220,31 @@ std::int64_t SqliteConnection::Step(const std::string& sql, const std::vector<Va
   return sqlite3_changes(db_);
 }
 
-std::int64_t SqliteConnection::Execute(const std::string& sql, const std::vector<Value>& params) {
+// A failing write likely ends the run: the rows written before it are committed at once.
+template <class Write>
+void SqliteConnection::InBatch(Write write) {
   batch_.Open();
-  std::int64_t changed = Step(sql, params);
+  try {
+    write();
+  } catch (...) {
+    batch_.CommitQuietly();
+    throw;
+  }
   batch_.Written();
+}
+
+std::int64_t SqliteConnection::Execute(const std::string& sql, const std::vector<Value>& params) {
+  std::int64_t changed = 0;
+  InBatch([&] { changed = Step(sql, params); });
   return changed;
 }
 
 void SqliteConnection::ExecuteBatch(const std::vector<std::string>& statements) {
-  batch_.Open();
-  Transaction savepoint(db_, "savepoint zv_batch", "release zv_batch", "rollback to zv_batch; release zv_batch");
-  for (const auto& sql : statements) Step(sql, {});
-  savepoint.Commit();
-  batch_.Written();
+  InBatch([&] {
+    Transaction savepoint(db_, "savepoint zv_batch", "release zv_batch", "rollback to zv_batch; release zv_batch");
+    for (const auto& sql : statements) Step(sql, {});
+    savepoint.Commit();
+  });
 }
 
 const TableInfo& SqliteConnection::Table(const std::string& name) {

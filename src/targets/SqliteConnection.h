@@ -45,6 +45,8 @@ class SqliteConnection : public Connection {
   Prepared& Prepare(const std::string& sql);
   Value ReadCell(sqlite3_stmt* stmt, int index, const ColumnInfo& column) const;
   std::int64_t Step(const std::string& sql, const std::vector<Value>& params);
+  template <class Write>
+  void InBatch(Write write);
   std::int64_t ReadHighestId(const TableInfo& table, const ColumnInfo& column);
   void Run(const char* sql);
   int GetSysId(const std::string& table, const std::string& field);
