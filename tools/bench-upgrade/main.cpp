@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -52,12 +53,22 @@ void Generate(int orders, const std::string& path) {
   std::printf("wrote %s\n", path.c_str());
 }
 
+// The caption padded to `columns` terminal columns: a Chinese character takes two.
+std::string Padded(const std::string& caption, int columns) {
+  int width = 0;
+  for (unsigned char c : caption) {
+    if (c < 0x80) width += 1;
+    else if (c >= 0xC0) width += 2;
+  }
+  return caption + std::string(static_cast<std::size_t>(std::max(0, columns - width)), ' ');
+}
+
 double PerSecond(double rows, double seconds) { return seconds > 0 ? rows / seconds : 0; }
 
 void PrintTasks(const UpgradeFigures& up, int orders) {
   std::printf("%-20s %9s %9s %12s\n", "task", "wall s", "cpu s", "cpu us/order");
   for (const bench::TaskTime& task : up.tasks) {
-    std::printf("%-20s %9.3f %9.3f %12.2f\n", task.caption.c_str(), task.wall, task.cpu,
+    std::printf("%s %9.3f %9.3f %12.2f\n", Padded(task.caption, 20).c_str(), task.wall, task.cpu,
                 orders > 0 ? task.cpu * 1e6 / orders : 0.0);
   }
   std::printf("%-20s %9.3f %9.3f   (reader process cpu %.3f s)\n", "whole upgrade", up.wall, up.cpu, up.readerCpu);
@@ -102,7 +113,7 @@ void PrintLinearity(const std::vector<Measured>& runs) {
   const Measured& base = runs.front();
   std::printf("\ncpu us per order by task (ratio to %d orders)\n", base.orders);
   for (std::size_t t = 0; t < base.upgrade.tasks.size(); ++t) {
-    std::printf("%-20s", base.upgrade.tasks[t].caption.c_str());
+    std::printf("%s", Padded(base.upgrade.tasks[t].caption, 20).c_str());
     double first = base.upgrade.tasks[t].cpu / base.orders;
     for (const Measured& run : runs) {
       double each = run.upgrade.tasks[t].cpu / run.orders;
