@@ -24,6 +24,10 @@ TEST(SqlText, RecognisesTheEmptySelectOfATable) {
   EXPECT_EQ(EmptySelectTable("  SELECT  TOP 0 *  FROM g_x ;"), "g_x");
   EXPECT_FALSE(EmptySelectTable("select top 1 * from T"));
   EXPECT_FALSE(EmptySelectTable("select top 0 * from T where 1=1"));
+  for (const char* other : {"select top 00 * from T", "select top 0 *from T", "select top 0 * from 9T",
+                            "select top 0 * from T;;", "selecttop 0 * from T", "select top 0 * from"}) {
+    EXPECT_FALSE(EmptySelectTable(other)) << other;
+  }
 }
 
 TEST(SqlText, TranslatesSqlServerFormsForSqlite) {

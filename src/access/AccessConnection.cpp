@@ -13,6 +13,8 @@ namespace {
 
 __extension__ typedef __int128 Wide;
 
+constexpr std::size_t kParsedCacheSize = 512;
+
 std::size_t ColumnIndex(const TableInfo& info, const std::string& name) {
   std::string wanted = AsciiLower(name);
   for (std::size_t i = 0; i < info.columns.size(); ++i) {
@@ -192,7 +194,17 @@ std::vector<std::size_t> AccessConnection::Candidates(LoadedTable& table, const 
 }
 
 ResultSet AccessConnection::Select(const std::string& sql, const std::vector<Value>& params) {
-  jet::Select select = jet::ParseSelect(sql);
+  if (parsed_.size() >= kParsedCacheSize && !parsed_.count(sql)) parsed_.clear();
+  auto [parsed, fresh] = parsed_.try_emplace(sql);
+  if (fresh) {
+    try {
+      parsed->second = jet::ParseSelect(sql);
+    } catch (...) {
+      parsed_.erase(parsed);
+      throw;
+    }
+  }
+  const jet::Select& select = parsed->second;
   ++sent_;
   LoadedTable& table = Load(select.table);
   const TableInfo& info = table.data.info;

@@ -37,6 +37,7 @@ class AccessConnection : public Connection {
 
   AccessFile file_;
   std::unordered_map<std::string, LoadedTable> tables_;  // by lower-case name
+  std::unordered_map<std::string, jet::Select> parsed_;  // by statement: detail selects repeat per record
   std::uint64_t sent_ = 0;
 };
 

@@ -39,6 +39,7 @@ class TForm2 : public QWidget, public UpgradeView, public PictureFolders {
   void SetProgress(int position, int maximum) override;
   void StepProgress() override;
   void ProcessMessages() override;
+  bool CommitsEachRecord() const override { return true; }
 
   void ShowMessage(std::string_view text, std::string_view detail = {}) override;
   void ShowTaskPanel() override;

@@ -5,7 +5,6 @@
 #include "toolkit/AsciiCase.h"
 #include "targets/DeclaredType.h"
 #include "targets/ServerCollation.h"
-#include "targets/SqlDialect.h"
 #include "toolkit/Error.h"
 #include "toolkit/SqlText.h"
 
@@ -27,15 +26,21 @@ Value NaturalCell(sqlite3_stmt* stmt, int index) {
   }
 }
 
-// Commits on destruction unless something threw first.
+// Rolls back on destruction unless committed. As a savepoint it also nests in an open
+// transaction.
 class Transaction {
  public:
-  Transaction(sqlite3* db, const char* begin) : db_(db) { Exec(begin); }
+  Transaction(sqlite3* db, const char* begin, const char* commit = "commit", const char* rollback = "rollback")
+      : db_(db), commit_(commit), rollback_(rollback) {
+    Exec(begin);
+  }
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
   ~Transaction() {
-    if (!done_) sqlite3_exec(db_, "rollback", nullptr, nullptr, nullptr);
+    if (!done_) sqlite3_exec(db_, rollback_, nullptr, nullptr, nullptr);
   }
   void Commit() {
-    Exec("commit");
+    Exec(commit_);
     done_ = true;
   }
 
@@ -49,6 +54,8 @@ class Transaction {
     }
   }
   sqlite3* db_;
+  const char* commit_;
+  const char* rollback_;
   bool done_ = false;
 };
 
@@ -74,6 +81,8 @@ SqliteConnection::SqliteConnection(const std::string& path, bool create) {
     Run("pragma journal_mode=wal");
     Run("pragma synchronous=normal");
     Run("pragma foreign_keys=off");
+    batch_ = CommitBatch(db_);
+    counters_ = std::make_unique<IdCounters>(db_);
   } catch (...) {
     sqlite3_close(db_);
     throw;
@@ -81,6 +90,7 @@ SqliteConnection::SqliteConnection(const std::string& path, bool create) {
 }
 
 SqliteConnection::~SqliteConnection() {
+  batch_.CommitQuietly();
   statements_.clear();
   sqlite3_close(db_);
 }
@@ -95,6 +105,7 @@ void SqliteConnection::Run(const char* sql) {
 }
 
 void SqliteConnection::RunScript(const std::string& script) {
+  batch_.Commit();
   Transaction transaction(db_, "begin");
   Run(script.c_str());
   transaction.Commit();
@@ -163,7 +174,7 @@ ResultSet SqliteConnection::Select(const std::string& sql, const std::vector<Val
   return result;
 }
 
-std::int64_t SqliteConnection::Execute(const std::string& sql, const std::vector<Value>& params) {
+std::int64_t SqliteConnection::Step(const std::string& sql, const std::vector<Value>& params) {
   Prepared& prepared = Prepare(sql);
   prepared.statement->Bind(params);
   ++sent_;
@@ -172,10 +183,31 @@ std::int64_t SqliteConnection::Execute(const std::string& sql, const std::vector
   return sqlite3_changes(db_);
 }
 
+// A failing write likely ends the run: the rows written before it are committed at once.
+template <class Write>
+void SqliteConnection::InBatch(Write write) {
+  batch_.Open();
+  try {
+    write();
+  } catch (...) {
+    batch_.CommitQuietly();
+    throw;
+  }
+  batch_.Written();
+}
+
+std::int64_t SqliteConnection::Execute(const std::string& sql, const std::vector<Value>& params) {
+  std::int64_t changed = 0;
+  InBatch([&] { changed = Step(sql, params); });
+  return changed;
+}
+
 void SqliteConnection::ExecuteBatch(const std::vector<std::string>& statements) {
-  Transaction transaction(db_, "begin");
-  for (const auto& sql : statements) Execute(sql);
-  transaction.Commit();
+  InBatch([&] {
+    Transaction savepoint(db_, "savepoint zv_batch", "release zv_batch", "rollback to zv_batch; release zv_batch");
+    for (const auto& sql : statements) Step(sql, {});
+    savepoint.Commit();
+  });
 }
 
 const TableInfo& SqliteConnection::Table(const std::string& name) {
@@ -204,8 +236,45 @@ const TableInfo& SqliteConnection::Table(const std::string& name) {
 }
 
 void SqliteConnection::CallProcedure(const std::string& name, std::vector<ProcedureParam>& params) {
-  ProcedureText call = EmbeddedDialect().CallProcedure(name, params);
-  TakeOutputs(params, Select(call.sql, call.values));
+  if (AsciiLower(name) != "g_getsysid") throw Error("没有这个存储过程：" + name);
+  auto param = [&](std::string_view wanted) -> ProcedureParam& {
+    for (auto& p : params) {
+      if (AsciiLower(p.name) == AsciiLower(wanted)) return p;
+    }
+    throw Error("G_GetSysID 缺少参数 " + std::string(wanted));
+  };
+  auto* table = std::get_if<std::string>(&param("@_TableName").value);
+  auto* field = std::get_if<std::string>(&param("@_FieldName").value);
+  if (!table || !field) throw Error("G_GetSysID 的表名和列名必须是文本");
+  param("@nID").value = static_cast<std::int64_t>(GetSysId(*table, *field));
+}
+
+// The highest id handed out for a column or present in it, from the counter table and the
+// column itself.
+std::int64_t SqliteConnection::ReadHighestId(const TableInfo& table, const ColumnInfo& column) {
+  ResultSet last = Select("select LastID from G_Sys_IdCounter where TableName=? and FieldName=?",
+                          {AsciiLower(table.name), AsciiLower(column.name)});
+  ResultSet present = Select("select max(" + QuoteIdentifier(column.name) + ") from " + QuoteIdentifier(table.name));
+  std::int64_t highest = 0;
+  if (!last.rows.empty()) highest = std::get<std::int64_t>(last.rows[0][0]);
+  if (auto* max = std::get_if<std::int64_t>(&present.rows[0][0])) highest = std::max(highest, *max);
+  return highest;
+}
+
+// Hands out the next id for a table's id column: above every id handed out before and
+// above every id present in the column, kept in a counter table of its own.
+int SqliteConnection::GetSysId(const std::string& table, const std::string& field) {
+  const TableInfo& info = Table(table);
+  auto column = std::find_if(info.columns.begin(), info.columns.end(),
+                             [&](const ColumnInfo& c) { return AsciiLower(c.name) == AsciiLower(field); });
+  if (column == info.columns.end()) throw Error("G_GetSysID：" + info.name + " 中没有列 " + field);
+  auto position = static_cast<int>(column - info.columns.begin());
+  std::int64_t highest = counters_->Highest(info.name, position, [&] { return ReadHighestId(info, *column); });
+  if (highest >= INT32_MAX) throw Error("G_GetSysID：" + info.name + "." + column->name + " 的编号已用完");
+  Execute("insert or replace into G_Sys_IdCounter (TableName, FieldName, LastID) values (?, ?, ?)",
+          {AsciiLower(info.name), AsciiLower(column->name), highest + 1});
+  counters_->Raise(info.name, position, highest + 1);
+  return static_cast<int>(highest + 1);
 }
 
 }  // namespace zv

@@ -7,12 +7,15 @@
 #include <unordered_map>
 
 #include "toolkit/Connection.h"
+#include "targets/CommitBatch.h"
+#include "targets/IdCounters.h"
 #include "targets/SqliteStatement.h"
 
 namespace zv {
 
 // The embedded 3.0 database: a SQLite file holding the 3.0 schema. It accepts the SQL
-// Server forms the steps send and runs the id procedure G_GetSysID itself.
+// Server forms the steps send and runs the id procedure G_GetSysID itself. Its writes are
+// committed in batches (see CommitBatch); CommitWrites and closing commit the open one.
 class SqliteConnection : public Connection {
  public:
   // Opens an existing database file; `create` makes a new empty one instead.
@@ -27,6 +30,7 @@ class SqliteConnection : public Connection {
   void CallProcedure(const std::string& name, std::vector<ProcedureParam>& params) override;
   const TableInfo& Table(const std::string& name) override;
   std::uint64_t StatementsSent() const override { return sent_; }
+  void CommitWrites() override { batch_.Commit(); }
 
   // Runs a script of plain SQLite statements (the schema) as one transaction.
   void RunScript(const std::string& script);
@@ -40,12 +44,19 @@ class SqliteConnection : public Connection {
 
   Prepared& Prepare(const std::string& sql);
   Value ReadCell(sqlite3_stmt* stmt, int index, const ColumnInfo& column) const;
+  std::int64_t Step(const std::string& sql, const std::vector<Value>& params);
+  template <class Write>
+  void InBatch(Write write);
+  std::int64_t ReadHighestId(const TableInfo& table, const ColumnInfo& column);
+  int GetSysId(const std::string& table, const std::string& field);
   void Run(const char* sql);
 
   sqlite3* db_ = nullptr;
   std::unordered_map<std::string, Prepared> statements_;
   std::unordered_map<std::string, TableInfo> tables_;  // by lower-case name
   std::uint64_t sent_ = 0;
+  CommitBatch batch_{nullptr};
+  std::unique_ptr<IdCounters> counters_;
 };
 
 }  // namespace zv

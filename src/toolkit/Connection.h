@@ -36,7 +36,8 @@ class Connection {
   virtual ~Connection() = default;
 
   virtual ResultSet Select(const std::string& sql, const std::vector<Value>& params = {}) = 0;
-  // A statement without result, committed on its own; returns the number of rows changed.
+  // A statement without result; returns the number of rows changed. Committed on its own or
+  // with the batch the target holds open (see CommitWrites).
   virtual std::int64_t Execute(const std::string& sql, const std::vector<Value>& params = {}) = 0;
   // Like Execute, but without the command time-out: for statements that may run long.
   virtual std::int64_t ExecuteUntimed(const std::string& sql) { return Execute(sql); }
@@ -45,6 +46,9 @@ class Connection {
   virtual void CallProcedure(const std::string& name, std::vector<ProcedureParam>& params) = 0;
   // The columns and key of a table, fetched once per connection; an error for a missing table.
   virtual const TableInfo& Table(const std::string& name) = 0;
+  // Commits what the connection holds back of the rows written so far (a target that
+  // commits in batches); the driver calls it when a run ends, however it ends.
+  virtual void CommitWrites() {}
   // Statements sent to the database so far, for tests and benchmarks.
   virtual std::uint64_t StatementsSent() const = 0;
 

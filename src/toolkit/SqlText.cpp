@@ -74,12 +74,38 @@ std::vector<std::string> SplitBatch(std::string_view text) {
   return statements;
 }
 
+// Read by hand: every row appended asks this, and a regular expression costs more than the
+// row's insert.
 std::optional<std::string> EmptySelectTable(std::string_view sql) {
-  static const std::regex kEmptySelect(R"(^\s*select\s+top\s+0\s+\*\s+from\s+([A-Za-z_][A-Za-z0-9_]*)\s*;?\s*$)",
-                                       std::regex::icase);
-  std::match_results<std::string_view::const_iterator> match;
-  if (!std::regex_match(sql.begin(), sql.end(), match, kEmptySelect)) return std::nullopt;
-  return match[1].str();
+  std::size_t at = 0;
+  auto blanks = [&] {
+    std::size_t start = at;
+    while (at < sql.size() && std::isspace(static_cast<unsigned char>(sql[at]))) ++at;
+    return at > start;
+  };
+  auto word = [&](std::string_view expected) {
+    if (sql.size() - at < expected.size()) return false;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      if (std::tolower(static_cast<unsigned char>(sql[at + i])) != expected[i]) return false;
+    }
+    at += expected.size();
+    return true;
+  };
+  blanks();
+  bool head = word("select") && blanks() && word("top") && blanks() && word("0") && blanks() && word("*") &&
+              blanks() && word("from") && blanks();
+  auto isNameChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+  if (!head || at == sql.size() || std::isdigit(static_cast<unsigned char>(sql[at])) || !isNameChar(sql[at])) {
+    return std::nullopt;
+  }
+  std::size_t nameStart = at;
+  while (at < sql.size() && isNameChar(sql[at])) ++at;
+  std::string name(sql.substr(nameStart, at - nameStart));
+  blanks();
+  if (at < sql.size() && sql[at] == ';') ++at;
+  blanks();
+  if (at != sql.size()) return std::nullopt;
+  return name;
 }
 
 std::optional<std::string> SingleTableOf(std::string_view sql) {

@@ -27,6 +27,10 @@ class StepFrame {
   // source record, before that record's rows are posted; it throws RunStopped when the user
   // has asked to stop, so the run ends after the last complete record.
   virtual void ProcessMessages() = 0;
+  // True when whatever runs while events are let through (the window's handlers, another
+  // program looking at the 3.0 database) must find each record's rows committed; otherwise
+  // the target commits them in batches of its own.
+  virtual bool CommitsEachRecord() const { return false; }
 };
 
 }  // namespace zv

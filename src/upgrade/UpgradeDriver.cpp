@@ -47,6 +47,15 @@ bool Passes(UpgradeView& view, const char* message, Check check) {
   }
 }
 
+// The rows posted before an error stay in the 3.0 database. A commit that fails now must
+// not hide the error that ended the run.
+void KeepWrittenRows(Connection& target) {
+  try {
+    target.CommitWrites();
+  } catch (const std::exception&) {
+  }
+}
+
 }  // namespace
 
 bool UpgradeDriver::OpenConnections(const UpgradeSettings& settings) {
@@ -91,7 +100,14 @@ bool UpgradeDriver::Run(const UpgradeSettings& settings) {
   context_->skipRecordsThatFail = settings.trial;
   settingsFolders_ = FixedPictureFolders(settings.picturesFrom, settings.picturesTo);
   context_->pictureFolders = liveFolders_ ? liveFolders_ : &settingsFolders_;
-  const char* stoppedTask = RunTasks(*context_);
+  const char* stoppedTask = nullptr;
+  try {
+    stoppedTask = RunTasks(*context_);
+  } catch (...) {
+    KeepWrittenRows(*target_);
+    throw;
+  }
+  target_->CommitWrites();
   std::string leftovers = DescribeLeftovers(*context_);
   if (stoppedTask) {
     view_.ShowMessage(std::string("升级已停止：“") + stoppedTask + "”未升级完，此前升级的数据已保留在3.0版本数据库中。",

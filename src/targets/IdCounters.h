@@ -1,0 +1,45 @@
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace zv {
+
+// What G_GetSysID needs to know of an id column, held in memory once read: the highest id
+// handed out for it or present in it. Every row this connection inserts raises it (a
+// pre-update hook sees each row), and a delete of a row, or an update of its id, drops it
+// so that it is read again: the ids come out as reading the column's max() each time would
+// give them, without that read.
+class IdCounters {
+ public:
+  explicit IdCounters(sqlite3* db);  // its hook ends with the connection
+  IdCounters(const IdCounters&) = delete;
+  IdCounters& operator=(const IdCounters&) = delete;
+
+  // The highest id of the table's column (its position in the table), from `read` when it
+  // is not held.
+  std::int64_t Highest(const std::string& table, int column, const std::function<std::int64_t()>& read);
+  // An id was handed out.
+  void Raise(const std::string& table, int column, std::int64_t id);
+
+ private:
+  struct Counter {
+    int column;
+    std::int64_t highest;
+  };
+
+  static void OnChange(void* self, sqlite3* db, int op, const char* database, const char* table,
+                       sqlite3_int64 oldKey, sqlite3_int64 newKey);
+  void Change(sqlite3* db, int op, const char* table);
+  Counter* Find(const std::string& table, int column);
+
+  sqlite3* db_;
+  std::unordered_map<std::string, std::vector<Counter>> counters_;  // by table, as the schema names it
+};
+
+}  // namespace zv

@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "StepTest.h"
+#include "toolkit/Error.h"
+#include "upgrade/StandardOpener.h"
+#include "upgrade/UpgradeDriver.h"
+
+using namespace zv;
+
+namespace {
+
+Value Text(const char* text) { return std::string(text); }
+
+// A view that shows nothing and, when asked to, stops the run as the user would: at the
+// given record of kx_Goods, before its rows are posted.
+class StoppingView : public UpgradeView {
+ public:
+  explicit StoppingView(int stopAtGoodsRecord) : stopAt_(stopAtGoodsRecord) {}
+
+  void ShowStatus(std::string_view text) override { goodsRecords_ = text == "升级：kx_Goods" ? 0 : -1; }
+  void SetProgress(int, int) override {}
+  void StepProgress() override {}
+  void ProcessMessages() override {
+    if (goodsRecords_ >= 0 && ++goodsRecords_ == stopAt_) throw RunStopped();
+  }
+  void ShowMessage(std::string_view, std::string_view) override {}
+  void ShowTaskPanel() override {}
+  void AddTask(std::string_view) override {}
+  void SetTaskStatus(int, std::string_view) override {}
+  void SetTaskElapsed(int, std::string_view) override {}
+  void MarkTaskDone(int) override {}
+  void CloseView() override {}
+
+ private:
+  int stopAt_;
+  int goodsRecords_ = -1;
+};
+
+struct EndCase {
+  const char* name;
+  const char* thirdStock;  // the third goods record's stock text
+  int stopAtGoodsRecord;   // 0: never
+  StepTest::Table goodsKept;
+};
+
+class RunEndTest : public StepTest, public ::testing::WithParamInterface<EndCase> {};
+
+// The rows posted before the run ended are in the 3.0 database for every other connection
+// while the run's own connection is still open: the run committed them as it ended.
+TEST_P(RunEndTest, RowsPostedBeforeTheEndStayInTheDatabase) {
+  for (const char* goodsNo : {"G001", "G002", "G003", "G004"}) {
+    bool third = std::string(goodsNo) == "G003";
+    Add("kx_Goods", {{"GoodsNO", Text(goodsNo)}, {"Price_aver", Text("1")},
+                     {"Stock", Text(third ? GetParam().thirdStock : "0")}, {"Price_cost", Text("1")},
+                     {"nDedute", Text("0")}});
+  }
+  mdbgen::WriteJet4(source_, dir_.File("db23.mdb"));
+  UpgradeSettings settings;
+  settings.server = "sqlite:" + dir_.File("zv30.db");
+  settings.sourceFile = dir_.File("db23.mdb");
+  settings.sourceDbPassword = "pelmur";
+  StandardOpener opener;
+  StoppingView view(GetParam().stopAtGoodsRecord);
+  UpgradeDriver driver(view, opener);
+  if (GetParam().stopAtGoodsRecord == 0) {
+    EXPECT_THROW(driver.Run(settings), Error);
+  } else {
+    EXPECT_TRUE(driver.Run(settings));
+  }
+  EXPECT_EQ(Rows("select GoodsNO from G_Goods_GoodsList order by GoodsNO"), GetParam().goodsKept);
+  EXPECT_EQ(Rows("select count(*) from G_Cfg_WareHouseList"), (Table{{"1"}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, RunEndTest,
+                         // The failing record's goods row is posted before its stock row fails.
+                         ::testing::Values(EndCase{"AnError", "12,5", 0, {{"G001"}, {"G002"}, {"G003"}}},
+                                           EndCase{"AStop", "0", 3, {{"G001"}, {"G002"}}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
