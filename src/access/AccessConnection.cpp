@@ -154,6 +154,14 @@ const jet::Condition* IndexableEquality(const jet::Condition& condition) {
 
 }  // namespace
 
+// A select of every row and column of a table no index serves hands the rows over instead
+// of copying them: a task reads its main table once, and holding it twice would double the
+// run's memory. Selected again, the table is read from the file again.
+bool AccessConnection::TakesWholeTable(const jet::Select& select, const LoadedTable& table) {
+  return !select.where && !select.top && table.indexes.empty() && select.items.size() == 1 &&
+         select.items[0].column == "*";
+}
+
 AccessConnection::LoadedTable& AccessConnection::Load(const std::string& name) {
   std::string key = AsciiLower(name);
   if (auto found = tables_.find(key); found != tables_.end()) return found->second;
@@ -240,6 +248,11 @@ ResultSet AccessConnection::Select(const std::string& sql, const std::vector<Val
     if (!item.alias.empty()) result.columns.back().name = item.alias;
   }
   result.rows.reserve(rows.size());
+  if (TakesWholeTable(select, table)) {
+    for (std::size_t i : rows) result.rows.push_back(std::move(table.data.rows[i]));
+    tables_.erase(AsciiLower(select.table));
+    return result;
+  }
   for (std::size_t i : rows) {
     Row row;
     row.reserve(picked.size());

@@ -32,6 +32,7 @@ class AccessConnection : public Connection {
   };
 
   LoadedTable& Load(const std::string& name);
+  static bool TakesWholeTable(const jet::Select& select, const LoadedTable& table);
   std::vector<std::size_t> Candidates(LoadedTable& table, const jet::Select& select,
                                       const std::vector<Value>& params);
 
