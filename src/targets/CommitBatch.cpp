@@ -1,23 +1,12 @@
 #include "targets/CommitBatch.h"
 
-#include <string>
-
-#include "toolkit/Error.h"
+#include "targets/SqliteStatement.h"
 
 namespace zv {
 
-void CommitBatch::Exec(const char* sql) {
-  char* message = nullptr;
-  if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) != SQLITE_OK) {
-    std::string text = message ? message : sqlite3_errmsg(db_);
-    sqlite3_free(message);
-    throw Error(text);
-  }
-}
-
 void CommitBatch::Open() {
   if (!sqlite3_get_autocommit(db_)) return;
-  Exec("begin immediate");
+  ExecSqlite(db_, "begin immediate");
   writes_ = 0;
   opened_ = std::chrono::steady_clock::now();
 }
@@ -27,7 +16,7 @@ void CommitBatch::Written() {
 }
 
 void CommitBatch::Commit() {
-  if (!sqlite3_get_autocommit(db_)) Exec("commit");
+  if (!sqlite3_get_autocommit(db_)) ExecSqlite(db_, "commit");
 }
 
 void CommitBatch::CommitQuietly() noexcept {

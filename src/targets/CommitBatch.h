@@ -29,7 +29,6 @@ class CommitBatch {
   void CommitQuietly() noexcept;
 
  private:
-  void Exec(const char* sql);
 
   sqlite3* db_;
   std::size_t writes_ = 0;

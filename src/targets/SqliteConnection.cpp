@@ -45,14 +45,7 @@ class Transaction {
   }
 
  private:
-  void Exec(const char* sql) {
-    char* message = nullptr;
-    if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) != SQLITE_OK) {
-      std::string text = message ? message : "unknown error";
-      sqlite3_free(message);
-      throw Error(text);
-    }
-  }
+  void Exec(const char* sql) { ExecSqlite(db_, sql); }
   sqlite3* db_;
   const char* commit_;
   const char* rollback_;
@@ -95,14 +88,7 @@ SqliteConnection::~SqliteConnection() {
   sqlite3_close(db_);
 }
 
-void SqliteConnection::Run(const char* sql) {
-  char* message = nullptr;
-  if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) != SQLITE_OK) {
-    std::string text = message ? message : sqlite3_errmsg(db_);
-    sqlite3_free(message);
-    throw Error(text);
-  }
-}
+void SqliteConnection::Run(const char* sql) { ExecSqlite(db_, sql); }
 
 void SqliteConnection::RunScript(const std::string& script) {
   batch_.Commit();

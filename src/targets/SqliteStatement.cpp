@@ -4,6 +4,15 @@
 #include "toolkit/Overload.h"
 
 namespace zv {
+
+void ExecSqlite(sqlite3* db, const char* sql) {
+  char* message = nullptr;
+  if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+    std::string text = message ? message : sqlite3_errmsg(db);
+    sqlite3_free(message);
+    throw Error(text);
+  }
+}
 SqliteStatement::SqliteStatement(sqlite3* db, const std::string& sql) : db_(db) {
   const char* tail = nullptr;
   int rc = sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &stmt_, &tail);

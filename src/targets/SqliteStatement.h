@@ -9,6 +9,10 @@
 
 namespace zv {
 
+// Runs SQL without parameters or rows (pragmas, transaction control, a script); a failure is
+// an Error with SQLite's message.
+void ExecSqlite(sqlite3* db, const char* sql);
+
 // One prepared SQLite statement, finalized with its owner.
 class SqliteStatement {
  public:
