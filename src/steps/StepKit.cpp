@@ -6,11 +6,14 @@
 namespace zv {
 namespace {
 
-// The record's name as the user finds it in 2.3: its table and key, or else its position.
+// The record's name as the user finds it in 2.3: its table and key, or else (no key, or an
+// empty one) its position.
 std::string DescribeRecord(Query& source, const RecordKey& key, int position) {
   std::string table = source.TableName() + " ";
-  if (key.column) return table + key.caption + " " + source.FieldByName(key.column).AsString();
-  return table + "第 " + std::to_string(position) + " 条记录";
+  std::string value = key.column ? source.FieldByName(key.column).AsString() : "";
+  if (!value.empty()) return table + key.caption + " " + value;
+  std::string record = table + "第 " + std::to_string(position) + " 条记录";
+  return key.column ? record + "（" + key.caption + "为空）" : record;
 }
 
 template <class Convert>
