@@ -269,8 +269,8 @@ PackedTable AccessFile::ReadPackedTable(const std::string& name) {
     }
     table.cells.append(rows, first, reader.Position() - first);
   }
-  table.cells.shrink_to_fit();
-  table.starts.shrink_to_fit();
+  // Not shrunk to fit: the spare room of the last growth is never touched, so it costs no
+  // resident memory, while shrinking would copy the whole buffer once more.
   return table;
 }
 
