@@ -183,6 +183,28 @@ TEST(SourceFile, ReadsEveryValueExactly) {
   EXPECT_EQ(Bytes(dir.File("v.mdb")), before);  // only ever read
 }
 
+// Rows kept in the connection's cache read back as stored, found by a scan or an index:
+// a long memo, empty texts beside NULLs, a row of NULLs.
+TEST(SourceFile, CachedRowsReadBackAsStored) {
+  TempDir dir;
+  WriteJet4(ValuesDatabase("pelmur"), dir.File("v.mdb"));
+  std::vector<Row> stored = AccessConnection(dir.File("v.mdb"), "pelmur").Select("select * from kx_Values").rows;
+  ASSERT_EQ(stored.size(), 3u);
+  AccessConnection source(dir.File("v.mdb"), "pelmur");
+  for (int twice = 0; twice < 2; ++twice) {
+    EXPECT_TRUE(source.Select("select * from kx_Values where Tiny>=0 or Tiny is null").rows == stored);
+    EXPECT_TRUE(source.Select("select * from kx_Values where Name is null").rows == std::vector<Row>{stored[2]});
+    EXPECT_TRUE(source.Select("select * from kx_Values where Name=''").rows == std::vector<Row>{stored[1]});
+    for (std::size_t row : {0u, 1u}) {
+      std::vector<Row> found = source.Select("select Memo, Name from kx_Values where Count=?", {stored[row][5]}).rows;
+      EXPECT_TRUE(found == (std::vector<Row>{{stored[row][1], stored[row][0]}})) << row;
+    }
+  }
+  EXPECT_EQ(std::get<std::string>(stored[0][1]), std::string(100000, 'x') + "尾");
+  EXPECT_EQ(std::get<std::string>(stored[1][1]), "");
+  EXPECT_TRUE(IsNull(stored[2][1]));
+}
+
 TEST(SourceFile, PasswordsDecideWhoOpensTheFile) {
   TempDir dir;
   WriteJet4(ValuesDatabase("pelmur"), dir.File("locked.mdb"));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <ranges>
 
 #include "toolkit/AsciiCase.h"
 #include "toolkit/Error.h"
@@ -165,7 +166,7 @@ bool AccessConnection::TakesWholeTable(const jet::Select& select, const LoadedTa
 AccessConnection::LoadedTable& AccessConnection::Load(const std::string& name) {
   std::string key = AsciiLower(name);
   if (auto found = tables_.find(key); found != tables_.end()) return found->second;
-  return tables_.emplace(key, LoadedTable{file_.ReadTable(name), {}}).first->second;
+  return tables_.emplace(key, LoadedTable{file_.ReadPackedTable(name), {}}).first->second;
 }
 
 const TableInfo& AccessConnection::Table(const std::string& name) { return Load(name).data.info; }
@@ -187,14 +188,14 @@ std::vector<std::size_t> AccessConnection::Candidates(LoadedTable& table, const 
   }
   std::vector<std::size_t> rows;
   if (!key) {
-    rows.resize(table.data.rows.size());
+    rows.resize(table.data.RowCount());
     for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = i;
     return rows;
   }
   auto [index, fresh] = table.indexes.try_emplace(column);
   if (fresh) {
-    for (std::size_t i = 0; i < table.data.rows.size(); ++i) {
-      if (auto rowKey = IndexKey(table.data.rows[i][column])) index->second[*rowKey].push_back(i);
+    for (std::size_t i = 0; i < table.data.RowCount(); ++i) {
+      if (auto rowKey = IndexKey(table.data.CellAt(i, column))) index->second[*rowKey].push_back(i);
     }
   }
   auto found = index->second.find(*key);
@@ -217,16 +218,17 @@ ResultSet AccessConnection::Select(const std::string& sql, const std::vector<Val
   LoadedTable& table = Load(select.table);
   const TableInfo& info = table.data.info;
   Evaluator evaluator{info, params};
-  std::vector<std::size_t> rows;
+  std::vector<Row> rows;
   for (std::size_t i : Candidates(table, select, params)) {
-    if (!select.where || evaluator.Eval(*select.where, table.data.rows[i]) == Truth::True) rows.push_back(i);
+    Row row = table.data.RowAt(i);
+    if (!select.where || evaluator.Eval(*select.where, row) == Truth::True) rows.push_back(std::move(row));
   }
   std::vector<std::pair<std::size_t, bool>> order;
   for (const auto& item : select.orderBy) order.emplace_back(ColumnIndex(info, item.column), item.descending);
-  std::stable_sort(rows.begin(), rows.end(), [&](std::size_t x, std::size_t y) {
+  std::stable_sort(rows.begin(), rows.end(), [&](const Row& x, const Row& y) {
     for (auto [column, descending] : order) {
-      const Value& a = table.data.rows[x][column];
-      const Value& b = table.data.rows[y][column];
+      const Value& a = x[column];
+      const Value& b = y[column];
       int result = IsNull(a) || IsNull(b) ? Order(!IsNull(a), !IsNull(b)) : *Compare(a, b);
       if (result != 0) return descending ? result > 0 : result < 0;
     }
@@ -247,16 +249,17 @@ ResultSet AccessConnection::Select(const std::string& sql, const std::vector<Val
     result.columns.push_back(info.columns[picked.back()]);
     if (!item.alias.empty()) result.columns.back().name = item.alias;
   }
-  result.rows.reserve(rows.size());
-  if (TakesWholeTable(select, table)) {
-    for (std::size_t i : rows) result.rows.push_back(std::move(table.data.rows[i]));
-    tables_.erase(AsciiLower(select.table));
+  bool everyColumnInOrder = std::ranges::equal(picked, std::views::iota(std::size_t{0}, info.columns.size()));
+  if (TakesWholeTable(select, table)) tables_.erase(AsciiLower(select.table));  // info goes with it
+  if (everyColumnInOrder) {
+    result.rows = std::move(rows);
     return result;
   }
-  for (std::size_t i : rows) {
+  result.rows.reserve(rows.size());
+  for (const Row& source : rows) {
     Row row;
     row.reserve(picked.size());
-    for (std::size_t column : picked) row.push_back(table.data.rows[i][column]);
+    for (std::size_t column : picked) row.push_back(source[column]);
     result.rows.push_back(std::move(row));
   }
   return result;

@@ -11,8 +11,9 @@
 namespace zv {
 
 // The 2.3 source: an Access file answering the Jet selects the upgrade sends. Each table
-// is read whole the first time a select names it and kept for the run; a select on one
-// column's value ("where TradeID='...'") finds its rows through an index built once.
+// is read whole the first time a select names it and kept encoded for the run; a select
+// decodes only the rows it looks at. A select on one column's value ("where
+// TradeID='...'") finds its rows through an index built once.
 class AccessConnection : public Connection {
  public:
   AccessConnection(const std::string& path, const std::string& password) : file_(path, password) {}
@@ -27,7 +28,7 @@ class AccessConnection : public Connection {
 
  private:
   struct LoadedTable {
-    SourceTable data;
+    PackedTable data;
     std::unordered_map<std::size_t, std::unordered_map<std::string, std::vector<std::size_t>>> indexes;
   };
 

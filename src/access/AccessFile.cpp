@@ -244,8 +244,17 @@ std::vector<std::string> AccessFile::TableNames() {
 }
 
 SourceTable AccessFile::ReadTable(const std::string& name) {
-  Send('T', name);
+  PackedTable packed = ReadPackedTable(name);
   SourceTable table;
+  table.rows.reserve(packed.RowCount());
+  for (std::size_t i = 0; i < packed.RowCount(); ++i) table.rows.push_back(packed.RowAt(i));
+  table.info = std::move(packed.info);
+  return table;
+}
+
+PackedTable AccessFile::ReadPackedTable(const std::string& name) {
+  Send('T', name);
+  PackedTable table;
   auto [type, body] = Receive();
   if (type != 'C') ReaderFailed("unexpected answer");
   table.info = wire::Reader(body).Columns();
@@ -253,13 +262,34 @@ SourceTable AccessFile::ReadTable(const std::string& name) {
     if (next != 'R') ReaderFailed("unexpected answer");
     wire::Reader reader(rows);
     std::uint32_t count = reader.U32();
+    std::size_t first = reader.Position();
     for (std::uint32_t i = 0; i < count; ++i) {
-      Row row(table.info.columns.size());
-      for (Value& cell : row) cell = reader.Cell();
-      table.rows.push_back(std::move(row));
+      table.starts.push_back(table.cells.size() + (reader.Position() - first));
+      for (std::size_t column = 0; column < table.info.columns.size(); ++column) reader.SkipCell();
     }
+    table.cells.append(rows, first, reader.Position() - first);
   }
+  // Not shrunk to fit: the spare room of the last growth is never touched, so it costs no
+  // resident memory, while shrinking would copy the whole buffer once more.
   return table;
+}
+
+std::string_view PackedTable::RowBytes(std::size_t row) const {
+  std::size_t end = row + 1 < starts.size() ? starts[row + 1] : cells.size();
+  return std::string_view(cells).substr(starts[row], end - starts[row]);
+}
+
+Row PackedTable::RowAt(std::size_t row) const {
+  wire::Reader reader(RowBytes(row));
+  Row cells(info.columns.size());
+  for (Value& cell : cells) cell = reader.Cell();
+  return cells;
+}
+
+Value PackedTable::CellAt(std::size_t row, std::size_t column) const {
+  wire::Reader reader(RowBytes(row));
+  for (std::size_t i = 0; i < column; ++i) reader.SkipCell();
+  return reader.Cell();
 }
 
 }  // namespace zv

@@ -82,6 +82,19 @@ Value Reader::Cell() {
   }
 }
 
+void Reader::SkipCell() {
+  switch (U8()) {
+    case kNull: return;
+    case kInteger:
+    case kFloat:
+    case kMoney:
+    case kDateTime: Take(sizeof(std::int64_t)); return;
+    case kText: Take(U32()); return;
+    case kBoolean: Take(1); return;
+    default: throw Error("the Access reader sent a damaged message");
+  }
+}
+
 TableInfo Reader::Columns() {
   TableInfo info;
   info.name = Text();

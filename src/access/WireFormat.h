@@ -34,8 +34,11 @@ class Reader {
   std::int64_t I64();
   std::string Text();
   Value Cell();
+  // Steps over a cell without decoding it.
+  void SkipCell();
   TableInfo Columns();
   bool AtEnd() const { return pos_ == bytes_.size(); }
+  std::size_t Position() const { return pos_; }
 
  private:
   std::string_view Take(std::size_t count);
