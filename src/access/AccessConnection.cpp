@@ -21,7 +21,7 @@ std::size_t ColumnIndex(const TableInfo& info, const std::string& name) {
   for (std::size_t i = 0; i < info.columns.size(); ++i) {
     if (AsciiLower(info.columns[i].name) == wanted) return i;
   }
-  throw Error("no column " + name + " in " + info.name);
+  throw Error("2.3数据库的 " + info.name + " 中没有列 " + name);
 }
 
 bool IsNumber(const Value& v) {
@@ -65,7 +65,7 @@ int CompareNumbers(const Value& left, const Value& right) {
 }
 
 [[noreturn]] void ThrowMismatch(const Value& a, const Value& b) {
-  throw Error("data type mismatch comparing \"" + modes::ReadString(a) + "\" with \"" + modes::ReadString(b) + "\"");
+  throw Error("数据类型不匹配，无法比较“" + modes::ReadString(a) + "”和“" + modes::ReadString(b) + "”");
 }
 
 // How Jet orders two values: text without regard to case, numbers by value, dates by
@@ -96,7 +96,7 @@ struct Evaluator {
   const Value& Operand(const jet::Operand& operand, const Row& row) const {
     if (operand.column) return row[ColumnIndex(info, *operand.column)];
     if (operand.parameter >= 0) {
-      if (static_cast<std::size_t>(operand.parameter) >= params.size()) throw Error("a parameter value is missing");
+      if (static_cast<std::size_t>(operand.parameter) >= params.size()) throw Error("语句缺少参数值");
       return params[operand.parameter];
     }
     return operand.literal;
@@ -266,15 +266,15 @@ ResultSet AccessConnection::Select(const std::string& sql, const std::vector<Val
 }
 
 std::int64_t AccessConnection::Execute(const std::string&, const std::vector<Value>&) {
-  throw Error("the 2.3 database is only read, never written");
+  throw Error("2.3数据库只读取，不写入");
 }
 
 void AccessConnection::ExecuteBatch(const std::vector<std::string>&) {
-  throw Error("the 2.3 database is only read, never written");
+  throw Error("2.3数据库只读取，不写入");
 }
 
 void AccessConnection::CallProcedure(const std::string& name, std::vector<ProcedureParam>&) {
-  throw Error("the 2.3 database has no procedure " + name);
+  throw Error("2.3数据库没有存储过程 " + name);
 }
 
 }  // namespace zv

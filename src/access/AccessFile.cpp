@@ -35,7 +35,7 @@ void SendFrame(int socket, char type, const std::string& body) {
   for (std::size_t sent = 0; sent < frame.size();) {
     ssize_t n = send(socket, frame.data() + sent, frame.size() - sent, MSG_NOSIGNAL);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) throw Error("the Access reader is gone");
+    if (n <= 0) throw Error("Access读取进程已退出");
     sent += static_cast<std::size_t>(n);
   }
 }
@@ -178,7 +178,7 @@ JetHeader CheckHeader(const std::string& path, const std::string& password) {
 AccessFile::AccessFile(const std::string& path, const std::string& password) {
   JetHeader header = CheckHeader(path, password);
   int sockets[2];
-  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0) throw Error("cannot start the Access reader");
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0) throw Error("无法启动Access读取进程");
   reader_ = fork();
   if (reader_ == 0) {
     close(sockets[0]);
@@ -191,7 +191,7 @@ AccessFile::AccessFile(const std::string& path, const std::string& password) {
   close(sockets[1]);
   socket_ = sockets[0];
   try {
-    if (reader_ < 0) throw Error("cannot start the Access reader");
+    if (reader_ < 0) throw Error("无法启动Access读取进程");
     if (Receive().first != 'K') ReaderFailed("unexpected answer");
   } catch (...) {
     StopReader();  // no destructor runs for a constructor that throws

@@ -99,17 +99,17 @@ DateTime ParseDateLiteral(const std::string& text) {
   int read = 0;
   if (std::sscanf(text.c_str(), " %d%c%d%c%d %n", &a, &s1, &b, &s2, &c, &read) < 5 || s1 != s2 ||
       (s1 != '-' && s1 != '/')) {
-    throw Error("not a date: #" + text + "#");
+    throw Error("不是日期：#" + text + "#");
   }
   std::string rest = text.substr(static_cast<std::size_t>(read));
   if (!rest.empty() && std::sscanf(rest.c_str(), "%d:%d:%d", &hour, &minute, &second) < 2) {
-    throw Error("not a date: #" + text + "#");
+    throw Error("不是日期：#" + text + "#");
   }
   try {
     return s1 == '-' ? DateTime::FromParts(a, b, c, hour, minute, second)
                      : DateTime::FromParts(c, a, b, hour, minute, second);
   } catch (const Error&) {
-    throw Error("not a date: #" + text + "#");
+    throw Error("不是日期：#" + text + "#");
   }
 }
 

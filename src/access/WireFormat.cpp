@@ -47,7 +47,7 @@ void Writer::Columns(const TableInfo& info) {
 }
 
 std::string_view Reader::Take(std::size_t count) {
-  if (count > bytes_.size() - pos_) throw Error("the Access reader sent a damaged message");
+  if (count > bytes_.size() - pos_) throw Error("Access读取进程送来的数据已损坏");
   std::string_view part = bytes_.substr(pos_, count);
   pos_ += count;
   return part;
@@ -78,7 +78,7 @@ Value Reader::Cell() {
     case kText: return Text();
     case kDateTime: return DateTime{I64()};
     case kBoolean: return U8() != 0;
-    default: throw Error("the Access reader sent a damaged message");
+    default: throw Error("Access读取进程送来的数据已损坏");
   }
 }
 
@@ -91,7 +91,7 @@ void Reader::SkipCell() {
     case kDateTime: Take(sizeof(std::int64_t)); return;
     case kText: Take(U32()); return;
     case kBoolean: Take(1); return;
-    default: throw Error("the Access reader sent a damaged message");
+    default: throw Error("Access读取进程送来的数据已损坏");
   }
 }
 
@@ -103,7 +103,7 @@ TableInfo Reader::Columns() {
     ColumnInfo column;
     column.name = Text();
     std::uint8_t kind = U8();
-    if (kind > static_cast<std::uint8_t>(ColumnKind::Boolean)) throw Error("the Access reader sent a damaged message");
+    if (kind > static_cast<std::uint8_t>(ColumnKind::Boolean)) throw Error("Access读取进程送来的数据已损坏");
     column.kind = static_cast<ColumnKind>(kind);
     column.size = static_cast<int>(U32());
     column.unicode = U8() != 0;

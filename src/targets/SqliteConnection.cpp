@@ -211,7 +211,7 @@ const TableInfo& SqliteConnection::Table(const std::string& name) {
     if (keyOrder > 0) key_columns.emplace_back(keyOrder, column);
     info.columns.push_back(DescribeColumn(column, reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)), ""));
   }
-  if (info.columns.empty()) throw Error("no such table: " + name);
+  if (info.columns.empty()) throw Error("3.0数据库中没有这个表：" + name);
   SqliteStatement master(db_, "select name from sqlite_master where type='table' and name=? collate nocase");
   master.Bind({name});
   info.name = master.Step() ? reinterpret_cast<const char*>(sqlite3_column_text(master.Handle(), 0)) : name;
