@@ -192,7 +192,7 @@ AccessFile::AccessFile(const std::string& path, const std::string& password) {
   socket_ = sockets[0];
   try {
     if (reader_ < 0) throw Error("无法启动Access读取进程");
-    if (Receive().first != 'K') ReaderFailed("unexpected answer");
+    if (Receive().first != 'K') ReaderFailed("读取进程的回答不对");
   } catch (...) {
     StopReader();  // no destructor runs for a constructor that throws
     throw;
@@ -222,13 +222,13 @@ void AccessFile::Send(char command, std::string_view argument) {
 std::pair<char, std::string> AccessFile::Receive() {
   char header[5];
   if (!ReadExactly(socket_, header, sizeof header, idleTimeoutMs)) {
-    ReaderFailed("reading it failed or did not finish");
+    ReaderFailed("读取失败或没有完成");
   }
   std::uint32_t length;
   std::memcpy(&length, header, sizeof length);
   std::string body(length == 0 ? 0 : length - 1, '\0');
   if (length == 0 || !ReadExactly(socket_, body.data(), body.size(), idleTimeoutMs)) {
-    ReaderFailed("reading it failed or did not finish");
+    ReaderFailed("读取失败或没有完成");
   }
   if (header[4] == 'E') throw Error(body);
   return {header[4], std::move(body)};
@@ -256,10 +256,10 @@ PackedTable AccessFile::ReadPackedTable(const std::string& name) {
   Send('T', name);
   PackedTable table;
   auto [type, body] = Receive();
-  if (type != 'C') ReaderFailed("unexpected answer");
+  if (type != 'C') ReaderFailed("读取进程的回答不对");
   table.info = wire::Reader(body).Columns();
   for (auto [next, rows] = Receive(); next != 'D'; std::tie(next, rows) = Receive()) {
-    if (next != 'R') ReaderFailed("unexpected answer");
+    if (next != 'R') ReaderFailed("读取进程的回答不对");
     wire::Reader reader(rows);
     std::uint32_t count = reader.U32();
     std::size_t first = reader.Position();
