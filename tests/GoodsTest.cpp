@@ -25,14 +25,6 @@ class GoodsTest : public StepTest {
                           {"OrderPos", orderPos}});
   }
 
-  // A goods record whose number texts are valid; `more` sets or overrides columns.
-  void AddGoods(const char* goodsNo, Cells more = {}) {
-    Cells cells{{"GoodsNO", Text(goodsNo)}, {"Price_aver", Text("1")}, {"Stock", Text("0")},
-                {"Price_cost", Text("1")},  {"nDedute", Text("0")}};
-    for (auto& [column, value] : more) cells[column] = value;
-    Add("kx_Goods", cells);
-  }
-
   void AddTree() {
     AddClass("T恤", "010101", "2", Text("0101"), 1);  // before its parent in the file
     AddClass("服装", "01", "0", std::monostate{}, 1);

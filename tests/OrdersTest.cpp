@@ -22,10 +22,7 @@ class OrdersTest : public StepTest {
     for (const char* shop : {"柠檬店", "王'记数码"}) Add("kx_Shop", {{"Name", S(shop)}});
     for (const char* company : {"EMS", "圆通速递", "申通快递"}) Add("kx_SndStyle", {{"Style", S(company)}});
     Add("kx_TradeFlag", {{"tag", I(1)}, {"sFlag", S("加急")}});
-    for (const char* goodsNo : {"G001", "G002"}) {
-      Add("kx_Goods", {{"GoodsNO", S(goodsNo)}, {"Price_aver", S("1")}, {"Stock", S("0")}, {"Price_cost", S("1")},
-                       {"nDedute", S("0")}});
-    }
+    for (const char* goodsNo : {"G001", "G002"}) AddGoods(goodsNo);
     target_->Execute("insert into G_Customer_CustomerList (CustomerID, NickName) values (321, '小猪''快跑')");
   }
 

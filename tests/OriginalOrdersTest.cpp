@@ -114,8 +114,7 @@ TEST_F(OriginalOrdersTest, TheLinkedOrderIsFoundByTradeNumberOnlyForANonEmptyUrl
 }
 
 TEST_F(OriginalOrdersTest, GoodsLinesCarryTheBillIdOfTheirOrder) {
-  Add("kx_Goods", {{"GoodsNO", S("G001")}, {"Price_aver", S("1")}, {"Stock", S("0")}, {"Price_cost", S("1")},
-                   {"nDedute", S("0")}});
+  AddGoods("G001");
   AddPlatformOrder("PP'1");
   AddPlatformOrder("PP");
   AddPlatformOrder("without lines");

@@ -52,9 +52,7 @@ class RunEndTest : public StepTest, public ::testing::WithParamInterface<EndCase
 TEST_P(RunEndTest, RowsPostedBeforeTheEndStayInTheDatabase) {
   for (const char* goodsNo : {"G001", "G002", "G003", "G004"}) {
     bool third = std::string(goodsNo) == "G003";
-    Add("kx_Goods", {{"GoodsNO", Text(goodsNo)}, {"Price_aver", Text("1")},
-                     {"Stock", Text(third ? GetParam().thirdStock : "0")}, {"Price_cost", Text("1")},
-                     {"nDedute", Text("0")}});
+    AddGoods(goodsNo, {{"Stock", Text(third ? GetParam().thirdStock : "0")}});
   }
   mdbgen::WriteJet4(source_, dir_.File("db23.mdb"));
   UpgradeSettings settings;

@@ -45,6 +45,14 @@ class StepTest : public ::testing::Test {
     jet.rows.push_back(std::move(row));
   }
 
+  // A goods record whose number texts convert; `more` sets or overrides columns.
+  void AddGoods(const char* goodsNo, Cells more = {}) {
+    Cells cells{{"GoodsNO", std::string(goodsNo)}, {"Price_aver", std::string("1")}, {"Stock", std::string("0")},
+                {"Price_cost", std::string("1")},  {"nDedute", std::string("0")}};
+    for (auto& [column, value] : more) cells[column] = value;
+    Add("kx_Goods", cells);
+  }
+
   // Writes the 2.3 file and runs the routines in order on one context.
   void Run(std::initializer_list<Routine> routines) {
     zv::mdbgen::WriteJet4(source_, dir_.File("db23.mdb"));

@@ -16,10 +16,7 @@ class StockBillsTest : public StepTest {
   StockBillsTest() {
     Add("kx_Provider", {{"Name", Text("义乌'批发")}});
     Add("kx_place", {{"Place", Text("A-01")}});
-    for (const char* goodsNo : {"G1", "G2"}) {
-      Add("kx_Goods", {{"GoodsNO", Text(goodsNo)}, {"Price_aver", Text("1")}, {"Stock", Text("0")},
-                       {"Price_cost", Text("1")}, {"nDedute", Text("0")}});
-    }
+    for (const char* goodsNo : {"G1", "G2"}) AddGoods(goodsNo);
   }
 
   void Run() {

@@ -19,8 +19,7 @@ class TemplatesNotesPicturesTest : public StepTest {
  protected:
   // The goods G1, then the pictures with the folders given.
   void RunPictures(const PictureFolders& folders) {
-    Add("kx_Goods", {{"GoodsNO", Text("G1")}, {"Price_aver", Text("1")}, {"Stock", Text("0")},
-                     {"Price_cost", Text("1")}, {"nDedute", Text("0")}});
+    AddGoods("G1");
     Run({UpgradeGoods});
     context_->pictureFolders = &folders;
     UpgradePictures(*context_);
