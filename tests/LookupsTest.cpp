@@ -112,9 +112,11 @@ TEST_F(LookupsTest, LookupsFollowTheRowsWrittenAfterThem) {
 // Lookups on several columns compare their texts as the server does, their numbers as numbers.
 TEST_F(LookupsTest, LookupsOnSeveralColumnsCompareTheirTextsLikeTheServer) {
   EXPECT_EQ(LookupGoodsSpec(*db_, "ａ1 ", "红 ").specId, 100);
-  EXPECT_EQ(FirstMatchingId(*db_, "G_Goods_GoodsSpec", "SpecID", {{"GoodsID", std::int64_t{11}}, {"SpecName", "红  "}}),
-            110);
-  EXPECT_EQ(FirstMatchingId(*db_, "G_Goods_GoodsSpec", "SpecID", {{"GoodsID", std::int64_t{12}}, {"SpecName", "红"}}), 0);
+  auto spec = [&](std::int64_t goodsId, const char* name) {
+    return FirstMatchingId(*db_, "G_Goods_GoodsSpec", "SpecID", {{"GoodsID", goodsId}, {"SpecName", name}});
+  };
+  EXPECT_EQ(spec(11, "红  "), 110);
+  EXPECT_EQ(spec(12, "红"), 0);
 }
 
 TEST_F(LookupsTest, LookupGoodsSpecFindsSpecsOnlyForMultiSpecGoods) {

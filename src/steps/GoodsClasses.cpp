@@ -21,9 +21,13 @@ std::pair<std::string, std::string> SplitAtSeparator(std::string_view text) {
 }
 
 int LookupClass(Connection& target, int level, int fatherId, const std::string& name) {
-  if (level == 0) return FirstMatchingId(target, "G_Goods_GoodsClass", "ClassID", {{"ClassLevel", std::int64_t{0}}, {"ClassName", name}});
-  return FirstMatchingId(target, "G_Goods_GoodsClass", "ClassID",
-                         {{"ClassLevel", std::int64_t{level}}, {"FatherID", std::int64_t{fatherId}}, {"ClassName", name}});
+  if (level == 0) {
+    return FirstMatchingId(target, "G_Goods_GoodsClass", "ClassID",
+                           {{"ClassLevel", std::int64_t{0}}, {"ClassName", name}});
+  }
+  return FirstMatchingId(
+      target, "G_Goods_GoodsClass", "ClassID",
+      {{"ClassLevel", std::int64_t{level}}, {"FatherID", std::int64_t{fatherId}}, {"ClassName", name}});
 }
 
 int ResolveNames(Connection& target, std::string_view path, int separators) {

@@ -234,7 +234,8 @@ std::optional<int> SqliteConnection::TextColumnOf(const std::vector<ColumnEquals
   return static_cast<int>(column - table.columns.begin());
 }
 
-void SqliteConnection::ReadColumn(const std::string& table, const std::string& column, const TextKeyIndex::AddRow& add) {
+void SqliteConnection::ReadColumn(const std::string& table, const std::string& column,
+                                  const TextKeyIndex::AddRow& add) {
   SqliteStatement read(db_, "select rowid, " + QuoteIdentifier(column) + " from " + QuoteIdentifier(table));
   ++sent_;
   while (read.Step()) {
@@ -250,7 +251,9 @@ ResultSet SqliteConnection::SelectFirstMatching(const std::string& table, const 
                                                 const std::vector<ColumnEquals>& conditions) {
   const TableInfo& info = Table(table);
   std::optional<int> position = TextColumnOf(conditions, info);
-  if (!position) return SelectFirstMatchingWith(table, columns, conditions, std::string(" collate ") + kServerCollation);
+  if (!position) {
+    return SelectFirstMatchingWith(table, columns, conditions, std::string(" collate ") + kServerCollation);
+  }
   WatchRows();
   const std::string& column = info.columns[static_cast<std::size_t>(*position)].name;
   std::optional<sqlite3_int64> row =

@@ -48,7 +48,8 @@ int LookupId(UpgradeContext& context, const std::string& table, const std::strin
 
 GoodsSpecIds LookupGoodsSpec(Connection& target, std::string_view goodsNo, std::string_view specName) {
   GoodsSpecIds ids;
-  ResultSet goods = target.SelectFirstMatching("G_Goods_GoodsList", "GoodsID,bMultiSpec", {{"GoodsNO", std::string(goodsNo)}});
+  ResultSet goods =
+      target.SelectFirstMatching("G_Goods_GoodsList", "GoodsID,bMultiSpec", {{"GoodsNO", std::string(goodsNo)}});
   if (goods.rows.empty()) return ids;
   ids.goodsId = AsId(goods.rows[0][0]);
   if (!modes::ReadBoolean(goods.rows[0][1])) return ids;
