@@ -1,7 +1,7 @@
 -- Shop management database, enterprise edition 3.0: tables, indexes and preset rows
 -- A column declared "integer primary key" numbers its rows itself (an identity column on SQL Server).
--- Text columns compare as the server's default Chinese collation does (collate Chinese_PRC_CI_AS):
--- trailing blanks ignored, ASCII and full-width letters without regard to case.
+-- No column declares a collation, so that every SQLite tool reads the file; the program
+-- compares texts as the server's default Chinese collation (Chinese_PRC_CI_AS) does itself.
 
 -- Goods lines of orders received from the online shops
 create table G_API_TradeGoods (
@@ -10,14 +10,14 @@ create table G_API_TradeGoods (
   BillID          int default 0,
   GoodsID         int default 0,
   SpecID          int default 0,
-  OtherGoods      nvarchar(255) collate Chinese_PRC_CI_AS default '',
-  Remark          nvarchar(255) collate Chinese_PRC_CI_AS default '',
-  GoodsSpec       nvarchar(100) collate Chinese_PRC_CI_AS default '',
+  OtherGoods      nvarchar(255) default '',
+  Remark          nvarchar(255) default '',
+  GoodsSpec       nvarchar(100) default '',
   GoodsCount      float default 0,
   Price           money default 0,
-  TradeGoodsName  nvarchar(200) collate Chinese_PRC_CI_AS default '',
-  TradeGoodsSpec  nvarchar(100) collate Chinese_PRC_CI_AS default '',
-  TradeGoodsNO    varchar(50) collate Chinese_PRC_CI_AS default ''
+  TradeGoodsName  nvarchar(200) default '',
+  TradeGoodsSpec  nvarchar(100) default '',
+  TradeGoodsNO    varchar(50) default ''
 );
 
 -- Goods lines of online shop orders, history
@@ -31,33 +31,33 @@ create table G_API_TradeGoods_His (
 -- Orders received from the online shops
 create table G_API_TradeList (
   BillID           int not null primary key,
-  TradeNO          varchar(50) collate Chinese_PRC_CI_AS default '',
+  TradeNO          varchar(50) default '',
   ShopID           int default 0,
-  TradeStatus      nvarchar(50) collate Chinese_PRC_CI_AS default '',
+  TradeStatus      nvarchar(50) default '',
   curStatus        tinyint default 0,
   TradeTime        datetime,
-  CustomerID       nvarchar(50) collate Chinese_PRC_CI_AS default '',
-  CustomerName     nvarchar(50) collate Chinese_PRC_CI_AS default '',
-  PayID            varchar(50) collate Chinese_PRC_CI_AS default '',
+  CustomerID       nvarchar(50) default '',
+  CustomerName     nvarchar(50) default '',
+  PayID            varchar(50) default '',
   SynStatus        tinyint default 0,
-  Province         nvarchar(20) collate Chinese_PRC_CI_AS default '',
-  City             nvarchar(50) collate Chinese_PRC_CI_AS default '',
-  Town             nvarchar(50) collate Chinese_PRC_CI_AS default '',
-  Adr              nvarchar(200) collate Chinese_PRC_CI_AS default '',
-  Zip              varchar(20) collate Chinese_PRC_CI_AS default '',
-  Phone            varchar(50) collate Chinese_PRC_CI_AS default '',
-  Mobile           varchar(50) collate Chinese_PRC_CI_AS default '',
-  Email            varchar(100) collate Chinese_PRC_CI_AS default '',
+  Province         nvarchar(20) default '',
+  City             nvarchar(50) default '',
+  Town             nvarchar(50) default '',
+  Adr              nvarchar(200) default '',
+  Zip              varchar(20) default '',
+  Phone            varchar(50) default '',
+  Mobile           varchar(50) default '',
+  Email            varchar(100) default '',
   TradeID          int default 0,
-  CustomerRemark   nvarchar(500) collate Chinese_PRC_CI_AS default '',
-  Remark           nvarchar(500) collate Chinese_PRC_CI_AS default '',
+  CustomerRemark   nvarchar(500) default '',
+  Remark           nvarchar(500) default '',
   PostFee          money default 0,
   GoodsFee         money default 0,
   TotalMoney       money default 0,
   favourableMoney  money default 0,
-  SndStyle         nvarchar(50) collate Chinese_PRC_CI_AS default '',
-  ChargeType       nvarchar(20) collate Chinese_PRC_CI_AS default '',
-  QQ               varchar(50) collate Chinese_PRC_CI_AS default '',
+  SndStyle         nvarchar(50) default '',
+  ChargeType       nvarchar(20) default '',
+  QQ               varchar(50) default '',
   PayTime          datetime,
   GetTime          datetime
 );
@@ -65,7 +65,7 @@ create table G_API_TradeList (
 -- Orders received from the online shops, history
 create table G_API_TradeList_His (
   BillID     int not null primary key,
-  TradeNO    varchar(50) collate Chinese_PRC_CI_AS default '',
+  TradeNO    varchar(50) default '',
   ShopID     int default 0,
   TradeTime  datetime
 );
@@ -74,7 +74,7 @@ create table G_API_TradeList_His (
 create table G_CC_Tel (
   TelID       int not null primary key,
   CustomerID  int default 0,
-  TelNO       varchar(50) collate Chinese_PRC_CI_AS default '',
+  TelNO       varchar(50) default '',
   CallTime    datetime
 );
 
@@ -97,7 +97,7 @@ create table G_Cfg_API_Trade (
 -- Customer return-visit rules
 create table G_Cfg_BackseeRule (
   RuleID    int not null primary key,
-  RuleName  nvarchar(50) collate Chinese_PRC_CI_AS default '',
+  RuleName  nvarchar(50) default '',
   Days      int default 0,
   bEnable   bit default 0
 );
@@ -106,14 +106,14 @@ create table G_Cfg_BackseeRule (
 create table G_Cfg_BOMList (
   BOMID    int not null primary key,
   GoodsID  int default 0,
-  BOMName  nvarchar(100) collate Chinese_PRC_CI_AS default '',
-  Remark   nvarchar(255) collate Chinese_PRC_CI_AS default ''
+  BOMName  nvarchar(100) default '',
+  Remark   nvarchar(255) default ''
 );
 
 -- Business type classes
 create table G_Cfg_bTypeClass (
   ClassID    int not null primary key,
-  ClassName  nvarchar(50) collate Chinese_PRC_CI_AS default '',
+  ClassName  nvarchar(50) default '',
   OrderPos   int default 0
 );
 
@@ -121,38 +121,38 @@ create table G_Cfg_bTypeClass (
 create table G_Cfg_bTypeList (
   TypeID    int not null primary key,
   ClassID   int default 0,
-  TypeName  nvarchar(50) collate Chinese_PRC_CI_AS default '',
+  TypeName  nvarchar(50) default '',
   OrderPos  int default 0
 );
 
 -- Currencies
 create table G_Cfg_CurrencyList (
   CurrencyID    int not null primary key,
-  CurrencyName  nvarchar(20) collate Chinese_PRC_CI_AS default '',
-  CurrencyCode  varchar(10) collate Chinese_PRC_CI_AS default '',
+  CurrencyName  nvarchar(20) default '',
+  CurrencyCode  varchar(10) default '',
   Rate          float default 0
 );
 
 -- Customer classes
 create table G_Cfg_CustomerClass (
   ClassID    int not null primary key,
-  ClassName  nvarchar(50) collate Chinese_PRC_CI_AS default '',
+  ClassName  nvarchar(50) default '',
   OrderPos   int default 0,
-  Remark     nvarchar(255) collate Chinese_PRC_CI_AS default ''
+  Remark     nvarchar(255) default ''
 );
 create index IX_G_Cfg_CustomerClass_ClassName on G_Cfg_CustomerClass (ClassName);
 
 -- Departments
 create table G_Cfg_Dept (
   DeptID    int not null primary key,
-  DeptName  nvarchar(50) collate Chinese_PRC_CI_AS default '',
+  DeptName  nvarchar(50) default '',
   FatherID  int default 0
 );
 
 -- Distributor classes
 create table G_Cfg_DisbributorClass (
   ClassID    int not null primary key,
-  ClassName  nvarchar(50) collate Chinese_PRC_CI_AS default '',
+  ClassName  nvarchar(50) default '',
   Dis        float default 0
 );
 
@@ -160,14 +160,14 @@ create table G_Cfg_DisbributorClass (
 create table G_Cfg_DisbributorList (
   DisbributorID  int not null primary key,
   ClassID        int default 0,
-  Name           nvarchar(100) collate Chinese_PRC_CI_AS default '',
-  Tel            varchar(50) collate Chinese_PRC_CI_AS default ''
+  Name           nvarchar(100) default '',
+  Tel            varchar(50) default ''
 );
 
 -- Automatic mail rules
 create table G_Cfg_EmailRule (
   RuleID      int not null primary key,
-  RuleName    nvarchar(50) collate Chinese_PRC_CI_AS default '',
+  RuleName    nvarchar(50) default '',
   TemplateID  int default 0,
   bEnable     bit default 0
 );
@@ -175,7 +175,7 @@ create table G_Cfg_EmailRule (
 -- Gift promotions
 create table G_Cfg_GiftGame (
   GameID     int not null primary key,
-  GameName   nvarchar(100) collate Chinese_PRC_CI_AS default '',
+  GameName   nvarchar(100) default '',
   BeginTime  datetime,
   EndTime    datetime
 );
@@ -185,33 +185,33 @@ create table G_Cfg_GoodsDesc (
   DescID       int not null default 0 primary key,
   bOK          bit default 0,
   DefineModal  ntext,
-  ModalName    nvarchar(50) collate Chinese_PRC_CI_AS default ''
+  ModalName    nvarchar(50) default ''
 );
 
 -- Money accounts
 create table G_Cfg_InOutAccountList (
   AccountID    int not null primary key,
-  AccountName  nvarchar(50) collate Chinese_PRC_CI_AS default '',
-  BankNO       varchar(50) collate Chinese_PRC_CI_AS default '',
+  AccountName  nvarchar(50) default '',
+  BankNO       varchar(50) default '',
   Balance      money default 0
 );
 
 -- Income and expense items
 create table G_Cfg_InOutItemList (
   ItemID    int not null primary key,
-  ItemName  nvarchar(50) collate Chinese_PRC_CI_AS default '',
+  ItemName  nvarchar(50) default '',
   ItemType  tinyint default 0
 );
 
 -- Logistics companies
 create table G_Cfg_LogisticList (
   LogisticID    int not null primary key,
-  Name          nvarchar(50) collate Chinese_PRC_CI_AS default '',
-  LinkMan       nvarchar(50) collate Chinese_PRC_CI_AS default '',
+  Name          nvarchar(50) default '',
+  LinkMan       nvarchar(50) default '',
   bMonthCharge  bit default 0,
-  Tel           nvarchar(100) collate Chinese_PRC_CI_AS default '',
-  Remark        nvarchar(255) collate Chinese_PRC_CI_AS default '',
-  Website       varchar(200) collate Chinese_PRC_CI_AS default '',
+  Tel           nvarchar(100) default '',
+  Remark        nvarchar(255) default '',
+  Website       varchar(200) default '',
   OrderPos      int default 0,
   bBlockUp      bit default 0
 );
@@ -220,17 +220,17 @@ create index IX_G_Cfg_LogisticList_Name on G_Cfg_LogisticList (Name);
 -- Mail templates
 create table G_Cfg_MailTemplate (
   TemplateID    int not null primary key,
-  MailTitle     nvarchar(200) collate Chinese_PRC_CI_AS default '',
+  MailTitle     nvarchar(200) default '',
   MailBody      ntext,
   bHTML         bit default 0,
-  TemplateName  nvarchar(100) collate Chinese_PRC_CI_AS default ''
+  TemplateName  nvarchar(100) default ''
 );
 
 -- Member grades
 create table G_Cfg_MemberGrade (
   MemberGradeID  int not null primary key,
-  Name           nvarchar(50) collate Chinese_PRC_CI_AS default '',
-  Price          nvarchar(20) collate Chinese_PRC_CI_AS default '',
+  Name           nvarchar(50) default '',
+  Price          nvarchar(20) default '',
   Dis            float default 0,
   bScore         bit default 0,
   bAuto          bit default 0,
@@ -242,14 +242,14 @@ create index IX_G_Cfg_MemberGrade_Name on G_Cfg_MemberGrade (Name);
 -- Short message texts
 create table G_Cfg_MSBody (
   BodyID  int not null primary key,
-  Title   nvarchar(100) collate Chinese_PRC_CI_AS default '',
+  Title   nvarchar(100) default '',
   Body    ntext
 );
 
 -- Short message rules
 create table G_Cfg_MSRule (
   RuleID    int not null primary key,
-  RuleName  nvarchar(50) collate Chinese_PRC_CI_AS default '',
+  RuleName  nvarchar(50) default '',
   BodyID    int default 0,
   bEnable   bit default 0
 );
@@ -257,32 +257,32 @@ create table G_Cfg_MSRule (
 -- Short message templates
 create table G_Cfg_MSTemplate (
   TemplateID    int not null primary key,
-  TemplateName  nvarchar(50) collate Chinese_PRC_CI_AS default '',
-  Content       nvarchar(500) collate Chinese_PRC_CI_AS default ''
+  TemplateName  nvarchar(50) default '',
+  Content       nvarchar(500) default ''
 );
 
 -- Small pick lists: units, stock-out and stock-in reasons
 create table G_Cfg_OtherList (
   ListID     integer primary key,
   ListType   tinyint default 0,
-  ListValue  nvarchar(100) collate Chinese_PRC_CI_AS default '',
+  ListValue  nvarchar(100) default '',
   OrderPos   int default 0
 );
 
 -- Packing materials
 create table G_Cfg_PackageList (
   PackageID      int not null primary key,
-  PackageName    nvarchar(50) collate Chinese_PRC_CI_AS default '',
+  PackageName    nvarchar(50) default '',
   PackageCost    money default 0,
   PackageWeight  float default 0,
-  Remark         nvarchar(255) collate Chinese_PRC_CI_AS default ''
+  Remark         nvarchar(255) default ''
 );
 
 -- Shelf positions
 create table G_Cfg_PositionsList (
   PositionsID    int not null primary key,
   ShelfID        int default 0,
-  PositionsName  nvarchar(50) collate Chinese_PRC_CI_AS default '',
+  PositionsName  nvarchar(50) default '',
   OrderPos       int default 0
 );
 create index IX_G_Cfg_PositionsList_PositionsName on G_Cfg_PositionsList (PositionsName);
@@ -290,29 +290,29 @@ create index IX_G_Cfg_PositionsList_PositionsName on G_Cfg_PositionsList (Positi
 -- Print channels
 create table G_Cfg_PrintChannel (
   ChannelID    int not null primary key,
-  ChannelName  nvarchar(50) collate Chinese_PRC_CI_AS default '',
-  PrinterName  nvarchar(100) collate Chinese_PRC_CI_AS default ''
+  ChannelName  nvarchar(50) default '',
+  PrinterName  nvarchar(100) default ''
 );
 
 -- Provider classes
 create table G_Cfg_ProviderClass (
   ClassID    int not null primary key,
-  ClassName  nvarchar(50) collate Chinese_PRC_CI_AS default ''
+  ClassName  nvarchar(50) default ''
 );
 
 -- Providers
 create table G_Cfg_ProviderList (
   ProviderID    int not null primary key,
-  ProviderName  nvarchar(100) collate Chinese_PRC_CI_AS default '',
-  LinkMan       nvarchar(50) collate Chinese_PRC_CI_AS default '',
-  Tel           varchar(50) collate Chinese_PRC_CI_AS default '',
-  QQ            varchar(50) collate Chinese_PRC_CI_AS default '',
-  Fax           varchar(50) collate Chinese_PRC_CI_AS default '',
-  Adr           nvarchar(200) collate Chinese_PRC_CI_AS default '',
-  Zip           varchar(20) collate Chinese_PRC_CI_AS default '',
-  Email         varchar(100) collate Chinese_PRC_CI_AS default '',
-  Remark        nvarchar(255) collate Chinese_PRC_CI_AS default '',
-  Products      nvarchar(500) collate Chinese_PRC_CI_AS default '',
+  ProviderName  nvarchar(100) default '',
+  LinkMan       nvarchar(50) default '',
+  Tel           varchar(50) default '',
+  QQ            varchar(50) default '',
+  Fax           varchar(50) default '',
+  Adr           nvarchar(200) default '',
+  Zip           varchar(20) default '',
+  Email         varchar(100) default '',
+  Remark        nvarchar(255) default '',
+  Products      nvarchar(500) default '',
   ClassID       int default 0,
   bBlockUp      bit default 0
 );
@@ -321,7 +321,7 @@ create index IX_G_Cfg_ProviderList_ProviderName on G_Cfg_ProviderList (ProviderN
 -- Order remark rules
 create table G_Cfg_RemarkRule (
   RuleID   int not null primary key,
-  Keyword  nvarchar(50) collate Chinese_PRC_CI_AS default '',
+  Keyword  nvarchar(50) default '',
   FlagID   int default 0
 );
 
@@ -329,7 +329,7 @@ create table G_Cfg_RemarkRule (
 create table G_Cfg_ShelfList (
   ShelfID      int not null primary key,
   WarehouseID  int default 0,
-  ShelfName    nvarchar(50) collate Chinese_PRC_CI_AS default '',
+  ShelfName    nvarchar(50) default '',
   OrderPos     int default 0
 );
 create index IX_G_Cfg_ShelfList_ShelfName on G_Cfg_ShelfList (ShelfName);
@@ -337,28 +337,28 @@ create index IX_G_Cfg_ShelfList_ShelfName on G_Cfg_ShelfList (ShelfName);
 -- Shops
 create table G_Cfg_ShopList (
   ShopID      int not null primary key,
-  ShopName    nvarchar(50) collate Chinese_PRC_CI_AS default '',
-  ShopType    nvarchar(20) collate Chinese_PRC_CI_AS default '',
-  Website     varchar(200) collate Chinese_PRC_CI_AS default '',
-  Linkman     nvarchar(50) collate Chinese_PRC_CI_AS default '',
-  Adr         nvarchar(200) collate Chinese_PRC_CI_AS default '',
-  Zip         varchar(20) collate Chinese_PRC_CI_AS default '',
-  Tel         varchar(50) collate Chinese_PRC_CI_AS default '',
-  Email       varchar(100) collate Chinese_PRC_CI_AS default '',
-  QQ          varchar(50) collate Chinese_PRC_CI_AS default '',
-  Remark      nvarchar(255) collate Chinese_PRC_CI_AS default '',
+  ShopName    nvarchar(50) default '',
+  ShopType    nvarchar(20) default '',
+  Website     varchar(200) default '',
+  Linkman     nvarchar(50) default '',
+  Adr         nvarchar(200) default '',
+  Zip         varchar(20) default '',
+  Tel         varchar(50) default '',
+  Email       varchar(100) default '',
+  QQ          varchar(50) default '',
+  Remark      nvarchar(255) default '',
   bSndAdr     bit default 0,
-  Province    nvarchar(20) collate Chinese_PRC_CI_AS default '',
-  City        nvarchar(50) collate Chinese_PRC_CI_AS default '',
-  Town        nvarchar(50) collate Chinese_PRC_CI_AS default '',
+  Province    nvarchar(20) default '',
+  City        nvarchar(50) default '',
+  Town        nvarchar(50) default '',
   CostRate    float default 0,
-  LoginUser   varchar(100) collate Chinese_PRC_CI_AS default '',
-  LoginPWD    varchar(100) collate Chinese_PRC_CI_AS default '',
-  ChargeType  nvarchar(50) collate Chinese_PRC_CI_AS default '',
-  AppKey      varchar(100) collate Chinese_PRC_CI_AS default '',
-  AppSecret   varchar(100) collate Chinese_PRC_CI_AS default '',
-  Key3        varchar(255) collate Chinese_PRC_CI_AS default '',
-  Key4        varchar(255) collate Chinese_PRC_CI_AS default '',
+  LoginUser   varchar(100) default '',
+  LoginPWD    varchar(100) default '',
+  ChargeType  nvarchar(50) default '',
+  AppKey      varchar(100) default '',
+  AppSecret   varchar(100) default '',
+  Key3        varchar(255) default '',
+  Key4        varchar(255) default '',
   bBlockUp    bit default 0
 );
 create index IX_G_Cfg_ShopList_ShopName on G_Cfg_ShopList (ShopName);
@@ -366,15 +366,15 @@ create index IX_G_Cfg_ShopList_ShopName on G_Cfg_ShopList (ShopName);
 -- Shipping rules
 create table G_Cfg_SndRule (
   RuleID      int not null primary key,
-  RuleName    nvarchar(50) collate Chinese_PRC_CI_AS default '',
+  RuleName    nvarchar(50) default '',
   LogisticID  int default 0,
-  Province    nvarchar(20) collate Chinese_PRC_CI_AS default ''
+  Province    nvarchar(20) default ''
 );
 
 -- Shipping style matching
 create table G_Cfg_SndStyleMatch (
   MatchID     int not null primary key,
-  SndStyle    nvarchar(50) collate Chinese_PRC_CI_AS default '',
+  SndStyle    nvarchar(50) default '',
   LogisticID  int default 0
 );
 
@@ -382,16 +382,16 @@ create table G_Cfg_SndStyleMatch (
 create table G_Cfg_SpecList (
   SpecID    integer primary key,
   SpecType  tinyint default 0,
-  SpecName  nvarchar(50) collate Chinese_PRC_CI_AS default '',
+  SpecName  nvarchar(50) default '',
   OrderPos  int default 0
 );
 
 -- Staff
 create table G_Cfg_StaffList (
   StaffID   int not null primary key,
-  Name      nvarchar(50) collate Chinese_PRC_CI_AS default '',
+  Name      nvarchar(50) default '',
   DeptID    int default 0,
-  Tel       varchar(50) collate Chinese_PRC_CI_AS default '',
+  Tel       varchar(50) default '',
   bBlockUp  bit default 0
 );
 create index IX_G_Cfg_StaffList_Name on G_Cfg_StaffList (Name);
@@ -407,7 +407,7 @@ create table G_Cfg_StockSynCfg (
 -- Scheduled tasks
 create table G_Cfg_TaskList (
   TaskID    int not null primary key,
-  TaskName  nvarchar(50) collate Chinese_PRC_CI_AS default '',
+  TaskName  nvarchar(50) default '',
   RunTime   datetime,
   bEnable   bit default 0
 );
@@ -416,21 +416,21 @@ create table G_Cfg_TaskList (
 create table G_Cfg_Template (
   TemplateID    int not null primary key,
   TemplateType  tinyint default 0,
-  TemplateName  nvarchar(50) collate Chinese_PRC_CI_AS default '',
+  TemplateName  nvarchar(50) default '',
   Content       ntext
 );
 
 -- Warehouses
 create table G_Cfg_WareHouseList (
   WarehouseID    int not null primary key,
-  WarehouseName  nvarchar(50) collate Chinese_PRC_CI_AS default '',
+  WarehouseName  nvarchar(50) default '',
   OrderPos       int default 0,
   WarehouseType  tinyint default 0,
   bBlockUp       bit default 0,
   bPositions2    bit default 0,
-  Adr            nvarchar(200) collate Chinese_PRC_CI_AS default '',
-  Linkman        nvarchar(50) collate Chinese_PRC_CI_AS default '',
-  Tel            varchar(50) collate Chinese_PRC_CI_AS default ''
+  Adr            nvarchar(200) default '',
+  Linkman        nvarchar(50) default '',
+  Tel            varchar(50) default ''
 );
 
 -- Customer coupons
@@ -445,8 +445,8 @@ create table G_Customer_Coupon (
 create table G_Customer_CustomerAdr (
   AdrID       int not null primary key,
   CustomerID  int default 0,
-  SndTo       nvarchar(50) collate Chinese_PRC_CI_AS default '',
-  Adr         nvarchar(200) collate Chinese_PRC_CI_AS default ''
+  SndTo       nvarchar(50) default '',
+  Adr         nvarchar(200) default ''
 );
 
 -- Customers
@@ -455,30 +455,30 @@ create table G_Customer_CustomerList (
   RegTime         datetime,
   ClassID         int default 0,
   MemberGradeID   int default 0,
-  NickName        nvarchar(50) collate Chinese_PRC_CI_AS default '',
-  CustomerName    nvarchar(50) collate Chinese_PRC_CI_AS default '',
-  Province        nvarchar(20) collate Chinese_PRC_CI_AS default '',
-  City            nvarchar(50) collate Chinese_PRC_CI_AS default '',
-  Town            nvarchar(50) collate Chinese_PRC_CI_AS default '',
-  Adr             nvarchar(200) collate Chinese_PRC_CI_AS default '',
-  Zip             varchar(20) collate Chinese_PRC_CI_AS default '',
-  Tel             varchar(50) collate Chinese_PRC_CI_AS default '',
-  Email           varchar(100) collate Chinese_PRC_CI_AS default '',
-  QQ              varchar(50) collate Chinese_PRC_CI_AS default '',
-  Remark          nvarchar(500) collate Chinese_PRC_CI_AS default '',
-  MemberID        varchar(50) collate Chinese_PRC_CI_AS default '',
-  PyCode          varchar(50) collate Chinese_PRC_CI_AS default '',
+  NickName        nvarchar(50) default '',
+  CustomerName    nvarchar(50) default '',
+  Province        nvarchar(20) default '',
+  City            nvarchar(50) default '',
+  Town            nvarchar(50) default '',
+  Adr             nvarchar(200) default '',
+  Zip             varchar(20) default '',
+  Tel             varchar(50) default '',
+  Email           varchar(100) default '',
+  QQ              varchar(50) default '',
+  Remark          nvarchar(500) default '',
+  MemberID        varchar(50) default '',
+  PyCode          varchar(50) default '',
   BlackList       bit default 0,
-  Style           nvarchar(50) collate Chinese_PRC_CI_AS default '',
-  Power           nvarchar(50) collate Chinese_PRC_CI_AS default '',
-  Sensitive       nvarchar(50) collate Chinese_PRC_CI_AS default '',
-  Feelings        nvarchar(50) collate Chinese_PRC_CI_AS default '',
-  Reserved1       nvarchar(100) collate Chinese_PRC_CI_AS default '',
-  Reserved2       nvarchar(100) collate Chinese_PRC_CI_AS default '',
-  Reserved3       nvarchar(100) collate Chinese_PRC_CI_AS default '',
+  Style           nvarchar(50) default '',
+  Power           nvarchar(50) default '',
+  Sensitive       nvarchar(50) default '',
+  Feelings        nvarchar(50) default '',
+  Reserved1       nvarchar(100) default '',
+  Reserved2       nvarchar(100) default '',
+  Reserved3       nvarchar(100) default '',
   SellerID        int default 0,
-  Operator        nvarchar(50) collate Chinese_PRC_CI_AS default '',
-  HintRemark      nvarchar(500) collate Chinese_PRC_CI_AS default '',
+  Operator        nvarchar(50) default '',
+  HintRemark      nvarchar(500) default '',
   ArrearageValue  money default 0,
   LastTradeDate   datetime,
   TradeTotal      money default 0,
@@ -487,7 +487,7 @@ create table G_Customer_CustomerList (
   Score           money default 0,
   ProfitTotal     money default 0,
   Balance         money default 0,
-  Mobile          varchar(50) collate Chinese_PRC_CI_AS default ''
+  Mobile          varchar(50) default ''
 );
 create index IX_G_Customer_CustomerList_NickName on G_Customer_CustomerList (NickName);
 
@@ -502,9 +502,9 @@ create table G_Customer_GoodsNotify (
 -- Marketing campaigns
 create table G_Customer_Marketing (
   MarketingID  int not null primary key,
-  Title        nvarchar(100) collate Chinese_PRC_CI_AS default '',
+  Title        nvarchar(100) default '',
   MarketTime   datetime,
-  Remark       nvarchar(255) collate Chinese_PRC_CI_AS default ''
+  Remark       nvarchar(255) default ''
 );
 
 -- Customers of marketing campaigns
@@ -512,13 +512,13 @@ create table G_Customer_MarketingDetail (
   RecID        int not null primary key,
   MarketingID  int default 0,
   CustomerID   int default 0,
-  Result       nvarchar(255) collate Chinese_PRC_CI_AS default ''
+  Result       nvarchar(255) default ''
 );
 
 -- Customer grading rules
 create table G_Customer_Rule (
   RuleID         int not null primary key,
-  RuleName       nvarchar(50) collate Chinese_PRC_CI_AS default '',
+  RuleName       nvarchar(50) default '',
   MemberGradeID  int default 0,
   TradeTotal     money default 0
 );
@@ -529,8 +529,8 @@ create table G_Customer_Score (
   CustomerID  int default 0,
   ChargeTime  datetime,
   Score       money default 0,
-  Summary     nvarchar(255) collate Chinese_PRC_CI_AS default '',
-  Operator    nvarchar(50) collate Chinese_PRC_CI_AS default '',
+  Summary     nvarchar(255) default '',
+  Operator    nvarchar(50) default '',
   TradeID     int default 0
 );
 
@@ -547,25 +547,25 @@ create table G_Goods_AssistBarCode (
   RecID    int not null primary key,
   GoodsID  int default 0,
   SpecID   int default 0,
-  BarCode  varchar(50) collate Chinese_PRC_CI_AS default ''
+  BarCode  varchar(50) default ''
 );
 
 -- Goods change log
 create table G_Goods_EditLog (
   GoodsID       int default 0,
-  Operator      nvarchar(50) collate Chinese_PRC_CI_AS default '',
+  Operator      nvarchar(50) default '',
   OperatorTime  datetime,
-  Summary       nvarchar(255) collate Chinese_PRC_CI_AS default ''
+  Summary       nvarchar(255) default ''
 );
 
 -- Goods classes
 create table G_Goods_GoodsClass (
   ClassID     int not null primary key,
-  ClassName   nvarchar(50) collate Chinese_PRC_CI_AS default '',
+  ClassName   nvarchar(50) default '',
   FatherID    int default 0,
   ClassLevel  smallint default 0,
   OrderPos    int default 0,
-  ClassID2    varchar(50) collate Chinese_PRC_CI_AS default ''
+  ClassID2    varchar(50) default ''
 );
 create index IX_G_Goods_GoodsClass_ClassName on G_Goods_GoodsClass (ClassName);
 create index IX_G_Goods_GoodsClass_FatherID on G_Goods_GoodsClass (FatherID);
@@ -575,12 +575,12 @@ create index IX_G_Goods_GoodsClass_ClassID2 on G_Goods_GoodsClass (ClassID2);
 -- Goods
 create table G_Goods_GoodsList (
   GoodsID                int not null primary key,
-  GoodsNO                nvarchar(50) collate Chinese_PRC_CI_AS default '',
+  GoodsNO                nvarchar(50) default '',
   ClassID                int default 0,
-  GoodsName              nvarchar(200) collate Chinese_PRC_CI_AS default '',
-  GoodsName2             nvarchar(200) collate Chinese_PRC_CI_AS default '',
-  GoodsSpec              nvarchar(100) collate Chinese_PRC_CI_AS default '',
-  Unit                   nvarchar(20) collate Chinese_PRC_CI_AS default '',
+  GoodsName              nvarchar(200) default '',
+  GoodsName2             nvarchar(200) default '',
+  GoodsSpec              nvarchar(100) default '',
+  Unit                   nvarchar(20) default '',
   Price_Cost             money,
   Price_Detail           money,
   Price_Wholesale        money,
@@ -591,23 +591,23 @@ create table G_Goods_GoodsList (
   BonusPoints            float,
   CommisionPara          money default 0,
   CommisionType          tinyint default 0,
-  BarCode                varchar(50) collate Chinese_PRC_CI_AS default '',
-  Brand                  nvarchar(50) collate Chinese_PRC_CI_AS default '',
-  Origin                 nvarchar(50) collate Chinese_PRC_CI_AS default '',
+  BarCode                varchar(50) default '',
+  Brand                  nvarchar(50) default '',
+  Origin                 nvarchar(50) default '',
   Weight                 float default 0,
-  PyCode                 varchar(50) collate Chinese_PRC_CI_AS default '',
+  PyCode                 varchar(50) default '',
   bStorage               bit default 0,
   bGift                  bit default 0,
   bNegativeStock         bit default 0,
   bBlockUp               bit default 0,
-  TradeName1             nvarchar(200) collate Chinese_PRC_CI_AS default '',
-  TradeName2             nvarchar(200) collate Chinese_PRC_CI_AS default '',
-  TradeName3             nvarchar(200) collate Chinese_PRC_CI_AS default '',
-  Reserved1              nvarchar(100) collate Chinese_PRC_CI_AS default '',
-  Reserved2              nvarchar(100) collate Chinese_PRC_CI_AS default '',
-  Reserved3              nvarchar(100) collate Chinese_PRC_CI_AS default '',
-  Reserved4              nvarchar(100) collate Chinese_PRC_CI_AS default '',
-  Remark                 nvarchar(500) collate Chinese_PRC_CI_AS default '',
+  TradeName1             nvarchar(200) default '',
+  TradeName2             nvarchar(200) default '',
+  TradeName3             nvarchar(200) default '',
+  Reserved1              nvarchar(100) default '',
+  Reserved2              nvarchar(100) default '',
+  Reserved3              nvarchar(100) default '',
+  Reserved4              nvarchar(100) default '',
+  Remark                 nvarchar(500) default '',
   FlagID                 int default 0,
   OrderPos               int default 0,
   bMultiUnit             bit default 0,
@@ -627,24 +627,24 @@ create table G_Goods_GoodsList_Edit (
   RecID     int not null primary key,
   GoodsID   int default 0,
   EditTime  datetime,
-  Operator  nvarchar(50) collate Chinese_PRC_CI_AS default ''
+  Operator  nvarchar(50) default ''
 );
 
 -- Goods kits
 create table G_Goods_GoodsListFit (
   GoodsID          int not null primary key,
-  GoodsNO          nvarchar(50) collate Chinese_PRC_CI_AS default '',
-  GoodsName        nvarchar(200) collate Chinese_PRC_CI_AS default '',
+  GoodsNO          nvarchar(50) default '',
+  GoodsName        nvarchar(200) default '',
   Price_Detail     money default 0,
   Price_Wholesale  money default 0,
   Price1           money default 0,
   Price2           money default 0,
   Price3           money default 0,
   Price_Member     money default 0,
-  TradeName1       nvarchar(200) collate Chinese_PRC_CI_AS default '',
-  TradeName2       nvarchar(200) collate Chinese_PRC_CI_AS default '',
-  TradeName3       nvarchar(200) collate Chinese_PRC_CI_AS default '',
-  Remark           nvarchar(500) collate Chinese_PRC_CI_AS default '',
+  TradeName1       nvarchar(200) default '',
+  TradeName2       nvarchar(200) default '',
+  TradeName3       nvarchar(200) default '',
+  Remark           nvarchar(500) default '',
   ClassID          int default 0,
   bBlockUp         bit default 0
 );
@@ -657,15 +657,15 @@ create table G_Goods_GoodsListFitDetail (
   SpecID      int default 0,
   Price       money default 0,
   GoodsCount  float default 0,
-  Unit        nvarchar(20) collate Chinese_PRC_CI_AS default ''
+  Unit        nvarchar(20) default ''
 );
 
 -- Goods specs
 create table G_Goods_GoodsSpec (
   GoodsID       int not null,
   SpecID        int not null default 0,
-  SpecName      nvarchar(50) collate Chinese_PRC_CI_AS default '',
-  BarCode       varchar(50) collate Chinese_PRC_CI_AS default '',
+  SpecName      nvarchar(50) default '',
+  BarCode       varchar(50) default '',
   Price_Detail  money default 0,
   bBlockUp      bit default 0,
   primary key (GoodsID, SpecID)
@@ -677,15 +677,15 @@ create index IX_G_Goods_GoodsSpec_SpecName on G_Goods_GoodsSpec (SpecName);
 create table G_Goods_GoodsUnit (
   UnitID   int not null primary key,
   GoodsID  int default 0,
-  Unit     nvarchar(20) collate Chinese_PRC_CI_AS default '',
+  Unit     nvarchar(20) default '',
   Rate     float default 0
 );
 
 -- Goods pictures
 create table G_Goods_Pic (
   PicID     integer primary key,
-  PicIndex  nvarchar(200) collate Chinese_PRC_CI_AS default '',
-  PicName   nvarchar(100) collate Chinese_PRC_CI_AS default '',
+  PicIndex  nvarchar(200) default '',
+  PicName   nvarchar(100) default '',
   GoodsID   int default 0
 );
 
@@ -702,7 +702,7 @@ create table G_Goods_Provider (
   GoodsID     int not null,
   ProviderID  int not null,
   Price       money default 0,
-  GoodsNO     varchar(50) collate Chinese_PRC_CI_AS default '',
+  GoodsNO     varchar(50) default '',
   primary key (GoodsID, ProviderID)
 );
 
@@ -814,23 +814,23 @@ create table G_Money_PostageCharge_His (
 create table G_OA_AddressList (
   AddressID  int not null primary key,
   ClassID    int default 0,
-  Name       nvarchar(50) collate Chinese_PRC_CI_AS default '',
-  Tel        varchar(50) collate Chinese_PRC_CI_AS default ''
+  Name       nvarchar(50) default '',
+  Tel        varchar(50) default ''
 );
 
 -- Address book classes
 create table G_OA_AddressListClass (
   ClassID    int not null primary key,
-  ClassName  nvarchar(50) collate Chinese_PRC_CI_AS default ''
+  ClassName  nvarchar(50) default ''
 );
 
 -- Office notes
 create table G_OA_Notes (
   NoteID       integer primary key,
   ClassID      int default 0,
-  Summary      nvarchar(200) collate Chinese_PRC_CI_AS default '',
+  Summary      nvarchar(200) default '',
   Body         ntext,
-  Editer       nvarchar(50) collate Chinese_PRC_CI_AS default '',
+  Editer       nvarchar(50) default '',
   WarningTime  datetime,
   RegTime      datetime,
   bWarned      bit default 0
@@ -839,21 +839,21 @@ create table G_OA_Notes (
 -- Office note classes
 create table G_OA_NotesClass (
   ClassID    int not null primary key,
-  ClassName  nvarchar(50) collate Chinese_PRC_CI_AS default ''
+  ClassName  nvarchar(50) default ''
 );
 
 -- Office notices
 create table G_OA_Noties (
   NotiesID  int not null primary key,
   ClassID   int default 0,
-  Title     nvarchar(100) collate Chinese_PRC_CI_AS default '',
+  Title     nvarchar(100) default '',
   Body      ntext
 );
 
 -- Office notice classes
 create table G_OA_NotiesClass (
   ClassID    int not null primary key,
-  ClassName  nvarchar(50) collate Chinese_PRC_CI_AS default ''
+  ClassName  nvarchar(50) default ''
 );
 
 -- Production bills of material
@@ -876,14 +876,14 @@ create table G_P_BOMFrom (
 create table G_PurChase_Log (
   LogID       int not null primary key,
   PurchaseID  int default 0,
-  Operator    nvarchar(50) collate Chinese_PRC_CI_AS default '',
+  Operator    nvarchar(50) default '',
   LogTime     datetime
 );
 
 -- Purchase orders
 create table G_Purchase_Order (
   PurchaseID  int not null primary key,
-  BillID      varchar(50) collate Chinese_PRC_CI_AS default '',
+  BillID      varchar(50) default '',
   ProviderID  int default 0,
   RegTime     datetime
 );
@@ -907,7 +907,7 @@ create table G_PurChase_PlanList (
 -- Purchase returns
 create table G_Purchase_Return (
   ReturnID    int not null primary key,
-  BillID      varchar(50) collate Chinese_PRC_CI_AS default '',
+  BillID      varchar(50) default '',
   ProviderID  int default 0,
   RegTime     datetime
 );
@@ -924,7 +924,7 @@ create table G_Purchase_ReturnDetail (
 create table G_PurchaseReturn_Log (
   LogID     int not null primary key,
   ReturnID  int default 0,
-  Operator  nvarchar(50) collate Chinese_PRC_CI_AS default '',
+  Operator  nvarchar(50) default '',
   LogTime   datetime
 );
 
@@ -956,7 +956,7 @@ create table G_SellBack_List (
 create table G_SellBack_Log (
   LogID       int not null primary key,
   SellBackID  int default 0,
-  Operator    nvarchar(50) collate Chinese_PRC_CI_AS default '',
+  Operator    nvarchar(50) default '',
   LogTime     datetime
 );
 
@@ -964,7 +964,7 @@ create table G_SellBack_Log (
 create table G_Services_CaseList (
   CaseID      int not null primary key,
   CustomerID  int default 0,
-  Title       nvarchar(100) collate Chinese_PRC_CI_AS default '',
+  Title       nvarchar(100) default '',
   RegTime     datetime
 );
 
@@ -972,7 +972,7 @@ create table G_Services_CaseList (
 create table G_Services_CaseLog (
   LogID      int not null primary key,
   CaseID     int default 0,
-  LogDetail  nvarchar(500) collate Chinese_PRC_CI_AS default '',
+  LogDetail  nvarchar(500) default '',
   LogTime    datetime
 );
 
@@ -980,7 +980,7 @@ create table G_Services_CaseLog (
 create table G_Services_SN (
   SNID     int not null primary key,
   GoodsID  int default 0,
-  SN       varchar(50) collate Chinese_PRC_CI_AS default '',
+  SN       varchar(50) default '',
   TradeID  int default 0
 );
 
@@ -1017,8 +1017,8 @@ create table G_Stock_ChgLog (
   InCount      float default 0,
   OutCount     float default 0,
   Price        money default 0,
-  Summary      nvarchar(255) collate Chinese_PRC_CI_AS default '',
-  Operator     nvarchar(50) collate Chinese_PRC_CI_AS default ''
+  Summary      nvarchar(255) default '',
+  Operator     nvarchar(50) default ''
 );
 
 -- Stock change log, history
@@ -1034,7 +1034,7 @@ create table G_Stock_PD (
   PDID         int not null primary key,
   WarehouseID  int default 0,
   PDTime       datetime,
-  Operator     nvarchar(50) collate Chinese_PRC_CI_AS default ''
+  Operator     nvarchar(50) default ''
 );
 
 -- Stocktaking lines
@@ -1068,25 +1068,25 @@ create table G_Stock_Spec (
 -- Stock-in bills
 create table G_Stock_StockIN (
   StockINID    int not null primary key,
-  BillID       varchar(50) collate Chinese_PRC_CI_AS default '',
+  BillID       varchar(50) default '',
   ProviderID   int default 0,
   WareHouseID  int default 0,
-  PriceSpec    nvarchar(50) collate Chinese_PRC_CI_AS default '',
+  PriceSpec    nvarchar(50) default '',
   PriceDis     float default 0,
   regDate      datetime,
-  regOperator  nvarchar(50) collate Chinese_PRC_CI_AS default '',
+  regOperator  nvarchar(50) default '',
   GoodsTotal   money default 0,
   OtherFee     money default 0,
   FlagID       int default 0,
-  Remark       nvarchar(500) collate Chinese_PRC_CI_AS default '',
+  Remark       nvarchar(500) default '',
   LogisticID   int default 0,
   LogisticFee  money default 0,
-  LogisticNO   varchar(50) collate Chinese_PRC_CI_AS default '',
+  LogisticNO   varchar(50) default '',
   curStatus    tinyint default 0,
-  theCause     nvarchar(50) collate Chinese_PRC_CI_AS default '',
+  theCause     nvarchar(50) default '',
   CHKTime      datetime,
   bChgCost     bit default 0,
-  CHKOperator  nvarchar(50) collate Chinese_PRC_CI_AS default ''
+  CHKOperator  nvarchar(50) default ''
 );
 
 -- Stock-in checks
@@ -1094,7 +1094,7 @@ create table G_Stock_StockIN_CHK (
   CHKID      int not null primary key,
   StockINID  int default 0,
   CHKTime    datetime,
-  Operator   nvarchar(50) collate Chinese_PRC_CI_AS default ''
+  Operator   nvarchar(50) default ''
 );
 
 -- Stock-in check lines
@@ -1111,33 +1111,33 @@ create table G_Stock_StockINDetail (
   BillID       int default 0,
   GoodsID      int default 0,
   SpecID       int default 0,
-  Unit         nvarchar(20) collate Chinese_PRC_CI_AS default '',
+  Unit         nvarchar(20) default '',
   GoodsCount   float default 0,
   Price        money default 0,
-  Remark       nvarchar(255) collate Chinese_PRC_CI_AS default '',
+  Remark       nvarchar(255) default '',
   PositionsID  int default 0
 );
 
 -- Stock-out bills
 create table G_Stock_StockOut (
   StockOutID   int not null primary key,
-  BillID       varchar(50) collate Chinese_PRC_CI_AS default '',
+  BillID       varchar(50) default '',
   WareHouseID  int default 0,
   sDate        datetime,
-  Operator     nvarchar(50) collate Chinese_PRC_CI_AS default '',
+  Operator     nvarchar(50) default '',
   GoodsTotal   money default 0,
   OtherFee     money default 0,
   FlagID       int default 0,
-  Remark       nvarchar(500) collate Chinese_PRC_CI_AS default '',
+  Remark       nvarchar(500) default '',
   CHKTime      datetime,
   curStatus    tinyint default 0,
-  theCause     nvarchar(50) collate Chinese_PRC_CI_AS default ''
+  theCause     nvarchar(50) default ''
 );
 
 -- Stock-out bills, history
 create table G_Stock_StockOut_His (
   StockOutID   int not null primary key,
-  BillID       varchar(50) collate Chinese_PRC_CI_AS default '',
+  BillID       varchar(50) default '',
   WareHouseID  int default 0,
   sDate        datetime
 );
@@ -1148,10 +1148,10 @@ create table G_Stock_StockOutDetail (
   BillID       int default 0,
   GoodsID      int default 0,
   SpecID       int default 0,
-  Unit         nvarchar(20) collate Chinese_PRC_CI_AS default '',
+  Unit         nvarchar(20) default '',
   GoodsCount   float default 0,
   Price        money default 0,
-  Remark       nvarchar(255) collate Chinese_PRC_CI_AS default '',
+  Remark       nvarchar(255) default '',
   PositionsID  int default 0
 );
 
@@ -1168,7 +1168,7 @@ create table G_Stock_TJ (
   TJID         int not null primary key,
   WarehouseID  int default 0,
   RegTime      datetime,
-  Operator     nvarchar(50) collate Chinese_PRC_CI_AS default ''
+  Operator     nvarchar(50) default ''
 );
 
 -- Price adjustment lines
@@ -1183,7 +1183,7 @@ create table G_Stock_TJDetail (
 create table G_StockIN_Log (
   LogID      int not null primary key,
   StockINID  int default 0,
-  Operator   nvarchar(50) collate Chinese_PRC_CI_AS default '',
+  Operator   nvarchar(50) default '',
   LogTime    datetime
 );
 
@@ -1191,7 +1191,7 @@ create table G_StockIN_Log (
 create table G_StockOut_Log (
   LogID       int not null primary key,
   StockOutID  int default 0,
-  Operator    nvarchar(50) collate Chinese_PRC_CI_AS default '',
+  Operator    nvarchar(50) default '',
   LogTime     datetime
 );
 
@@ -1199,21 +1199,21 @@ create table G_StockOut_Log (
 create table G_StockOut_Log_His (
   LogID       int not null primary key,
   StockOutID  int default 0,
-  Operator    nvarchar(50) collate Chinese_PRC_CI_AS default '',
+  Operator    nvarchar(50) default '',
   LogTime     datetime
 );
 
 -- Cached values
 create table G_Sys_Cache (
   CacheID     int not null primary key,
-  CacheKey    varchar(50) collate Chinese_PRC_CI_AS default '',
+  CacheKey    varchar(50) default '',
   CacheValue  ntext
 );
 
 -- Bill number counters
 create table G_Sys_CreateNO (
   RecID   int not null primary key,
-  NOType  varchar(20) collate Chinese_PRC_CI_AS default '',
+  NOType  varchar(20) default '',
   CurNO   int default 0,
   NODate  datetime
 );
@@ -1221,16 +1221,16 @@ create table G_Sys_CreateNO (
 -- Outgoing mails
 create table G_Sys_EmailSnd (
   SndID    int not null primary key,
-  EmailTo  varchar(100) collate Chinese_PRC_CI_AS default '',
-  Title    nvarchar(200) collate Chinese_PRC_CI_AS default '',
+  EmailTo  varchar(100) default '',
+  Title    nvarchar(200) default '',
   Body     ntext
 );
 
 -- Operation log
 create table G_Sys_HandleLog (
   LogID     int not null primary key,
-  Operator  nvarchar(50) collate Chinese_PRC_CI_AS default '',
-  Handle    nvarchar(255) collate Chinese_PRC_CI_AS default '',
+  Operator  nvarchar(50) default '',
+  Handle    nvarchar(255) default '',
   LogTime   datetime
 );
 
@@ -1246,28 +1246,28 @@ create table G_Sys_IdCounter (
 create table G_Sys_KeyLog (
   LogID    int not null primary key,
   UserID   int default 0,
-  KeyInfo  varchar(255) collate Chinese_PRC_CI_AS default '',
+  KeyInfo  varchar(255) default '',
   LogTime  datetime
 );
 
 -- Licence key times
 create table G_Sys_KeyTime (
   RecID    int not null primary key,
-  KeyName  varchar(50) collate Chinese_PRC_CI_AS default '',
+  KeyName  varchar(50) default '',
   KeyTime  datetime
 );
 
 -- Monitor messages
 create table G_Sys_MonitorMsg (
   MsgID    int not null primary key,
-  Msg      nvarchar(255) collate Chinese_PRC_CI_AS default '',
+  Msg      nvarchar(255) default '',
   MsgTime  datetime
 );
 
 -- Message rules
 create table G_Sys_MsgRule (
   RuleID    int not null primary key,
-  RuleName  nvarchar(50) collate Chinese_PRC_CI_AS default '',
+  RuleName  nvarchar(50) default '',
   bEnable   bit default 0
 );
 
@@ -1282,16 +1282,16 @@ create table G_Sys_NOPlan_Pos (
 -- Record locks
 create table G_Sys_OperationLock (
   LockID     int not null primary key,
-  TableName  varchar(50) collate Chinese_PRC_CI_AS default '',
+  TableName  varchar(50) default '',
   RecordID   int default 0,
-  LockUser   nvarchar(50) collate Chinese_PRC_CI_AS default ''
+  LockUser   nvarchar(50) default ''
 );
 
 -- Personal messages
 create table G_Sys_PersonalMsg (
   MsgID     int not null primary key,
   ToUserID  int default 0,
-  Msg       nvarchar(500) collate Chinese_PRC_CI_AS default '',
+  Msg       nvarchar(500) default '',
   SndTime   datetime
 );
 
@@ -1306,15 +1306,15 @@ create table G_Sys_PrintChannelLog (
 -- Rights
 create table G_Sys_Right (
   RightID    int not null primary key,
-  RightName  nvarchar(50) collate Chinese_PRC_CI_AS default '',
+  RightName  nvarchar(50) default '',
   FatherID   int default 0
 );
 
 -- Right groups
 create table G_Sys_RightGroup (
   GroupID    int not null primary key,
-  GroupName  nvarchar(50) collate Chinese_PRC_CI_AS default '',
-  Remark     nvarchar(255) collate Chinese_PRC_CI_AS default ''
+  GroupName  nvarchar(50) default '',
+  Remark     nvarchar(255) default ''
 );
 
 -- Rights of right groups
@@ -1327,15 +1327,15 @@ create table G_Sys_RightGroup2 (
 -- Outgoing short messages
 create table G_Sys_SMSSnd (
   SndID    int not null primary key,
-  Mobile   varchar(20) collate Chinese_PRC_CI_AS default '',
-  Content  nvarchar(500) collate Chinese_PRC_CI_AS default '',
+  Mobile   varchar(20) default '',
+  Content  nvarchar(500) default '',
   SndTime  datetime
 );
 
 -- Service log
 create table G_Sys_SrvLog (
   LogID      int not null primary key,
-  LogDetail  nvarchar(500) collate Chinese_PRC_CI_AS default '',
+  LogDetail  nvarchar(500) default '',
   LogTime    datetime
 );
 
@@ -1367,15 +1367,15 @@ create table G_Sys_Sta_Snd (
 create table G_Sys_TradeMsg (
   MsgID    int not null primary key,
   TradeID  int default 0,
-  Msg      nvarchar(500) collate Chinese_PRC_CI_AS default '',
+  Msg      nvarchar(500) default '',
   MsgTime  datetime
 );
 
 -- Users
 create table G_Sys_UserList (
   UserID    int not null primary key,
-  UserName  nvarchar(50) collate Chinese_PRC_CI_AS default '',
-  UserPWD   varchar(50) collate Chinese_PRC_CI_AS default '',
+  UserName  nvarchar(50) default '',
+  UserPWD   varchar(50) default '',
   GroupID   int default 0
 );
 
@@ -1384,14 +1384,14 @@ create table G_Trade_Backsee (
   BackseeID    int not null primary key,
   TradeID      int default 0,
   BackseeTime  datetime,
-  Remark       nvarchar(255) collate Chinese_PRC_CI_AS default ''
+  Remark       nvarchar(255) default ''
 );
 
 -- Return visit results
 create table G_Trade_BackseeResult (
   ResultID   int not null primary key,
   BackseeID  int default 0,
-  Result     nvarchar(255) collate Chinese_PRC_CI_AS default ''
+  Result     nvarchar(255) default ''
 );
 
 -- Quotation lines
@@ -1423,7 +1423,7 @@ create table G_Trade_DrawBack (
   DrawBackID     int not null primary key,
   TradeID        int default 0,
   DrawBackValue  money default 0,
-  Reason         nvarchar(255) collate Chinese_PRC_CI_AS default ''
+  Reason         nvarchar(255) default ''
 );
 
 -- Order goods lines
@@ -1437,15 +1437,15 @@ create table G_Trade_GoodsList (
   SellPrice     money default 0,
   SellDis       float default 0,
   bGift         bit default 0,
-  Remark        nvarchar(255) collate Chinese_PRC_CI_AS default '',
-  OriginalNO    varchar(50) collate Chinese_PRC_CI_AS default '',
-  Unit          nvarchar(20) collate Chinese_PRC_CI_AS default '',
-  ShopName      nvarchar(50) collate Chinese_PRC_CI_AS default '',
+  Remark        nvarchar(255) default '',
+  OriginalNO    varchar(50) default '',
+  Unit          nvarchar(20) default '',
+  ShopName      nvarchar(50) default '',
   GoodsCost     money default 0,
   BackCount     float default 0,
-  TradeName     nvarchar(200) collate Chinese_PRC_CI_AS default '',
-  TradeSpec     nvarchar(100) collate Chinese_PRC_CI_AS default '',
-  TradeGoodsNO  varchar(50) collate Chinese_PRC_CI_AS default ''
+  TradeName     nvarchar(200) default '',
+  TradeSpec     nvarchar(100) default '',
+  TradeGoodsNO  varchar(50) default ''
 );
 
 -- Order goods lines, history
@@ -1461,14 +1461,14 @@ create table G_Trade_Handle (
   HandleID      int not null primary key,
   TradeID       int default 0,
   HandleTime    datetime,
-  HandleDetail  nvarchar(255) collate Chinese_PRC_CI_AS default ''
+  HandleDetail  nvarchar(255) default ''
 );
 
 -- Order log
 create table G_Trade_Log (
   TradeID    int default 0,
-  Operator   nvarchar(50) collate Chinese_PRC_CI_AS default '',
-  LogDetail  nvarchar(500) collate Chinese_PRC_CI_AS default '',
+  Operator   nvarchar(50) default '',
+  LogDetail  nvarchar(500) default '',
   LogTime    datetime
 );
 
@@ -1476,7 +1476,7 @@ create table G_Trade_Log (
 create table G_Trade_Log_His (
   LogID      int not null primary key,
   TradeID    int default 0,
-  LogDetail  nvarchar(500) collate Chinese_PRC_CI_AS default '',
+  LogDetail  nvarchar(500) default '',
   LogTime    datetime
 );
 
@@ -1484,7 +1484,7 @@ create table G_Trade_Log_His (
 create table G_Trade_SubList (
   SubID       int not null primary key,
   TradeID     int default 0,
-  SubTradeNO  varchar(50) collate Chinese_PRC_CI_AS default '',
+  SubTradeNO  varchar(50) default '',
   Total       money default 0
 );
 
@@ -1494,18 +1494,18 @@ create table G_Trade_TradeList (
   RegTime          datetime,
   TradeTime        datetime,
   TradeStatus      tinyint default 0,
-  TradeNO          nvarchar(50) collate Chinese_PRC_CI_AS default '',
+  TradeNO          nvarchar(50) default '',
   ShopID           int default 0,
-  TradeType        nvarchar(20) collate Chinese_PRC_CI_AS default '',
+  TradeType        nvarchar(20) default '',
   CustomerID       int default 0,
-  SndTo            nvarchar(50) collate Chinese_PRC_CI_AS default '',
-  Province         nvarchar(20) collate Chinese_PRC_CI_AS default '',
-  City             nvarchar(50) collate Chinese_PRC_CI_AS default '',
-  Town             nvarchar(50) collate Chinese_PRC_CI_AS default '',
-  Adr              nvarchar(200) collate Chinese_PRC_CI_AS default '',
-  Zip              varchar(20) collate Chinese_PRC_CI_AS default '',
-  Tel              varchar(100) collate Chinese_PRC_CI_AS default '',
-  RegOperator      nvarchar(50) collate Chinese_PRC_CI_AS default '',
+  SndTo            nvarchar(50) default '',
+  Province         nvarchar(20) default '',
+  City             nvarchar(50) default '',
+  Town             nvarchar(50) default '',
+  Adr              nvarchar(200) default '',
+  Zip              varchar(20) default '',
+  Tel              varchar(100) default '',
+  RegOperator      nvarchar(50) default '',
   ConfirmTime      datetime,
   PrintSndBill     tinyint default 0,
   PrintExpress     tinyint default 0,
@@ -1513,15 +1513,15 @@ create table G_Trade_TradeList (
   SndTime          datetime,
   GoodsWeight      float default 0,
   PackagedWeight   float default 0,
-  CustomerRemark   nvarchar(500) collate Chinese_PRC_CI_AS default '',
-  Remark           nvarchar(500) collate Chinese_PRC_CI_AS default '',
+  CustomerRemark   nvarchar(500) default '',
+  Remark           nvarchar(500) default '',
   LogisticID       int default 0,
   PackageID        int,
   PostageTotal     money default 0,
   Postage          money default 0,
-  PostID           varchar(50) collate Chinese_PRC_CI_AS default '',
-  ChargeType       nvarchar(20) collate Chinese_PRC_CI_AS default '',
-  ChargeID         varchar(50) collate Chinese_PRC_CI_AS default '',
+  PostID           varchar(50) default '',
+  ChargeType       nvarchar(20) default '',
+  ChargeID         varchar(50) default '',
   OtherCost        money default 0,
   GoodsTotal       money default 0,
   TaxValue         money default 0,
@@ -1533,25 +1533,25 @@ create table G_Trade_TradeList (
   GoodsCost        money default 0,
   PackageCost      money default 0,
   TotalProfit      money default 0,
-  PriceSpec        nvarchar(50) collate Chinese_PRC_CI_AS default '',
+  PriceSpec        nvarchar(50) default '',
   PriceDis         float default 0,
   GoodsList        ntext,
   TradeFlagID      int default 0,
   DrawbackValue    money default 0,
-  OtherGoods       nvarchar(255) collate Chinese_PRC_CI_AS default '',
+  OtherGoods       nvarchar(255) default '',
   WareHouseID      int default 0,
   bStockOut        bit default 0,
   bManualCHK       bit default 0,
   estimateWeight   float default 0,
   RMB_Value        money,
-  TradeNO2         varchar(50) collate Chinese_PRC_CI_AS default ''
+  TradeNO2         varchar(50) default ''
 );
 create index IX_G_Trade_TradeList_TradeNO on G_Trade_TradeList (TradeNO);
 
 -- Orders, history
 create table G_Trade_TradeList_His (
   TradeID   int not null primary key,
-  TradeNO   varchar(50) collate Chinese_PRC_CI_AS default '',
+  TradeNO   varchar(50) default '',
   RegTime   datetime,
   AllTotal  money default 0
 );
@@ -1560,7 +1560,7 @@ create table G_Trade_TradeList_His (
 create table G_Cfg_RecordFlag (
   FlagID     int not null primary key,
   FlagType   tinyint default 0,
-  FlagName   nvarchar(50) collate Chinese_PRC_CI_AS default '',
+  FlagName   nvarchar(50) default '',
   BGColor    int default 0,
   FontColor  int default 0,
   OrderPos   int default 0
@@ -1571,19 +1571,19 @@ create index IX_G_Cfg_RecordFlag_FlagName on G_Cfg_RecordFlag (FlagName);
 create table G_Cfg_DefineField (
   FieldID         int not null primary key,
   FieldType       tinyint default 0,
-  FieldCaption    nvarchar(50) collate Chinese_PRC_CI_AS default '',
-  ReservedValue1  nvarchar(100) collate Chinese_PRC_CI_AS default '',
-  ReservedValue2  nvarchar(100) collate Chinese_PRC_CI_AS default '',
-  ReservedValue3  nvarchar(100) collate Chinese_PRC_CI_AS default '',
-  ReservedValue4  nvarchar(100) collate Chinese_PRC_CI_AS default '',
-  ReservedValue5  nvarchar(100) collate Chinese_PRC_CI_AS default ''
+  FieldCaption    nvarchar(50) default '',
+  ReservedValue1  nvarchar(100) default '',
+  ReservedValue2  nvarchar(100) default '',
+  ReservedValue3  nvarchar(100) default '',
+  ReservedValue4  nvarchar(100) default '',
+  ReservedValue5  nvarchar(100) default ''
 );
 
 -- System settings
 create table G_Cfg_Sys (
-  CfgKey    varchar(50) collate Chinese_PRC_CI_AS not null primary key,
-  CfgValue  nvarchar(255) collate Chinese_PRC_CI_AS default '',
-  Remark    nvarchar(255) collate Chinese_PRC_CI_AS default ''
+  CfgKey    varchar(50) not null primary key,
+  CfgValue  nvarchar(255) default '',
+  Remark    nvarchar(255) default ''
 );
 
 -- Preset record flags: order flags

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,7 +13,9 @@
 #include "mdbgen/Sample23.h"
 #include "mdbgen/Schema23.h"
 #include "toolkit/FieldModes.h"
+#include "toolkit/SqlText.h"
 #include "targets/SqliteConnection.h"
+#include "targets/SqliteStatement.h"
 
 using namespace zv;
 
@@ -198,4 +201,59 @@ TEST_F(CommandLineTest, CheckOnACleanFilePassesAndCountsTheRowsOfARealRun) {
   std::string counted = Section(check.out, "正式升级将写入3.0的记录数：");
   EXPECT_FALSE(counted.empty()) << check.out;
   EXPECT_EQ(counted, Section(real.out, "写入3.0的记录数："));
+}
+
+namespace {
+
+// The file as any SQLite tool opens it: a plain connection with nothing registered.
+class PlainSqlite {
+ public:
+  explicit PlainSqlite(const std::string& path) { sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr); }
+  ~PlainSqlite() { sqlite3_close(db_); }
+  PlainSqlite(const PlainSqlite&) = delete;
+  PlainSqlite& operator=(const PlainSqlite&) = delete;
+
+  // The rows of a select, each as its cells' texts joined by "|".
+  std::vector<std::string> Rows(const std::string& sql) {
+    SqliteStatement statement(db_, sql);
+    std::vector<std::string> rows;
+    while (statement.Step()) {
+      std::string row;
+      for (int i = 0; i < sqlite3_column_count(statement.Handle()); ++i) {
+        const unsigned char* text = sqlite3_column_text(statement.Handle(), i);
+        row += (i ? "|" : "") + std::string(text ? reinterpret_cast<const char*>(text) : "NULL");
+      }
+      rows.push_back(row);
+    }
+    return rows;
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(CommandLineTest, TheUpgradedFileAnswersEveryQueryOfAPlainSqliteConnection) {
+  ASSERT_EQ(Zv({"init-target", Target()}).code, 0);
+  EXPECT_EQ(PlainSqlite(dir_.File("zv30.db")).Rows("pragma integrity_check"), std::vector<std::string>{"ok"});
+  Outcome run = Upgrade(Sample());
+  ASSERT_EQ(run.code, 0) << run.out;
+
+  PlainSqlite db(dir_.File("zv30.db"));
+  EXPECT_EQ(db.Rows("pragma integrity_check"), std::vector<std::string>{"ok"});
+  std::vector<std::string> shops = db.Rows("select ShopName from G_Cfg_ShopList order by ShopName");
+  ASSERT_EQ(shops.size(), 6u);
+  EXPECT_TRUE(std::is_sorted(shops.begin(), shops.end()));
+  EXPECT_EQ(db.Rows("select count(*) from G_Cfg_ShopList where ShopName='" + QuoteSqlText(shops[0]) + "'"),
+            std::vector<std::string>{"1"});
+  EXPECT_EQ(db.Rows("select min(ShopName) from G_Cfg_ShopList"), std::vector<std::string>{shops[0]});
+  std::vector<std::string> perShop =
+      db.Rows("select s.ShopName, count(*) from G_Trade_TradeList t join G_Cfg_ShopList s on s.ShopID=t.ShopID "
+              "group by s.ShopName order by s.ShopName");
+  EXPECT_FALSE(perShop.empty());
+  std::vector<std::string> goods = db.Rows("select distinct GoodsNO from G_Goods_GoodsList order by GoodsNO");
+  EXPECT_EQ(db.Rows("select a.GoodsNO from G_Goods_GoodsList a join G_Goods_GoodsList b on b.GoodsNO=a.GoodsNO "
+                    "group by a.GoodsNO order by a.GoodsNO"),
+            goods);
 }

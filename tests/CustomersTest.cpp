@@ -26,7 +26,7 @@ class CustomersTest : public StepTest {
 
   Table Settings() {
     return Rows("select CfgKey as A, CfgValue as B, Remark as C from G_Cfg_Sys where CfgKey in "
-                "('ScoreStyle', 'bScore', 'ScoreValue', 'ScoreIncludePostage') order by CfgKey");
+                "('ScoreStyle', 'bScore', 'ScoreValue', 'ScoreIncludePostage') order by lower(CfgKey)");
   }
 
   // The customer's column as text, found by its 2.3 customer id.

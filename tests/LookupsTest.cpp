@@ -50,14 +50,73 @@ TEST_F(LookupsTest, TextsMatchAsTheServerCollationDoesWhileStoredTextsStayUnchan
     const char* value;
     int id;
   } cases[] = {
-      {"Ａbc 茶", 20}, {"ａBC 茶", 20}, {"ａBC 茶   ", 20}, {"Abc 茶", 0}, {" Ａbc 茶", 0},
-      {"XY", 21},      {"xy  ", 21},     {"x Y", 0},          {"ｘＹ", 0},
+      {"Ａbc 茶", 20}, {"ａBC 茶", 20}, {"ａBC 茶   ", 20}, {"Abc 茶", 20}, {" Ａbc 茶", 0},
+      {"XY", 21},      {"xy  ", 21},     {"x Y", 0},          {"ｘＹ", 21},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(LookupId(*db_, "G_Cfg_ProviderList", "ProviderID", "ProviderName", c.value), c.id) << c.value;
   }
   EXPECT_EQ(db_->Select("select ProviderName from G_Cfg_ProviderList where ProviderID=20").rows[0][0],
             Value(std::string("Ａbc 茶 ")));
+}
+
+// Texts a 3.0 server with its default collation (Chinese_PRC_CI_AS) finds equal, and texts it
+// tells apart; each pair is looked up both ways, with only the one row in the table.
+TEST_F(LookupsTest, PairsMatchExactlyWhenTheServerCollationFindsThemEqual) {
+  struct Case {
+    const char* stored;
+    const char* asked;
+    bool match;
+  } cases[] = {
+      {"T恤 ", "t恤", true},          {"Ｔ恤", "T恤", true},           {"ａｂｃ", "ABC", true},
+      {"É", "é", true},               {"淘宝小店 ", "淘宝小店", true}, {"A", "A ", true},
+      {"a b", "ab", false},           {"Ωμέγα Жук", "ωΜΈΓΑ жУК", true}, {"Ǉ", "ǉ", false},
+      {"ŸŽ", "ÿž", true},             {"É", "E", false},               {"e\u0301", "é", false},
+      {"１２３－Ｂ", "123-b", true},  {"カタカナ", "かたかな", true},   {"ｶ", "カ", false},
+      {"a　b", "a b", true},          {"a　", "a", false},             {" a", "a", false},
+      {"茶", "荼", false},            {"", " ", true},                 {"ß", "ss", false},
+  };
+  for (const auto& c : cases) {
+    for (auto [stored, asked] : {std::pair{c.stored, c.asked}, std::pair{c.asked, c.stored}}) {
+      db_->Execute("delete from G_Cfg_ShopList");
+      db_->Execute("insert into G_Cfg_ShopList (ShopID, ShopName) values (7, ?)", {std::string(stored)});
+      EXPECT_EQ(LookupId(*db_, "G_Cfg_ShopList", "ShopID", "ShopName", asked), c.match ? 7 : 0)
+          << "'" << stored << "' asked as '" << asked << "'";
+    }
+  }
+}
+
+// Lookups see every row written after the first lookup of a column: inserts, updates, deletes,
+// the emptying of the table, and not the rows of a write that failed.
+TEST_F(LookupsTest, LookupsFollowTheRowsWrittenAfterThem) {
+  auto shop = [&](const char* name) { return LookupId(*db_, "G_Cfg_ShopList", "ShopID", "ShopName", name); };
+  db_->Execute("insert into G_Cfg_ShopList (ShopID, ShopName) values (5, '小店')");
+  EXPECT_EQ(shop("小店"), 5);
+  db_->Execute("insert into G_Cfg_ShopList (ShopID, ShopName) values (3, 'Shop'), (4, 'ｓｈｏｐ ')");
+  EXPECT_EQ(shop("SHOP"), 3);  // the first of two, in the order written
+  db_->Execute("update G_Cfg_ShopList set ShopName='Other' where ShopID=3");
+  EXPECT_EQ(shop("SHOP"), 4);
+  EXPECT_EQ(shop("other"), 3);
+  db_->Execute("delete from G_Cfg_ShopList where ShopID=4");
+  EXPECT_EQ(shop("shop"), 0);
+  EXPECT_THROW(db_->ExecuteBatch({"insert into G_Cfg_ShopList (ShopID, ShopName) values (9, 'Lost')",
+                                  "insert into G_Cfg_ShopList (ShopID, ShopName) values (5, 'Twice')"}),
+               Error);
+  EXPECT_EQ(shop("lost"), 0);
+  EXPECT_EQ(shop("小店"), 5);
+  db_->Execute("delete from G_Cfg_ShopList");
+  EXPECT_EQ(shop("小店"), 0);
+  EXPECT_EQ(shop("other"), 0);
+}
+
+// Lookups on several columns compare their texts as the server does, their numbers as numbers.
+TEST_F(LookupsTest, LookupsOnSeveralColumnsCompareTheirTextsLikeTheServer) {
+  EXPECT_EQ(LookupGoodsSpec(*db_, "ａ1 ", "红 ").specId, 100);
+  auto spec = [&](std::int64_t goodsId, const char* name) {
+    return FirstMatchingId(*db_, "G_Goods_GoodsSpec", "SpecID", {{"GoodsID", goodsId}, {"SpecName", name}});
+  };
+  EXPECT_EQ(spec(11, "红  "), 110);
+  EXPECT_EQ(spec(12, "红"), 0);
 }
 
 TEST_F(LookupsTest, LookupGoodsSpecFindsSpecsOnlyForMultiSpecGoods) {

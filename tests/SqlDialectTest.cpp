@@ -76,6 +76,7 @@ TEST(SqlDialect, TheSchemaScriptIsTsqlWithTheProcedureInABatchOfItsOwn) {
   EXPECT_NE(script.find("create table G_Trade_TradeList ("), std::string::npos);
   EXPECT_NE(script.find("RecID           int identity(1, 1) primary key,"), std::string::npos);
   EXPECT_EQ(script.find("  integer primary key"), std::string::npos);
+  EXPECT_NE(script.find("  ShopName    nvarchar(50) collate Chinese_PRC_CI_AS default '',\n"), std::string::npos);
   EXPECT_NE(script.find("values (N'ScoreStyle', N'0', N'积分方式');"), std::string::npos);
   EXPECT_NE(script.find("GO\n\nCREATE PROCEDURE G_GetSysID\n  @_TableName varchar(50),\n  @_FieldName varchar(50),\n"
                         "  @nID int OUTPUT\n"),

@@ -22,11 +22,12 @@ std::pair<std::string, std::string> SplitAtSeparator(std::string_view text) {
 
 int LookupClass(Connection& target, int level, int fatherId, const std::string& name) {
   if (level == 0) {
-    return FirstId(target, "select ClassID from G_Goods_GoodsClass where ClassLevel=0 and ClassName=?", {name},
-                   "ClassID");
+    return FirstMatchingId(target, "G_Goods_GoodsClass", "ClassID",
+                           {{"ClassLevel", std::int64_t{0}}, {"ClassName", name}});
   }
-  return FirstId(target, "select ClassID from G_Goods_GoodsClass where ClassLevel=? and FatherID=? and ClassName=?",
-                 {std::int64_t{level}, std::int64_t{fatherId}, name}, "ClassID");
+  return FirstMatchingId(
+      target, "G_Goods_GoodsClass", "ClassID",
+      {{"ClassLevel", std::int64_t{level}}, {"FatherID", std::int64_t{fatherId}}, {"ClassName", name}});
 }
 
 int ResolveNames(Connection& target, std::string_view path, int separators) {
@@ -46,8 +47,8 @@ int ResolveNames(Connection& target, std::string_view path, int separators) {
 
 int LookupParentClassId(Connection& target, std::int64_t level, std::string_view fatherCode) {
   if (level < 1) return 0;
-  return FirstId(target, "select ClassID from G_Goods_GoodsClass where ClassLevel=? and ClassID2=?",
-                 {level - 1, std::string(fatherCode)}, "ClassID");
+  return FirstMatchingId(target, "G_Goods_GoodsClass", "ClassID",
+                         {{"ClassLevel", level - 1}, {"ClassID2", std::string(fatherCode)}});
 }
 
 int CountSeparators(std::string_view text, std::string_view separator) {

@@ -5,6 +5,7 @@
 #include "targets/IdCounters.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace zv {
 namespace {
@@ -18,7 +19,7 @@ bool IntegerOf(sqlite3_value* value, std::int64_t& out) {
 
 }  // namespace
 
-IdCounters::IdCounters(sqlite3* db) : db_(db) {}
+IdCounters::IdCounters(std::function<void()> watchRows) : watchRows_(std::move(watchRows)) {}
 
 IdCounters::Counter* IdCounters::Find(const std::string& table, int column) {
   auto found = counters_.find(table);
@@ -33,19 +34,13 @@ std::int64_t IdCounters::Highest(const std::string& table, int column, const std
   std::int64_t highest = read();
   // Watching rows only from here on leaves "delete from" its quick way of emptying a table
   // until then (it has no rows to show a hook).
-  if (counters_.empty()) sqlite3_preupdate_hook(db_, OnChange, this);
+  watchRows_();
   counters_[table].push_back({column, highest});
   return highest;
 }
 
 void IdCounters::Raise(const std::string& table, int column, std::int64_t id) {
   if (Counter* counter = Find(table, column)) counter->highest = std::max(counter->highest, id);
-}
-
-void IdCounters::OnChange(void* self, sqlite3* db, int op, const char*, const char* table, sqlite3_int64,
-                          sqlite3_int64) {
-  auto* counters = static_cast<IdCounters*>(self);
-  if (!counters->counters_.empty()) counters->Change(db, op, table);
 }
 
 void IdCounters::Change(sqlite3* db, int op, const char* table) {

@@ -17,7 +17,8 @@ namespace zv {
 // give them, without that read.
 class IdCounters {
  public:
-  explicit IdCounters(sqlite3* db);  // its hook ends with the connection
+  // `watchRows` starts the connection's pre-update hook, which then calls Change.
+  explicit IdCounters(std::function<void()> watchRows);
   IdCounters(const IdCounters&) = delete;
   IdCounters& operator=(const IdCounters&) = delete;
 
@@ -26,6 +27,8 @@ class IdCounters {
   std::int64_t Highest(const std::string& table, int column, const std::function<std::int64_t()>& read);
   // An id was handed out.
   void Raise(const std::string& table, int column, std::int64_t id);
+  // A row is inserted, updated or deleted (called from the pre-update hook).
+  void Change(sqlite3* db, int op, const char* table);
 
  private:
   struct Counter {
@@ -33,12 +36,9 @@ class IdCounters {
     std::int64_t highest;
   };
 
-  static void OnChange(void* self, sqlite3* db, int op, const char* database, const char* table,
-                       sqlite3_int64 oldKey, sqlite3_int64 newKey);
-  void Change(sqlite3* db, int op, const char* table);
   Counter* Find(const std::string& table, int column);
 
-  sqlite3* db_;
+  std::function<void()> watchRows_;
   std::unordered_map<std::string, std::vector<Counter>> counters_;  // by table, as the schema names it
 };
 

@@ -26,6 +26,10 @@ class OdbcConnection : public Connection {
   std::int64_t Execute(const std::string& sql, const std::vector<Value>& params = {}) override;
   std::int64_t ExecuteUntimed(const std::string& sql) override;
   void ExecuteBatch(const std::vector<std::string>& statements) override;
+  ResultSet SelectFirstMatching(const std::string& table, const std::string& columns,
+                                const std::vector<ColumnEquals>& conditions) override {
+    return SelectFirstMatchingWith(table, columns, conditions, dialect_.TextCollation());
+  }
   void CallProcedure(const std::string& name, std::vector<ProcedureParam>& params) override;
   const TableInfo& Table(const std::string& name) override;
   std::uint64_t StatementsSent() const override { return sent_; }

@@ -2,6 +2,7 @@
 
 #include <regex>
 
+#include "targets/ServerCollation.h"
 #include "toolkit/AsciiCase.h"
 #include "toolkit/Error.h"
 #include "toolkit/SqlText.h"
@@ -22,6 +23,7 @@ const std::string& PlainName(const std::string& name) {
 class SqlServer : public SqlDialect {
  public:
   std::string Translate(std::string_view sql) const override { return std::string(sql); }
+  std::string TextCollation() const override { return {}; }
   bool MoneyAsTicks() const override { return false; }
 
   ProcedureText CallProcedure(const std::string& name, const std::vector<ProcedureParam>& params) const override {
@@ -57,6 +59,7 @@ class SqlServer : public SqlDialect {
 class Embedded : public SqlDialect {
  public:
   std::string Translate(std::string_view sql) const override { return TranslateToSqlite(sql); }
+  std::string TextCollation() const override { return std::string(" collate ") + kServerCollation; }
   bool MoneyAsTicks() const override { return true; }
 
   // G_GetSysID's promise: every id above every id handed out before for that table and

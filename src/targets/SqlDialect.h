@@ -22,6 +22,9 @@ class SqlDialect {
   virtual ~SqlDialect() = default;
   // The steps' SQL Server text in the database's own words.
   virtual std::string Translate(std::string_view sql) const = 0;
+  // What follows a comparison with a text so that it compares as the 3.0 server does: the
+  // server's columns carry its collation themselves, the stand-in's declare none.
+  virtual std::string TextCollation() const = 0;
   // Money stored as a count of ten-thousandths (true) or as a decimal of four places.
   virtual bool MoneyAsTicks() const = 0;
   virtual ProcedureText CallProcedure(const std::string& name, const std::vector<ProcedureParam>& params) const = 0;

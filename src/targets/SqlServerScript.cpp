@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "targets/EmbeddedSchemaText.h"
+#include "targets/ServerCollation.h"
 
 namespace zv {
 namespace {
@@ -64,9 +65,12 @@ std::string NationalLiterals(std::string_view line) {
 }
 
 // The schema description in SQL Server's words: a self-numbering key is an identity
-// column, and preset texts are national literals.
+// column, text columns compare by the 3.0 server's collation, and preset texts are national
+// literals.
 std::string SchemaInTsql() {
   static const std::regex kSelfNumbering(R"(\binteger primary key\b)");
+  static const std::regex kTextType(R"(\b(n?varchar\(\d+\)))");
+  static const std::string kCollated = std::string("$1 collate ") + kServerCollation;
   std::string_view text = kEmbeddedSchemaText;
   std::string out;
   std::size_t pos = 0;
@@ -74,7 +78,10 @@ std::string SchemaInTsql() {
     std::size_t end = std::min(text.find('\n', pos), text.size());
     std::string line(text.substr(pos, end - pos));
     if (line.starts_with("insert ")) line = NationalLiterals(line);
-    else if (!line.starts_with("--")) line = std::regex_replace(line, kSelfNumbering, "int identity(1, 1) primary key");
+    else if (!line.starts_with("--")) {
+      line = std::regex_replace(line, kSelfNumbering, "int identity(1, 1) primary key");
+      line = std::regex_replace(line, kTextType, kCollated);
+    }
     out += line + '\n';
     pos = end + 1;
   }

@@ -1,3 +1,7 @@
+// Debian's SQLite has the pre-update hook built in; its header declares it only when asked.
+#define SQLITE_ENABLE_PREUPDATE_HOOK 1
+#include <sqlite3.h>
+
 #include "targets/SqliteConnection.h"
 
 #include <algorithm>
@@ -67,6 +71,7 @@ SqliteConnection::SqliteConnection(const std::string& path, bool create) {
     throw Error("无法打开内嵌的3.0数据库 " + path + "：" + message);
   }
   sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+  // For the SQL this connection sends; the file itself names no collation.
   sqlite3_create_collation_v2(db_, kServerCollation, SQLITE_UTF8, nullptr, CompareForCollation, nullptr);
   try {
     // WAL with synchronous=NORMAL: each statement commits on its own and survives a crash
@@ -75,7 +80,7 @@ SqliteConnection::SqliteConnection(const std::string& path, bool create) {
     Run("pragma synchronous=normal");
     Run("pragma foreign_keys=off");
     batch_ = CommitBatch(db_);
-    counters_ = std::make_unique<IdCounters>(db_);
+    counters_ = std::make_unique<IdCounters>([this] { WatchRows(); });
   } catch (...) {
     sqlite3_close(db_);
     throw;
@@ -92,9 +97,31 @@ void SqliteConnection::Run(const char* sql) { ExecSqlite(db_, sql); }
 
 void SqliteConnection::RunScript(const std::string& script) {
   batch_.Commit();
-  Transaction transaction(db_, "begin");
-  Run(script.c_str());
-  transaction.Commit();
+  try {
+    Transaction transaction(db_, "begin");
+    Run(script.c_str());
+    transaction.Commit();
+  } catch (...) {
+    textKeys_.Forget();  // it saw rows that were rolled back
+    throw;
+  }
+}
+
+// One hook for what keeps in step with the rows written: the id counters and the text keys.
+// Started only when either holds something, so that "delete from" keeps its quick way of
+// emptying a table until then.
+void SqliteConnection::WatchRows() {
+  if (watchingRows_) return;
+  sqlite3_preupdate_hook(db_, OnRowChange, this);
+  watchingRows_ = true;
+  statements_.clear();  // a "delete from" prepared before would still empty its table unseen
+}
+
+void SqliteConnection::OnRowChange(void* self, sqlite3* db, int op, const char*, const char* table,
+                                   sqlite3_int64 oldRow, sqlite3_int64 newRow) {
+  auto* connection = static_cast<SqliteConnection*>(self);
+  connection->counters_->Change(db, op, table);
+  connection->textKeys_.Change(db, op, table, oldRow, newRow);
 }
 
 SqliteConnection::Prepared& SqliteConnection::Prepare(const std::string& sql) {
@@ -176,6 +203,7 @@ void SqliteConnection::InBatch(Write write) {
   try {
     write();
   } catch (...) {
+    textKeys_.Forget();  // it saw rows that were rolled back
     batch_.CommitQuietly();
     throw;
   }
@@ -194,6 +222,45 @@ void SqliteConnection::ExecuteBatch(const std::vector<std::string>& statements) 
     for (const auto& sql : statements) Step(sql, {});
     savepoint.Commit();
   });
+}
+
+// The position of the one condition's column when it compares a text of the table.
+std::optional<int> SqliteConnection::TextColumnOf(const std::vector<ColumnEquals>& conditions,
+                                                  const TableInfo& table) const {
+  if (conditions.size() != 1 || !std::holds_alternative<std::string>(conditions[0].value)) return std::nullopt;
+  auto column = std::find_if(table.columns.begin(), table.columns.end(),
+                             [&](const ColumnInfo& c) { return SameName(c.name, conditions[0].column); });
+  if (column == table.columns.end()) return std::nullopt;
+  return static_cast<int>(column - table.columns.begin());
+}
+
+void SqliteConnection::ReadColumn(const std::string& table, const std::string& column,
+                                  const TextKeyIndex::AddRow& add) {
+  SqliteStatement read(db_, "select rowid, " + QuoteIdentifier(column) + " from " + QuoteIdentifier(table));
+  ++sent_;
+  while (read.Step()) {
+    sqlite3_stmt* stmt = read.Handle();
+    if (sqlite3_column_type(stmt, 1) == SQLITE_NULL) continue;
+    auto text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1));
+    add(sqlite3_column_int64(stmt, 0), {text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, 1))});
+  }
+}
+
+// The row is found by its rowid; a rowid of NULL finds none but still checks the columns.
+ResultSet SqliteConnection::SelectFirstMatching(const std::string& table, const std::string& columns,
+                                                const std::vector<ColumnEquals>& conditions) {
+  const TableInfo& info = Table(table);
+  std::optional<int> position = TextColumnOf(conditions, info);
+  if (!position) {
+    return SelectFirstMatchingWith(table, columns, conditions, std::string(" collate ") + kServerCollation);
+  }
+  WatchRows();
+  const std::string& column = info.columns[static_cast<std::size_t>(*position)].name;
+  std::optional<sqlite3_int64> row =
+      textKeys_.FirstRow(info.name, *position, std::get<std::string>(conditions[0].value),
+                         [&](const TextKeyIndex::AddRow& add) { ReadColumn(info.name, column, add); });
+  return Select("select " + columns + " from " + QuoteIdentifier(info.name) + " where rowid=?",
+                {row ? Value(std::int64_t{*row}) : Value()});
 }
 
 const TableInfo& SqliteConnection::Table(const std::string& name) {

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -10,6 +11,7 @@
 #include "targets/CommitBatch.h"
 #include "targets/IdCounters.h"
 #include "targets/SqliteStatement.h"
+#include "targets/TextKeyIndex.h"
 
 namespace zv {
 
@@ -27,6 +29,10 @@ class SqliteConnection : public Connection {
   ResultSet Select(const std::string& sql, const std::vector<Value>& params = {}) override;
   std::int64_t Execute(const std::string& sql, const std::vector<Value>& params = {}) override;
   void ExecuteBatch(const std::vector<std::string>& statements) override;
+  // Texts compare as the 3.0 server compares them: a lookup by one text column is answered
+  // from a TextKeyIndex, others by SQL with the server's comparison registered under its name.
+  ResultSet SelectFirstMatching(const std::string& table, const std::string& columns,
+                                const std::vector<ColumnEquals>& conditions) override;
   void CallProcedure(const std::string& name, std::vector<ProcedureParam>& params) override;
   const TableInfo& Table(const std::string& name) override;
   std::uint64_t StatementsSent() const override { return sent_; }
@@ -50,6 +56,11 @@ class SqliteConnection : public Connection {
   std::int64_t ReadHighestId(const TableInfo& table, const ColumnInfo& column);
   int GetSysId(const std::string& table, const std::string& field);
   void Run(const char* sql);
+  std::optional<int> TextColumnOf(const std::vector<ColumnEquals>& conditions, const TableInfo& table) const;
+  void ReadColumn(const std::string& table, const std::string& column, const TextKeyIndex::AddRow& add);
+  void WatchRows();
+  static void OnRowChange(void* self, sqlite3* db, int op, const char* database, const char* table,
+                          sqlite3_int64 oldRow, sqlite3_int64 newRow);
 
   sqlite3* db_ = nullptr;
   std::unordered_map<std::string, Prepared> statements_;
@@ -57,6 +68,8 @@ class SqliteConnection : public Connection {
   std::uint64_t sent_ = 0;
   CommitBatch batch_{nullptr};
   std::unique_ptr<IdCounters> counters_;
+  TextKeyIndex textKeys_;
+  bool watchingRows_ = false;
 };
 
 }  // namespace zv

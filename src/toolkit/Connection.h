@@ -30,6 +30,13 @@ struct ProcedureParam {
   bool output = false;
 };
 
+// A condition of a lookup: the column holds the value. A text holds it as the 3.0 server
+// compares texts (its default collation), whatever the database keeps it in.
+struct ColumnEquals {
+  std::string column;
+  Value value;
+};
+
 // A database the record-set layer works on. Values travel as bound parameters ("?").
 class Connection {
  public:
@@ -43,6 +50,11 @@ class Connection {
   virtual std::int64_t ExecuteUntimed(const std::string& sql) { return Execute(sql); }
   // Several statements run as one batch: all of them or, on an error, none.
   virtual void ExecuteBatch(const std::vector<std::string>& statements) = 0;
+  // `columns` (a select list) of the first row of `table`, as the database returns them,
+  // that meets every condition; no row when none does. Table and column names are the
+  // program's own; the values are bound.
+  virtual ResultSet SelectFirstMatching(const std::string& table, const std::string& columns,
+                                        const std::vector<ColumnEquals>& conditions);
   virtual void CallProcedure(const std::string& name, std::vector<ProcedureParam>& params) = 0;
   // The columns and key of a table, fetched once per connection; an error for a missing table.
   virtual const TableInfo& Table(const std::string& name) = 0;
@@ -54,6 +66,12 @@ class Connection {
 
   // The texts written through this connection that were cut to fit their columns.
   RecordTally& TextCuts() { return textCuts_; }
+
+ protected:
+  // SelectFirstMatching as "select <columns> from <table> where c1=? and c2=?", with every
+  // comparison of a text followed by `textCollation` (a collate clause, or nothing).
+  ResultSet SelectFirstMatchingWith(const std::string& table, const std::string& columns,
+                                    const std::vector<ColumnEquals>& conditions, const std::string& textCollation);
 
  private:
   RecordTally textCuts_;

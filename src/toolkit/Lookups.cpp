@@ -10,14 +10,14 @@ namespace zv {
 namespace {
 
 int AsId(Field field) { return static_cast<int>(field.AsInteger()); }
+int AsId(const Value& value) { return static_cast<int>(modes::ReadInteger(value)); }
 
 }  // namespace
 
-int FirstId(Connection& target, std::string sql, std::vector<Value> params, const std::string& column) {
-  Query query(target);
-  query.SetSql(std::move(sql), std::move(params));
-  query.Open();
-  return query.IsEmpty() ? 0 : AsId(query.FieldByName(column));
+int FirstMatchingId(Connection& target, const std::string& table, const std::string& column,
+                    const std::vector<ColumnEquals>& conditions) {
+  ResultSet found = target.SelectFirstMatching(table, column, conditions);
+  return found.rows.empty() ? 0 : AsId(found.rows[0][0]);
 }
 
 int AllocateSysId(Connection& target, const std::string& table, const std::string& field) {
@@ -35,8 +35,7 @@ int AllocateSysId(Connection& target, const std::string& table, const std::strin
 // Table and column names are the steps' own constants; the value is bound, never pasted.
 int LookupId(Connection& target, const std::string& table, const std::string& resultField,
              const std::string& keyField, std::string_view value) {
-  return FirstId(target, "select " + resultField + " from " + table + " where " + keyField + "=?",
-                 {std::string(value)}, resultField);
+  return FirstMatchingId(target, table, resultField, {{keyField, std::string(value)}});
 }
 
 int LookupId(UpgradeContext& context, const std::string& table, const std::string& resultField,
@@ -49,14 +48,13 @@ int LookupId(UpgradeContext& context, const std::string& table, const std::strin
 
 GoodsSpecIds LookupGoodsSpec(Connection& target, std::string_view goodsNo, std::string_view specName) {
   GoodsSpecIds ids;
-  Query query(target);
-  query.SetSql("select GoodsID,bMultiSpec from G_Goods_GoodsList where GoodsNO=?", {std::string(goodsNo)});
-  query.Open();
-  if (query.IsEmpty()) return ids;
-  ids.goodsId = AsId(query.FieldByName("GoodsID"));
-  if (!query.FieldByName("bMultiSpec").AsBoolean()) return ids;
-  ids.specId = FirstId(target, "select SpecID from G_Goods_GoodsSpec where GoodsID=? and SpecName=?",
-                       {std::int64_t{ids.goodsId}, std::string(specName)}, "SpecID");
+  ResultSet goods =
+      target.SelectFirstMatching("G_Goods_GoodsList", "GoodsID,bMultiSpec", {{"GoodsNO", std::string(goodsNo)}});
+  if (goods.rows.empty()) return ids;
+  ids.goodsId = AsId(goods.rows[0][0]);
+  if (!modes::ReadBoolean(goods.rows[0][1])) return ids;
+  ids.specId = FirstMatchingId(target, "G_Goods_GoodsSpec", "SpecID",
+                               {{"GoodsID", std::int64_t{ids.goodsId}}, {"SpecName", std::string(specName)}});
   return ids;
 }
 
@@ -77,8 +75,7 @@ int DefaultWarehouseId(UpgradeContext& context) {
 
 int LookupPositionId(Connection& target, std::string_view name) {
   if (name.empty()) return 0;
-  return FirstId(target, "select PositionsID from G_Cfg_PositionsList where PositionsName=?", {std::string(name)},
-                 "PositionsID");
+  return FirstMatchingId(target, "G_Cfg_PositionsList", "PositionsID", {{"PositionsName", std::string(name)}});
 }
 
 }  // namespace zv

@@ -9,8 +9,10 @@
 // Id allocation and the lookups several steps share. A lookup that finds nothing yields 0.
 namespace zv {
 
-// The first row's `column` of a select ("?" marks take `params`), or 0 when it has no row.
-int FirstId(Connection& target, std::string sql, std::vector<Value> params, const std::string& column);
+// `column` of the first row of `table` that meets every condition (texts compare as the 3.0
+// server compares them), or 0 when no row does (or it holds NULL).
+int FirstMatchingId(Connection& target, const std::string& table, const std::string& column,
+                    const std::vector<ColumnEquals>& conditions);
 
 // A new id for the table's id column from the 3.0 procedure G_GetSysID.
 int AllocateSysId(Connection& target, const std::string& table, const std::string& field);

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "targets/EmbeddedTarget.h"
-#include "targets/ServerCollation.h"
 #include "toolkit/AsciiCase.h"
 #include "toolkit/SqlText.h"
 #include "upgrade/TargetReset.h"
@@ -22,7 +21,6 @@ class Database {
  public:
   explicit Database(const std::string& path) {
     if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) Fail(path);
-    sqlite3_create_collation_v2(db_, zv::kServerCollation, SQLITE_UTF8, nullptr, Compare, nullptr);
     Run("pragma journal_mode=wal");
     Run("pragma synchronous=normal");
   }
@@ -43,10 +41,6 @@ class Database {
   }
 
  private:
-  static int Compare(void*, int sizeA, const void* a, int sizeB, const void* b) {
-    return zv::CompareLikeServer({static_cast<const char*>(a), static_cast<std::size_t>(sizeA)},
-                                 {static_cast<const char*>(b), static_cast<std::size_t>(sizeB)});
-  }
   sqlite3* db_ = nullptr;
 };
 
