@@ -1,6 +1,11 @@
 #include "app/CommandLine.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -256,4 +261,186 @@ TEST_F(CommandLineTest, TheUpgradedFileAnswersEveryQueryOfAPlainSqliteConnection
   EXPECT_EQ(db.Rows("select a.GoodsNO from G_Goods_GoodsList a join G_Goods_GoodsList b on b.GoodsNO=a.GoodsNO "
                     "group by a.GoodsNO order by a.GoodsNO"),
             goods);
+}
+
+namespace {
+
+// Something holding the 3.0 database while a run starts, let go when destroyed.
+using Hold = std::shared_ptr<void>;
+
+Hold HoldAsAnUpgrade(const std::string& path) {
+  auto run = std::make_shared<SqliteConnection>(path);
+  run->HoldForRun();
+  return run;
+}
+
+// Another program writing into the database, as the sqlite3 shell inside "begin immediate".
+Hold HoldAsAWriter(const std::string& path) {
+  sqlite3* db = nullptr;
+  sqlite3_open(path.c_str(), &db);
+  sqlite3_exec(db, "begin immediate", nullptr, nullptr, nullptr);
+  return Hold(db, [](void* held) { sqlite3_close(static_cast<sqlite3*>(held)); });
+}
+
+struct HolderCase {
+  const char* name;
+  Hold (*hold)(const std::string& path);
+  const char* refusal;
+};
+
+class HeldTargetTest : public CommandLineTest, public ::testing::WithParamInterface<HolderCase> {};
+
+}  // namespace
+
+// Refused at once, before anything is emptied; allowed again once the holder lets go.
+TEST_P(HeldTargetTest, ARunIsRefusedWhileTheTargetIsHeldAndAllowedAfter) {
+  ASSERT_EQ(Zv({"init-target", Target()}).code, 0);
+  ASSERT_EQ(Upgrade(Sample()).code, 0);
+  std::vector<std::string> orders = Texts("select TradeNO from G_Trade_TradeList order by TradeNO");
+  {
+    Hold held = GetParam().hold(dir_.File("zv30.db"));
+    Outcome refused = Upgrade(Sample());
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_EQ(refused.out.rfind("3.0版本数据库正在使用中！\n", 0), 0u) << refused.out;
+    EXPECT_NE(refused.out.find(GetParam().refusal), std::string::npos) << refused.out;
+    EXPECT_NE(refused.out.find(dir_.File("zv30.db")), std::string::npos) << refused.out;
+    EXPECT_EQ(refused.out.find("清空数据表"), std::string::npos) << refused.out;
+  }
+  EXPECT_EQ(Texts("select TradeNO from G_Trade_TradeList order by TradeNO"), orders);
+  Outcome after = Upgrade(Sample());
+  EXPECT_EQ(after.code, 0) << after.out;
+  EXPECT_EQ(Texts("select TradeNO from G_Trade_TradeList order by TradeNO"), orders);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Holders, HeldTargetTest,
+    ::testing::Values(HolderCase{"AnotherUpgrade", HoldAsAnUpgrade, "另一个升级正在使用3.0数据库"},
+                      HolderCase{"AProgramWriting", HoldAsAWriter, "正忙，另一个程序正在使用它"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The lock goes with the process that held it, however it ends: no stale lock after a crash.
+TEST_F(CommandLineTest, ARunKilledWhileHoldingTheTargetLeavesItFree) {
+  ASSERT_EQ(Zv({"init-target", Target()}).code, 0);
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  pid_t first = fork();
+  if (first == 0) {
+    close(ready[0]);
+    try {
+      Hold held = HoldAsAnUpgrade(dir_.File("zv30.db"));
+      (void)!write(ready[1], "h", 1);
+      pause();
+    } catch (...) {
+    }
+    _exit(1);
+  }
+  close(ready[1]);
+  char held = 0;
+  ASSERT_EQ(read(ready[0], &held, 1), 1);
+  close(ready[0]);
+  EXPECT_EQ(Upgrade(Sample()).code, 1);
+  kill(first, SIGKILL);
+  waitpid(first, nullptr, 0);
+  Outcome after = Upgrade(Sample());
+  EXPECT_EQ(after.code, 0) << after.out;
+}
+
+namespace {
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+std::uint16_t Le16(const std::string& bytes, std::size_t at) {
+  return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1]) << 8);
+}
+
+// Damages the row holding `marker` (a text only it holds) so that libmdb passes over it
+// while its table's count still holds it: its entry in its page's row table is flagged as
+// Access flags a deleted row.
+void DamageRowHolding(const std::string& path, const std::string& marker) {
+  constexpr std::size_t kPage = 4096, kRowCount = 12;
+  std::string bytes = ReadBytes(path);
+  std::size_t at = bytes.find(marker);
+  ASSERT_NE(at, std::string::npos);
+  std::size_t page = at / kPage * kPage, inPage = at % kPage, end = kPage;
+  for (std::size_t row = 0; row < Le16(bytes, page + kRowCount); ++row) {
+    std::size_t entry = page + kRowCount + 2 + 2 * row;
+    std::size_t start = Le16(bytes, entry) & 0x1FFF;
+    if (start <= inPage && inPage < end) {
+      bytes[entry + 1] = static_cast<char>(bytes[entry + 1] | 0x40);
+      std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+      return;
+    }
+    end = start;
+  }
+  FAIL() << "no row holds " << marker;
+}
+
+}  // namespace
+
+// A row the reader cannot read stops the run before the reset, and the trial run lists it:
+// the table and both counts.
+TEST_F(CommandLineTest, ARowTheReaderPassesOverStopsTheRunWithBothCounts) {
+  mdbgen::JetDatabase sample = mdbgen::MakeSample23();
+  SetCell(sample, "kx_TradeGoods", 3, "Remark", std::string("DAMAGED-ROW"));
+  mdbgen::WriteJet4(sample, dir_.File("damaged.mdb"));
+  DamageRowHolding(dir_.File("damaged.mdb"), "DAMAGED-ROW");
+  const std::string why = "2.3数据库的 kx_TradeGoods 记有 " + std::to_string(mdbgen::FindTable(sample, "kx_TradeGoods").rows.size()) +
+                          " 条记录，只读出 " + std::to_string(mdbgen::FindTable(sample, "kx_TradeGoods").rows.size() - 1) + " 条";
+
+  Outcome check = Zv({"check", "--source", dir_.File("damaged.mdb")});
+  EXPECT_EQ(check.code, 1) << check.out;
+  EXPECT_NE(check.out.find(why), std::string::npos) << check.out;
+  EXPECT_NE(check.out.find("检查未通过"), std::string::npos) << check.out;
+
+  ASSERT_EQ(Zv({"init-target", Target()}).code, 0);
+  ASSERT_EQ(Upgrade(Sample()).code, 0);
+  std::vector<std::string> lines = Texts("select count(*) from G_Trade_GoodsList");
+  Outcome real = Upgrade(dir_.File("damaged.mdb"));
+  EXPECT_EQ(real.code, 1);
+  EXPECT_EQ(real.out.rfind("2.3版本数据不完整，升级没有开始！\n  " + why, 0), 0u) << real.out;
+  EXPECT_EQ(Texts("select count(*) from G_Trade_GoodsList"), lines);
+}
+
+// A column the tasks read and the 2.3 file lacks is named before anything in 3.0 is touched.
+TEST_F(CommandLineTest, AMissingColumnIsFoundBeforeTheReset) {
+  mdbgen::JetDatabase sample = mdbgen::MakeSample23();
+  mdbgen::JetTable& shops = mdbgen::FindTable(sample, "kx_Shop");
+  for (std::size_t i = 0; i < shops.columns.size(); ++i) {
+    if (shops.columns[i].name != "Linkman") continue;
+    shops.columns.erase(shops.columns.begin() + static_cast<std::ptrdiff_t>(i));
+    for (Row& row : shops.rows) row.erase(row.begin() + static_cast<std::ptrdiff_t>(i));
+    break;
+  }
+  mdbgen::WriteJet4(sample, dir_.File("nolinkman.mdb"));
+  ASSERT_EQ(Zv({"init-target", Target()}).code, 0);
+  ASSERT_EQ(Upgrade(Sample()).code, 0);
+  std::vector<std::string> shopRows = Texts("select ShopID, ShopName from G_Cfg_ShopList order by ShopID");
+  Outcome real = Upgrade(dir_.File("nolinkman.mdb"));
+  EXPECT_EQ(real.code, 1);
+  EXPECT_EQ(real.out, "2.3版本数据不完整，升级没有开始！\n  2.3数据库的 kx_Shop 中没有列 Linkman\n");
+  EXPECT_EQ(Texts("select ShopID, ShopName from G_Cfg_ShopList order by ShopID"), shopRows);
+}
+
+// A new embedded database that cannot be written whole (here: files may not grow past a
+// few pages, as on a full disk) leaves no file behind, and says why in Chinese.
+TEST_F(CommandLineTest, InitTargetThatFailsLeavesNothingBehind) {
+  pid_t child = fork();
+  if (child == 0) {
+    rlimit small{64 * 1024, 64 * 1024};
+    setrlimit(RLIMIT_FSIZE, &small);
+    signal(SIGXFSZ, SIG_IGN);
+    Outcome failed = Zv({"init-target", Target()});
+    bool chinese = failed.out.find("3.0数据库") != std::string::npos;
+    _exit(failed.code == 1 && chinese ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  for (const auto& entry : std::filesystem::directory_iterator(dir_.File(""))) {
+    EXPECT_TRUE(entry.path().filename() == "db23.mdb") << entry.path();
+  }
+  EXPECT_EQ(Zv({"init-target", Target()}).code, 0);
 }

@@ -19,6 +19,7 @@
 #include "targets/EmbeddedTarget.h"
 #include "targets/SqlServerScript.h"
 #include "targets/SqlServerTarget.h"
+#include "toolkit/Error.h"
 #include "toolkit/FieldModes.h"
 #include "toolkit/SqlText.h"
 #include "upgrade/TargetReset.h"
@@ -57,6 +58,10 @@ class RecordingConnection : public Connection {
   }
   const TableInfo& Table(const std::string& name) override { return target_->Table(name); }
   std::uint64_t StatementsSent() const override { return target_->StatementsSent(); }
+  void HoldForRun() override {
+    texts_.insert(SqlServerDialect().HoldForRun());
+    target_->HoldForRun();
+  }
 
  private:
   std::unique_ptr<Connection> target_;
@@ -219,4 +224,39 @@ TEST_F(OdbcUpgrade, IntoSqlServerTheSampleGivesTheRowsOfTheEmbeddedRun) {
   Upgrade server = UpgradeSample(Sample(), tables_, [&] { return OpenSqlServer(*address); });
   ExpectSameRows(embedded_, server);
   Report("SQL Server", server);
+}
+
+namespace {
+
+// The embedded dialect but for the answer its run lock gives.
+class LockAnswer : public SqlDialect {
+ public:
+  explicit LockAnswer(std::string answer) : answer_(std::move(answer)) {}
+  std::string Translate(std::string_view sql) const override { return EmbeddedDialect().Translate(sql); }
+  bool MoneyAsTicks() const override { return true; }
+  ProcedureText CallProcedure(const std::string& name, const std::vector<ProcedureParam>& params) const override {
+    return EmbeddedDialect().CallProcedure(name, params);
+  }
+  std::string HoldForRun() const override { return answer_; }
+
+ private:
+  std::string answer_;
+};
+
+}  // namespace
+
+// sp_getapplock answers 0 or 1 when it grants the lock, a negative number when another
+// session holds it: then the run does not start.
+TEST(OdbcUpgradeLock, ANegativeAnswerOfTheLockRefusesTheRun) {
+  TempDir dir;
+  CreateEmbeddedTarget(dir.File("odbc.db"), false);
+  for (auto [answer, refused] : {std::pair{"select 0", false}, {"select 1", false}, {"select -1", true}}) {
+    LockAnswer dialect(answer);
+    OdbcConnection target(SqliteOdbcConnectionString(dir.File("odbc.db")), dialect);
+    if (refused) {
+      EXPECT_THROW(target.HoldForRun(), Error) << answer;
+    } else {
+      EXPECT_NO_THROW(target.HoldForRun()) << answer;
+    }
+  }
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "StepTest.h"
+#include "targets/SqliteConnection.h"
 #include "toolkit/Error.h"
 #include "upgrade/StandardOpener.h"
 #include "upgrade/UpgradeDriver.h"
@@ -76,5 +77,40 @@ INSTANTIATE_TEST_SUITE_P(Ends, RunEndTest,
                          ::testing::Values(EndCase{"AnError", "12,5", 0, {{"G001"}, {"G002"}, {"G003"}}},
                                            EndCase{"AStop", "0", 3, {{"G001"}, {"G002"}}}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Counts, each time a task shows 完毕, the goods rows another connection sees.
+class DoneWatchingView : public StoppingView {
+ public:
+  explicit DoneWatchingView(std::string path) : StoppingView(0), path_(std::move(path)) {}
+
+  void SetTaskStatus(int, std::string_view status) override {
+    if (status != "完毕") return;
+    SqliteConnection other(path_);
+    goodsSeen.push_back(modes::ReadInteger(other.Select("select count(*) from G_Goods_GoodsList").rows.at(0).at(0)));
+  }
+
+  std::vector<std::int64_t> goodsSeen;
+
+ private:
+  std::string path_;
+};
+
+class TaskEndTest : public StepTest {};
+
+// A task shows 完毕 only once its rows are committed: a crash after it loses none of them.
+TEST_F(TaskEndTest, ATaskShownDoneHasItsRowsInTheDatabase) {
+  AddGoods("G001");
+  AddGoods("G002");
+  mdbgen::WriteJet4(source_, dir_.File("db23.mdb"));
+  UpgradeSettings settings;
+  settings.server = "sqlite:" + dir_.File("zv30.db");
+  settings.sourceFile = dir_.File("db23.mdb");
+  settings.sourceDbPassword = "pelmur";
+  StandardOpener opener;
+  DoneWatchingView view(dir_.File("zv30.db"));
+  UpgradeDriver driver(view, opener);
+  ASSERT_TRUE(driver.Run(settings));
+  EXPECT_EQ(view.goodsSeen, (std::vector<std::int64_t>{0, 0, 0, 2, 2, 2, 2, 2, 2, 2, 2, 2}));
+}
 
 }  // namespace

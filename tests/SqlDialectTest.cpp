@@ -83,3 +83,13 @@ TEST(SqlDialect, TheSchemaScriptIsTsqlWithTheProcedureInABatchOfItsOwn) {
             std::string::npos);
   ExpectParsesAsTsql(ScriptStatements(script));
 }
+
+TEST(SqlDialect, TheRunLockOnSqlServerIsASessionApplockTakenWithoutWaiting) {
+  EXPECT_EQ(SqlServerDialect().HoldForRun(),
+            "SET NOCOUNT ON;\n"
+            "DECLARE @granted int;\n"
+            "EXEC @granted = sp_getapplock @Resource = N'zvupgrade', @LockMode = N'Exclusive', "
+            "@LockOwner = N'Session', @LockTimeout = 0;\n"
+            "SELECT @granted;\n");
+  ExpectParsesAsTsql({SqlServerDialect().HoldForRun()});
+}

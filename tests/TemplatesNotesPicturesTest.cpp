@@ -4,6 +4,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <sys/stat.h>
+
 #include "StepTest.h"
 #include "steps/Steps.h"
 #include "toolkit/PictureFolders.h"
@@ -260,3 +262,67 @@ TEST_F(TemplatesNotesPicturesTest, EachPictureTakesTheFoldersAsTheyStandThen) {
   RunPictures(folders);
   EXPECT_EQ(Files(), (std::vector<std::string>{"first/1001.jpg", "later/1002.jpg", "pic/1001.jpg", "pic/1002.jpg"}));
 }
+
+namespace {
+
+// A symbolic link, or a named pipe, laid in the picture folders before the copy.
+struct LinkCase {
+  const char* name;
+  const char* picIndex;
+  void (*lay)(const fs::path& root);
+  const char* reason;  // empty: copied
+};
+
+void Link(const fs::path& root, const char* at, const char* to) {
+  fs::create_directories((root / at).parent_path());
+  fs::create_symlink(root / to, root / at);
+}
+
+class PictureLinkTest : public TemplatesNotesPicturesTest, public ::testing::WithParamInterface<LinkCase> {};
+
+}  // namespace
+
+// Nothing outside the two folders is read or written, whatever links lie in them; a refused
+// picture keeps its row and is reported with its reason.
+TEST_P(PictureLinkTest, NothingIsReadOrWrittenThroughALink) {
+  Write("outside/secret.txt", "secret");
+  Write("pic/P100.jpg", "picture");
+  Write("pic/2011/P101.jpg", "picture");
+  fs::create_directories(file_);
+  GetParam().lay(root_);
+  AddPicture(GetParam().picIndex);
+  FixedPictureFolders folders(pic_, file_);
+  RunPictures(folders);
+  EXPECT_EQ(Rows("select count(*) from G_Goods_Pic"), (Table{{"1"}}));
+  std::vector<std::string> outside;
+  for (const auto& entry : fs::directory_iterator(root_ / "outside")) outside.push_back(entry.path().filename());
+  EXPECT_EQ(outside, std::vector<std::string>{"secret.txt"});
+  EXPECT_EQ(Read("outside/secret.txt"), "secret");
+  if (std::string(GetParam().reason).empty()) {
+    EXPECT_TRUE(context_->notices.empty()) << Notices();
+    EXPECT_FALSE(fs::is_symlink(root_ / "out" / "file" / GetParam().picIndex));
+    EXPECT_EQ(Read(fs::path("out/file") / GetParam().picIndex), "picture");
+  } else {
+    ASSERT_EQ(context_->notices.size(), 1u);
+    EXPECT_EQ(context_->notices[0], std::string("kx_Pic_Path 中有 1 个图片文件未能复制：") + GetParam().picIndex +
+                                        "（" + GetParam().reason + "）");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, PictureLinkTest,
+    ::testing::Values(
+        LinkCase{"SourceFileLinkedOutside", "P102.jpg",
+                 [](const fs::path& root) { Link(root, "pic/P102.jpg", "outside/secret.txt"); }, "经过符号链接，已拒绝"},
+        LinkCase{"SourceFolderLinkedOutside", "up/secret.txt",
+                 [](const fs::path& root) { Link(root, "pic/up", "outside"); }, "经过符号链接，已拒绝"},
+        LinkCase{"TargetFolderLinkedOutside", "2011/P101.jpg",
+                 [](const fs::path& root) { Link(root, "out/file/2011", "outside"); }, "经过符号链接，已拒绝"},
+        LinkCase{"TargetFileLinkedOutside", "P100.jpg",
+                 [](const fs::path& root) { Link(root, "out/file/P100.jpg", "outside/secret.txt"); }, ""},
+        LinkCase{"LinkAtTheFormerTemporaryName", "P100.jpg",
+                 [](const fs::path& root) { Link(root, "out/file/.P100.jpg.copying", "outside/secret.txt"); }, ""},
+        LinkCase{"NamedPipe", "pipe.jpg",
+                 [](const fs::path& root) { mkfifo((root / "pic" / "pipe.jpg").c_str(), 0644); },
+                 "2.3图片文件夹中的此文件不是普通文件，已拒绝"}),
+    [](const auto& info) { return std::string(info.param.name); });

@@ -166,7 +166,13 @@ bool AccessConnection::TakesWholeTable(const jet::Select& select, const LoadedTa
 AccessConnection::LoadedTable& AccessConnection::Load(const std::string& name) {
   std::string key = AsciiLower(name);
   if (auto found = tables_.find(key); found != tables_.end()) return found->second;
-  return tables_.emplace(key, LoadedTable{file_.ReadPackedTable(name), {}}).first->second;
+  PackedTable data = file_.ReadPackedTable(name);
+  // libmdb passes over a row it cannot make sense of; the table's own count tells.
+  if (data.info.storedRows > static_cast<std::int64_t>(data.RowCount())) {
+    throw Error("2.3数据库的 " + data.info.name + " 记有 " + std::to_string(data.info.storedRows) + " 条记录，只读出 " +
+                std::to_string(data.RowCount()) + " 条，Access文件已损坏：请先用Access的“压缩和修复数据库”修复它，再升级");
+  }
+  return tables_.emplace(key, LoadedTable{std::move(data), {}}).first->second;
 }
 
 const TableInfo& AccessConnection::Table(const std::string& name) { return Load(name).data.info; }

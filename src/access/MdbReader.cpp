@@ -235,6 +235,7 @@ void MdbReader::ReadTable(const std::string& name, const std::function<void(cons
   if (!table || !mdb_read_columns(table.get())) ThrowCorrupt(name);
   TableInfo info;
   info.name = entry->object_name;
+  info.storedRows = table->num_rows;
   std::vector<MdbColumn*> columns;
   for (unsigned i = 0; i < table->num_cols; ++i) {
     columns.push_back(static_cast<MdbColumn*>(g_ptr_array_index(table->columns, i)));

@@ -37,6 +37,7 @@ void Writer::Cell(const Value& value) {
 
 void Writer::Columns(const TableInfo& info) {
   Text(info.name);
+  I64(info.storedRows);
   U32(static_cast<std::uint32_t>(info.columns.size()));
   for (const ColumnInfo& column : info.columns) {
     Text(column.name);
@@ -98,6 +99,7 @@ void Reader::SkipCell() {
 TableInfo Reader::Columns() {
   TableInfo info;
   info.name = Text();
+  info.storedRows = I64();
   std::uint32_t count = U32();
   for (std::uint32_t i = 0; i < count; ++i) {
     ColumnInfo column;

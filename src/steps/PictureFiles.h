@@ -10,8 +10,9 @@ namespace zv {
 // missing subfolders there, and returns why it could not, in Chinese; empty when it did.
 // The name comes from the 2.3 file: "\" and "/" both separate its parts, and a name that
 // is empty, absolute, has a drive or a ".." part is refused, so nothing outside the two
-// folders is read or written. The copy goes to a temporary file beside its place and is
-// renamed over it, so a failed copy leaves the file there as it was.
+// folders is read or written; nor is anything reached through a symbolic link, and only a
+// regular file is read. The copy goes to a new file beside its place and is renamed over
+// it, so a failed copy leaves the file there as it was.
 std::string CopyPictureFile(const std::string& fromFolder, const std::string& toFolder, std::string_view name);
 
 }  // namespace zv

@@ -6,6 +6,7 @@
 #include "targets/DeclaredType.h"
 #include "toolkit/AsciiCase.h"
 #include "toolkit/Error.h"
+#include "toolkit/FieldModes.h"
 #include "toolkit/SqlText.h"
 
 namespace zv {
@@ -132,17 +133,30 @@ void OdbcConnection::ExecuteBatch(const std::vector<std::string>& statements) {
 }
 
 // Run once and not prepared; the output parameters come back as the text's last select.
-void OdbcConnection::CallProcedure(const std::string& name, std::vector<ProcedureParam>& params) {
-  ProcedureText call = dialect_.CallProcedure(name, params);
+ResultSet OdbcConnection::RunOnce(const std::string& sql, const std::vector<Value>& values) {
   OdbcStatement statement = Fresh(kCommandTimeoutSeconds);
-  statement.ExecuteDirect(call.sql, call.values);
+  statement.ExecuteDirect(sql, values);
   ++sent_;
   ResultSet result;
   if (statement.SkipToRows()) {
-    result.columns = ResultColumns(call.sql, statement, result.table);
+    result.columns = ResultColumns(sql, statement, result.table);
     result.rows = statement.FetchAll(result.columns);
   }
-  TakeOutputs(params, result);
+  return result;
+}
+
+void OdbcConnection::CallProcedure(const std::string& name, std::vector<ProcedureParam>& params) {
+  ProcedureText call = dialect_.CallProcedure(name, params);
+  TakeOutputs(params, RunOnce(call.sql, call.values));
+}
+
+void OdbcConnection::HoldForRun() {
+  ResultSet granted = RunOnce(dialect_.HoldForRun(), {});
+  if (!granted.rows.empty() && !granted.rows[0].empty() && modes::ReadInteger(granted.rows[0][0]) >= 0) return;
+  char name[256] = "";
+  SQLINTEGER length = 0;
+  SQLGetConnectAttr(connection_.Get(), SQL_ATTR_CURRENT_CATALOG, name, sizeof name - 1, &length);
+  throw Error(std::string("另一个升级正在使用3.0数据库“") + name + "”：请等它结束后再开始升级");
 }
 
 // From the driver's catalog: columns with type, length and key, read once per table.

@@ -33,8 +33,12 @@ class OdbcConnection : public Connection {
   void CallProcedure(const std::string& name, std::vector<ProcedureParam>& params) override;
   const TableInfo& Table(const std::string& name) override;
   std::uint64_t StatementsSent() const override { return sent_; }
+  // Takes the dialect's lock; an Error when another upgrade holds the database.
+  void HoldForRun() override;
 
  private:
+  // Runs a text once, unprepared, and fetches the rows of its last result.
+  ResultSet RunOnce(const std::string& sql, const std::vector<Value>& values);
   OdbcStatement& Prepared(const std::string& sql);
   OdbcStatement Fresh(int timeoutSeconds) const;
   std::vector<ColumnInfo> ResultColumns(const std::string& sql, OdbcStatement& statement, std::string& table);

@@ -48,6 +48,16 @@ class SqlServer : public SqlDialect {
     return text;
   }
 
+  // An application lock owned by the session: the server drops it with the connection,
+  // also when the program dies. Its result is 0 or 1 when granted, negative when not.
+  std::string HoldForRun() const override {
+    return "SET NOCOUNT ON;\n"
+           "DECLARE @granted int;\n"
+           "EXEC @granted = sp_getapplock @Resource = N'zvupgrade', @LockMode = N'Exclusive', "
+           "@LockOwner = N'Session', @LockTimeout = 0;\n"
+           "SELECT @granted;\n";
+  }
+
  private:
   static std::string VariableType(const Value& value) {
     if (std::holds_alternative<std::int64_t>(value)) return "int";
@@ -79,6 +89,10 @@ class Embedded : public SqlDialect {
             "returning LastID",
             {AsciiLower(*table), AsciiLower(*field)}};
   }
+
+  // Reached through ODBC the stand-in serves the tests of that backend alone; a run on the
+  // embedded database locks its file through its own connection.
+  std::string HoldForRun() const override { return "select 0"; }
 };
 
 }  // namespace

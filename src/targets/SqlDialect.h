@@ -28,6 +28,9 @@ class SqlDialect {
   // Money stored as a count of ten-thousandths (true) or as a decimal of four places.
   virtual bool MoneyAsTicks() const = 0;
   virtual ProcedureText CallProcedure(const std::string& name, const std::vector<ProcedureParam>& params) const = 0;
+  // A text that takes the lock an upgrade holds on the database until its connection closes,
+  // without waiting, and selects one integer: negative when another session holds it.
+  virtual std::string HoldForRun() const = 0;
 };
 
 // SQL Server itself: the steps' texts pass unchanged; procedures run through EXEC.

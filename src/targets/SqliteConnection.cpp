@@ -5,6 +5,7 @@
 #include "targets/SqliteConnection.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "toolkit/AsciiCase.h"
 #include "targets/DeclaredType.h"
@@ -63,10 +64,10 @@ int CompareForCollation(void*, int sizeA, const void* a, int sizeB, const void* 
 
 }  // namespace
 
-SqliteConnection::SqliteConnection(const std::string& path, bool create) {
+SqliteConnection::SqliteConnection(const std::string& path, bool create) : path_(path) {
   int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
-  if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
-    std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
+  if (int rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr); rc != SQLITE_OK) {
+    std::string message = db_ ? DescribeSqliteFailure(db_, rc) : "内存不足";
     sqlite3_close(db_);
     throw Error("无法打开内嵌的3.0数据库 " + path + "：" + message);
   }
@@ -79,24 +80,49 @@ SqliteConnection::SqliteConnection(const std::string& path, bool create) {
     Run("pragma journal_mode=wal");
     Run("pragma synchronous=normal");
     Run("pragma foreign_keys=off");
-    batch_ = CommitBatch(db_);
+    batch_ = std::make_unique<CommitBatch>(db_, lock_);
     counters_ = std::make_unique<IdCounters>([this] { WatchRows(); });
   } catch (...) {
+    batch_.reset();
     sqlite3_close(db_);
     throw;
   }
 }
 
 SqliteConnection::~SqliteConnection() {
-  batch_.CommitQuietly();
+  batch_->CommitQuietly();
+  batch_.reset();
   statements_.clear();
   sqlite3_close(db_);
+  runLock_.reset();  // only now: see FileLock
 }
 
 void SqliteConnection::Run(const char* sql) { ExecSqlite(db_, sql); }
 
+void SqliteConnection::HoldForRun() {
+  std::lock_guard guard(lock_);
+  runLock_ = std::make_unique<FileLock>(path_);
+  if (!runLock_->Held()) {
+    throw Error("另一个升级正在使用3.0数据库“" + path_ + "”：请等它结束后再开始升级");
+  }
+  // A program in the middle of writing would hold up the reset for the whole busy time-out
+  // and then fail it: ask once, without waiting.
+  batch_->Commit();
+  sqlite3_busy_timeout(db_, 0);
+  std::exception_ptr busy;
+  try {
+    Run("begin immediate");
+    Run("commit");
+  } catch (...) {
+    busy = std::current_exception();
+  }
+  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+  if (busy) std::rethrow_exception(busy);
+}
+
 void SqliteConnection::RunScript(const std::string& script) {
-  batch_.Commit();
+  std::lock_guard guard(lock_);
+  batch_->Commit();
   try {
     Transaction transaction(db_, "begin");
     Run(script.c_str());
@@ -172,6 +198,7 @@ Value SqliteConnection::ReadCell(sqlite3_stmt* stmt, int index, const ColumnInfo
 }
 
 ResultSet SqliteConnection::Select(const std::string& sql, const std::vector<Value>& params) {
+  std::lock_guard guard(lock_);
   Prepared& prepared = Prepare(sql);
   prepared.statement->Bind(params);
   ++sent_;
@@ -199,15 +226,16 @@ std::int64_t SqliteConnection::Step(const std::string& sql, const std::vector<Va
 // A failing write likely ends the run: the rows written before it are committed at once.
 template <class Write>
 void SqliteConnection::InBatch(Write write) {
-  batch_.Open();
+  std::lock_guard guard(lock_);
+  batch_->Open();
   try {
     write();
   } catch (...) {
     textKeys_.Forget();  // it saw rows that were rolled back
-    batch_.CommitQuietly();
+    batch_->CommitQuietly();
     throw;
   }
-  batch_.Written();
+  batch_->Written();
 }
 
 std::int64_t SqliteConnection::Execute(const std::string& sql, const std::vector<Value>& params) {
@@ -249,6 +277,7 @@ void SqliteConnection::ReadColumn(const std::string& table, const std::string& c
 // The row is found by its rowid; a rowid of NULL finds none but still checks the columns.
 ResultSet SqliteConnection::SelectFirstMatching(const std::string& table, const std::string& columns,
                                                 const std::vector<ColumnEquals>& conditions) {
+  std::lock_guard guard(lock_);
   const TableInfo& info = Table(table);
   std::optional<int> position = TextColumnOf(conditions, info);
   if (!position) {
@@ -264,6 +293,7 @@ ResultSet SqliteConnection::SelectFirstMatching(const std::string& table, const 
 }
 
 const TableInfo& SqliteConnection::Table(const std::string& name) {
+  std::lock_guard guard(lock_);
   std::string key = AsciiLower(name);
   if (auto found = tables_.find(key); found != tables_.end()) return found->second;
   SqliteStatement pragma(db_, "select name, type, pk from pragma_table_info(?)");
@@ -289,6 +319,7 @@ const TableInfo& SqliteConnection::Table(const std::string& name) {
 }
 
 void SqliteConnection::CallProcedure(const std::string& name, std::vector<ProcedureParam>& params) {
+  std::lock_guard guard(lock_);
   if (AsciiLower(name) != "g_getsysid") throw Error("没有这个存储过程：" + name);
   auto param = [&](std::string_view wanted) -> ProcedureParam& {
     for (auto& p : params) {

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <optional>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 
@@ -12,12 +13,14 @@
 #include "targets/IdCounters.h"
 #include "targets/SqliteStatement.h"
 #include "targets/TextKeyIndex.h"
+#include "platform/FileLock.h"
 
 namespace zv {
 
 // The embedded 3.0 database: a SQLite file holding the 3.0 schema. It accepts the SQL
 // Server forms the steps send and runs the id procedure G_GetSysID itself. Its writes are
 // committed in batches (see CommitBatch); CommitWrites and closing commit the open one.
+// Its calls may come from the batch's watch too, and take turns.
 class SqliteConnection : public Connection {
  public:
   // Opens an existing database file; `create` makes a new empty one instead.
@@ -36,7 +39,10 @@ class SqliteConnection : public Connection {
   void CallProcedure(const std::string& name, std::vector<ProcedureParam>& params) override;
   const TableInfo& Table(const std::string& name) override;
   std::uint64_t StatementsSent() const override { return sent_; }
-  void CommitWrites() override { batch_.Commit(); }
+  void CommitWrites() override { batch_->Commit(); }
+  // Locks the database file for this connection (see FileLock), then makes sure that no
+  // other program is writing into it.
+  void HoldForRun() override;
 
   // Runs a script of plain SQLite statements (the schema) as one transaction.
   void RunScript(const std::string& script);
@@ -62,14 +68,17 @@ class SqliteConnection : public Connection {
   static void OnRowChange(void* self, sqlite3* db, int op, const char* database, const char* table,
                           sqlite3_int64 oldRow, sqlite3_int64 newRow);
 
+  std::string path_;
   sqlite3* db_ = nullptr;
+  std::recursive_mutex lock_;
   std::unordered_map<std::string, Prepared> statements_;
   std::unordered_map<std::string, TableInfo> tables_;  // by lower-case name
   std::uint64_t sent_ = 0;
-  CommitBatch batch_{nullptr};
+  std::unique_ptr<CommitBatch> batch_;
   std::unique_ptr<IdCounters> counters_;
   TextKeyIndex textKeys_;
   bool watchingRows_ = false;
+  std::unique_ptr<FileLock> runLock_;
 };
 
 }  // namespace zv

@@ -4,19 +4,58 @@
 #include "toolkit/Overload.h"
 
 namespace zv {
+namespace {
+
+// The name SQLite gives after "no such table: ", "no such column: " and the like.
+std::string NameAfterColon(const std::string& message) {
+  std::size_t colon = message.rfind(": ");
+  return colon == std::string::npos ? message : message.substr(colon + 2);
+}
+
+std::string Advice(int rc, const std::string& message, const std::string& database) {
+  const std::string renew = "：请用 zvupgrade init-target 重新建立它";
+  switch (rc & 0xFF) {
+    case SQLITE_FULL: return "磁盘空间不足，3.0数据库" + database + "写不下了：请腾出磁盘空间后重新升级";
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return "3.0数据库" + database + "正忙，另一个程序正在使用它：请关闭那个程序后再试";
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT: return database + "不是3.0数据库或已损坏" + renew;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_CANTOPEN: return "无法写入3.0数据库" + database + "：请检查它和它所在文件夹的权限";
+    case SQLITE_IOERR: return "读写3.0数据库" + database + "时出错：请检查磁盘后重新升级";
+    case SQLITE_NOMEM: return "内存不足：请关闭其他程序后重新升级";
+    case SQLITE_CONSTRAINT: return "3.0数据库" + database + "中已有同样的记录：请重新升级（升级先清空数据表）";
+    default: break;
+  }
+  if (message.starts_with("no such table")) {
+    return "3.0数据库" + database + "中没有表 " + NameAfterColon(message) + "，它不是完整的3.0数据库" + renew;
+  }
+  if (message.starts_with("no such column") || message.starts_with("table ")) {
+    return "3.0数据库" + database + "的表结构不对，它不是完整的3.0数据库" + renew;
+  }
+  return "3.0数据库" + database + "出错";
+}
+
+}  // namespace
+
+std::string DescribeSqliteFailure(sqlite3* db, int rc) {
+  const char* file = sqlite3_db_filename(db, "main");
+  std::string database = file && *file ? std::string("“") + file + "”" : std::string();
+  std::string message = sqlite3_errmsg(db);
+  return Advice(rc, message, database) + "（" + message + "）";
+}
 
 void ExecSqlite(sqlite3* db, const char* sql) {
-  char* message = nullptr;
-  if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
-    std::string text = message ? message : sqlite3_errmsg(db);
-    sqlite3_free(message);
-    throw Error(text);
+  if (int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr); rc != SQLITE_OK) {
+    throw Error(DescribeSqliteFailure(db, rc));
   }
 }
+
 SqliteStatement::SqliteStatement(sqlite3* db, const std::string& sql) : db_(db) {
   const char* tail = nullptr;
   int rc = sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &stmt_, &tail);
-  if (rc != SQLITE_OK) throw Error(std::string(sqlite3_errmsg(db)) + " in: " + sql);
+  if (rc != SQLITE_OK) throw Error(DescribeSqliteFailure(db, rc) + "：" + sql);
   if (stmt_ == nullptr) throw Error("empty statement: " + sql);
   if (tail != nullptr && std::string(tail).find_first_not_of(" \t\r\n;") != std::string::npos) {
     sqlite3_finalize(stmt_);
@@ -27,7 +66,7 @@ SqliteStatement::SqliteStatement(sqlite3* db, const std::string& sql) : db_(db) 
 SqliteStatement::~SqliteStatement() { sqlite3_finalize(stmt_); }
 
 void SqliteStatement::Check(int rc) const {
-  if (rc != SQLITE_OK) throw Error(sqlite3_errmsg(db_));
+  if (rc != SQLITE_OK) throw Error(DescribeSqliteFailure(db_, rc));
 }
 
 void SqliteStatement::Bind(const std::vector<Value>& params) {
@@ -62,7 +101,7 @@ bool SqliteStatement::Step() {
   int rc = sqlite3_step(stmt_);
   if (rc == SQLITE_ROW) return true;
   if (rc == SQLITE_DONE) return false;
-  std::string message = sqlite3_errmsg(db_);
+  std::string message = DescribeSqliteFailure(db_, rc);
   sqlite3_reset(stmt_);
   throw Error(message);
 }

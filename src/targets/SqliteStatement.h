@@ -9,8 +9,12 @@
 
 namespace zv {
 
+// What a failed call on the embedded 3.0 database means to the user, in Chinese, and what to
+// do about it, followed by SQLite's own words.
+std::string DescribeSqliteFailure(sqlite3* db, int rc);
+
 // Runs SQL without parameters or rows (pragmas, transaction control, a script); a failure is
-// an Error with SQLite's message.
+// an Error described as above.
 void ExecSqlite(sqlite3* db, const char* sql);
 
 // One prepared SQLite statement, finalized with its owner.

@@ -13,6 +13,8 @@ struct TableInfo {
   std::string name;
   std::vector<ColumnInfo> columns;
   std::vector<std::string> primaryKey;  // empty for a table without one
+  // The rows the table's own definition says it holds; -1 where the database keeps no count.
+  std::int64_t storedRows = -1;
 };
 
 // The fully fetched result of a select.
@@ -61,6 +63,10 @@ class Connection {
   // Commits what the connection holds back of the rows written so far (a target that
   // commits in batches); the driver calls it when a run ends, however it ends.
   virtual void CommitWrites() {}
+  // Holds the database for this connection's run until the connection closes, so that no
+  // second upgrade writes into it meanwhile; an Error saying who holds it when another run
+  // (or another program, busy writing) does.
+  virtual void HoldForRun() {}
   // Statements sent to the database so far, for tests and benchmarks.
   virtual std::uint64_t StatementsSent() const = 0;
 

@@ -79,7 +79,7 @@ Field Query::FieldByName(std::string_view name) {
   for (std::size_t i = 0; i < result_.columns.size(); ++i) {
     if (SameName(result_.columns[i].name, name)) return Field(*this, i);
   }
-  throw Error("no field " + std::string(name) + " in the result of: " + sql_);
+  throw Error("查询结果中没有列 " + std::string(name) + "：" + sql_);
 }
 
 const Value& Query::CellAt(std::size_t index) const {

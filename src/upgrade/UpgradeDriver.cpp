@@ -4,6 +4,7 @@
 #include <exception>
 #include <string>
 
+#include "steps/SourceReads.h"
 #include "steps/Steps.h"
 #include "toolkit/Query.h"
 #include "upgrade/RunReport.h"
@@ -71,6 +72,23 @@ bool UpgradeDriver::OpenConnections(const UpgradeSettings& settings) {
          Passes(view_, "3.0版本数据库连接失败！", [&] { target_ = opener_.OpenTarget(settings); });
 }
 
+// A second upgrade into the same 3.0 database would double its rows: a run holds it from
+// before the reset to its last row, and one that finds it held does not start.
+bool UpgradeDriver::HoldTarget() {
+  return Passes(view_, "3.0版本数据库正在使用中！", [&] { target_->HoldForRun(); });
+}
+
+// A table or column the tasks read and the 2.3 file lacks stops a run before the reset; a
+// trial run lists it with the values that would stop the run, and upgrades nothing.
+bool UpgradeDriver::SourceHoldsWhatTasksRead(bool trial) {
+  sourceGaps_ = FindSourceGaps(*source_);
+  if (sourceGaps_.empty() || trial) return true;
+  std::string detail;
+  for (const std::string& gap : sourceGaps_) detail += (detail.empty() ? "" : "\n") + gap;
+  view_.ShowMessage("2.3版本数据不完整，升级没有开始！", detail);
+  return false;
+}
+
 const char* UpgradeDriver::RunTasks(UpgradeContext& context) {
   using Clock = std::chrono::steady_clock;
   auto start = Clock::now();
@@ -82,6 +100,7 @@ const char* UpgradeDriver::RunTasks(UpgradeContext& context) {
       view_.SetTaskStatus(row, "已停止");
       return kTasks[row].caption;
     }
+    context.target.CommitWrites();  // a task shown done has its rows in the database
     view_.MarkTaskDone(row);
     view_.SetTaskStatus(row, "完毕");
     auto end = Clock::now();
@@ -93,16 +112,17 @@ const char* UpgradeDriver::RunTasks(UpgradeContext& context) {
 }
 
 bool UpgradeDriver::Run(const UpgradeSettings& settings) {
-  if (!OpenConnections(settings)) return false;
+  if (!OpenConnections(settings) || !HoldTarget() || !SourceHoldsWhatTasksRead(settings.trial)) return false;
   view_.ShowTaskPanel();
   for (const UpgradeTask& task : kTasks) view_.AddTask(task.caption);
   context_ = std::make_unique<UpgradeContext>(*source_, *target_, view_);
   context_->skipRecordsThatFail = settings.trial;
   settingsFolders_ = FixedPictureFolders(settings.picturesFrom, settings.picturesTo);
   context_->pictureFolders = liveFolders_ ? liveFolders_ : &settingsFolders_;
+  context_->failedRecords = std::move(sourceGaps_);
   const char* stoppedTask = nullptr;
   try {
-    stoppedTask = RunTasks(*context_);
+    if (context_->failedRecords.empty()) stoppedTask = RunTasks(*context_);
   } catch (...) {
     KeepWrittenRows(*target_);
     throw;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "toolkit/PictureFolders.h"
 #include "toolkit/UpgradeContext.h"
@@ -30,6 +32,8 @@ class UpgradeDriver {
 
  private:
   bool OpenConnections(const UpgradeSettings& settings);
+  bool HoldTarget();
+  bool SourceHoldsWhatTasksRead(bool trial);
   // The caption of the task the user stopped; null when every task ran to its end.
   const char* RunTasks(UpgradeContext& context);
 
@@ -40,6 +44,7 @@ class UpgradeDriver {
   std::unique_ptr<Connection> source_;
   std::unique_ptr<Connection> target_;
   std::unique_ptr<UpgradeContext> context_;
+  std::vector<std::string> sourceGaps_;
 };
 
 }  // namespace zv

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+#include <system_error>
+
+namespace zv {
+
+// A folder opened so that nothing below it is reached through a symbolic link: each part
+// of a name is opened without following links, and files are written only as new files
+// under unpredictable names, then renamed into place. A link met on the way fails with
+// std::errc::too_many_symbolic_link_levels; something that is no regular file where a
+// file is read, with std::errc::operation_not_supported.
+class SafeFolder {
+ public:
+  // The folder at `path` (links in the path as the user gave it count as given).
+  SafeFolder(const std::string& path, std::error_code& error);
+  ~SafeFolder();
+  SafeFolder(SafeFolder&& other) noexcept;
+  SafeFolder(const SafeFolder&) = delete;
+  SafeFolder& operator=(const SafeFolder&) = delete;
+  SafeFolder& operator=(SafeFolder&& other) noexcept;
+
+  // The subfolder `name` (one part of a path), created first when missing and `create`.
+  SafeFolder Subfolder(const std::string& name, bool create, std::error_code& error) const;
+  // Copies the regular file `name` of `from` to `name` here: written beside its place and
+  // renamed over it, so the old file stays whole until the new one is.
+  void CopyFileFrom(const SafeFolder& from, const std::string& name, std::error_code& error) const;
+
+ private:
+  explicit SafeFolder(int handle) : handle_(handle) {}
+
+  int handle_ = -1;
+};
+
+}  // namespace zv
