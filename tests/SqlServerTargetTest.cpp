@@ -2,17 +2,34 @@
 
 #include <gtest/gtest.h>
 
+#include "TdsLoginListener.h"
 #include "toolkit/Error.h"
 
 using namespace zv;
 
-TEST(SqlServerTarget, ValuesWithSeparatorsOrEdgeBlanksAreBraced) {
+// unixODBC ends a braced value at a "}" not doubled, FreeTDS at the first "};": only a value
+// both read alike is written, plain where it can be, braced where it must.
+TEST(SqlServerTarget, ValuesAreWrittenSoBothParsersReadThemAlike) {
   struct Case {
     const char* value;
     const char* written;
-  } cases[] = {{"sa", "sa"}, {"", ""}, {"a;b", "{a;b}"}, {" pw", "{ pw}"}, {"pw ", "{pw }"},
-               {"x}y", "{x}}y}"}, {"k=v", "{k=v}"}, {"密码", "密码"}, {"it's", "it's"}};
-  for (const auto& c : cases) EXPECT_EQ(ConnectionStringValue(c.value), c.written) << c.value;
+  } cases[] = {{"sa", "sa"},   {"", ""},         {"a;b", "{a;b}"}, {" pw ", " pw "}, {"x}y", "x}y"},
+               {"a}", "a}"},   {"k=v", "k=v"},   {"密码", "密码"}, {"it's", "it's"}, {"{x", "{{x}"},
+               {"x{", "x{"},   {";", "{;}"},     {"\"q\"", "\"q\""}};
+  for (const auto& c : cases) EXPECT_EQ(ConnectionStringValue(c.value, "密码"), c.written) << c.value;
+}
+
+TEST(SqlServerTarget, ValuesNoFormCarriesAreRefusedNamingTheField) {
+  const char* values[] = {"a};b", "a;}", "{x}", "{}", "}{;"};
+  for (const char* value : values) {
+    try {
+      ConnectionStringValue(value, "登录名");
+      ADD_FAILURE() << value;
+    } catch (const Error& e) {
+      EXPECT_EQ(std::string(e.what()).rfind("3.0版本数据库的登录名含有“}”", 0), 0u) << e.what();
+    }
+  }
+  EXPECT_THROW(ConnectionStringValue(std::string("a\0b", 3), "密码"), Error);
 }
 
 TEST(SqlServerTarget, ServerNamesAsUsersTypeThem) {
@@ -32,7 +49,8 @@ TEST(SqlServerTarget, ServerNamesAsUsersTypeThem) {
   };
   for (const auto& c : cases) {
     std::string text = SqlServerConnectionString({c.typed, "sa", "p;w", "zvra30"});
-    EXPECT_EQ(text, std::string("Driver={FreeTDS};") + c.server + "UID=sa;PWD={p;w};Database=zvra30;ClientCharset=UTF-8")
+    EXPECT_EQ(text, std::string("Driver={FreeTDS};") + c.server +
+                        "UID=sa;PWD={p;w};Database=zvra30;TDS_Version=7.4;Encryption=request;ClientCharset=UTF-8")
         << c.typed;
   }
 }
@@ -59,5 +77,85 @@ TEST(SqlServerTarget, AnUnreachableServerGivesTheDriversReason) {
     EXPECT_EQ(message.rfind("无法连接3.0版本数据库：", 0), 0u) << message;
     EXPECT_GT(message.size(), std::string("无法连接3.0版本数据库：").size());
     EXPECT_EQ(message.find("secret-pw"), std::string::npos);
+  }
+}
+
+TEST(SqlServerTarget, PortsOutsideTheirRangeAreRefused) {
+  for (const char* port : {"1", "65535"}) {
+    EXPECT_NE(SqlServerConnectionString({std::string("shop,") + port, "sa", "", "zvra30"}).find(std::string(";Port=") + port + ";"),
+              std::string::npos);
+  }
+  for (const char* port : {"0", "65536", "99999999999", "14a", "-1", "1433;UID=x"}) {
+    EXPECT_THROW(SqlServerConnectionString({std::string("shop,") + port, "sa", "", "zvra30"}), Error) << port;
+  }
+}
+
+namespace {
+
+// Logs in against the listener; the listener refuses every login, so this always fails.
+std::string FailedLogin(const std::string& server, const std::string& login, const std::string& password,
+                        const std::string& database) {
+  try {
+    OpenSqlServer({server, login, password, database});
+  } catch (const Error& e) {
+    return e.what();
+  }
+  ADD_FAILURE() << "a listener that refuses every login let the connection open";
+  return {};
+}
+
+}  // namespace
+
+// What FreeTDS sends, decoded by the listener on the loopback address: every value exactly
+// as typed, and nothing in one value that starts an attribute of its own.
+TEST(SqlServerTarget, LoginPasswordAndDatabaseArriveExactlyAsTyped) {
+  const std::string longest(128, 'x');
+  struct Case {
+    std::string login, password, database;
+  } cases[] = {
+      {"sa", "a}", "zvra30"},
+      {"sa", "p;w", "zv;30"},
+      {"sa}}", "{pw", "{db"},
+      {"sa=1", "k=v", "db=x"},
+      {"o'neil", "\"quoted\"", "it's"},
+      {" sa ", " pw ", " db "},
+      {"管理员", "密码：一二三", "数据库"},
+      {"sa}", "pw}", "zv}"},
+      {longest, longest, longest},
+      {"sa", "", "zvra30"},
+  };
+  for (const auto& c : cases) {
+    TdsLoginListener listener(TdsLoginListener::Reply::kRefuseLogin);
+    std::string message = FailedLogin(listener.Server(), c.login, c.password, c.database);
+    std::vector<TdsLoginListener::Login> logins = listener.Logins();
+    ASSERT_EQ(logins.size(), 1u) << c.login << " / " << c.database << ": " << message;
+    EXPECT_EQ(logins[0].userName, c.login);
+    EXPECT_EQ(logins[0].password, c.password) << c.login;
+    EXPECT_EQ(logins[0].database, c.database);
+    EXPECT_EQ(logins[0].tdsVersion, 0x74000004u);
+    EXPECT_NE(message.find("测试监听器拒绝登录"), std::string::npos) << message;
+    if (!c.password.empty()) {
+      EXPECT_EQ(message.find(c.password), std::string::npos) << message;
+    }
+  }
+}
+
+// A value the driver cannot be given exactly is refused before any byte leaves, with the
+// field named and the value itself unsaid.
+TEST(SqlServerTarget, ValuesTheDriverCannotCarryAreRefusedBeforeConnecting) {
+  struct Case {
+    std::string login, password, database, field;
+  } cases[] = {
+      {"sa}};Port={14331", "pw", "zvra30", "登录名"},
+      {"sa", "pw}};Port={14331", "zvra30", "密码"},
+      {"sa", "{secret}", "zvra30", "密码"},
+      {"sa", "pw", "zv}};PWD={hack", "数据库名"},
+  };
+  for (const auto& c : cases) {
+    TdsLoginListener listener(TdsLoginListener::Reply::kRefuseLogin);
+    std::string message = FailedLogin(listener.Server(), c.login, c.password, c.database);
+    EXPECT_EQ(message.rfind("3.0版本数据库的" + c.field, 0), 0u) << message;
+    EXPECT_EQ(message.find(c.password), std::string::npos) << message;
+    EXPECT_TRUE(listener.Received().empty());
   }
 }

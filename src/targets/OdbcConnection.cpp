@@ -7,6 +7,7 @@
 #include "toolkit/AsciiCase.h"
 #include "toolkit/Error.h"
 #include "toolkit/SqlText.h"
+#include "toolkit/Unicode.h"
 
 namespace zv {
 namespace {
@@ -26,11 +27,16 @@ std::string CatalogText(const OdbcStatement& statement, SQLUSMALLINT column) {
 
 OdbcConnection::OdbcConnection(const std::string& connectionString, const SqlDialect& dialect)
     : dialect_(dialect), connection_(SQL_HANDLE_DBC, environment_.Get()) {
-  SQLSetConnectAttr(connection_.Get(), SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(kLoginTimeoutSeconds), 0);
-  std::string text = connectionString;
-  connection_.Check(SQLDriverConnect(connection_.Get(), nullptr, reinterpret_cast<SQLCHAR*>(text.data()),
-                                     static_cast<SQLSMALLINT>(text.size()), nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT),
+  SetConnectionAttribute(SQL_ATTR_LOGIN_TIMEOUT, kLoginTimeoutSeconds, "无法设置3.0版本数据库的登录超时");
+  SetConnectionAttribute(SQL_ATTR_CONNECTION_TIMEOUT, kLoginTimeoutSeconds, "无法设置3.0版本数据库的连接超时");
+  std::u16string text = Utf8ToUtf16(connectionString);
+  connection_.Check(SQLDriverConnectW(connection_.Get(), nullptr, WideArgument(text), static_cast<SQLSMALLINT>(text.size()),
+                                      nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT),
                     "无法连接3.0版本数据库");
+}
+
+void OdbcConnection::SetConnectionAttribute(SQLINTEGER attribute, SQLULEN value, std::string_view sentence) {
+  connection_.Check(SQLSetConnectAttr(connection_.Get(), attribute, reinterpret_cast<SQLPOINTER>(value), 0), sentence);
 }
 
 OdbcConnection::~OdbcConnection() {
@@ -112,9 +118,7 @@ std::int64_t OdbcConnection::ExecuteUntimed(const std::string& sql) {
 }
 
 void OdbcConnection::SetAutocommit(bool on) {
-  connection_.Check(SQLSetConnectAttr(connection_.Get(), SQL_ATTR_AUTOCOMMIT,
-                                      reinterpret_cast<SQLPOINTER>(on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF), 0),
-                    "3.0版本数据库无法切换自动提交");
+  SetConnectionAttribute(SQL_ATTR_AUTOCOMMIT, on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF, "3.0版本数据库无法切换自动提交");
 }
 
 // All statements of the batch or, on an error, none of them.

@@ -8,6 +8,11 @@
 
 namespace zv {
 
+static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "the wide ODBC calls take UTF-16");
+
+// A UTF-16 text as the wide ODBC calls take it.
+inline SQLWCHAR* WideArgument(std::u16string& text) { return reinterpret_cast<SQLWCHAR*>(text.data()); }
+
 // One ODBC handle (environment, connection or statement), freed with its owner.
 class OdbcHandle {
  public:
