@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <iostream>
+
 #include "TdsLoginListener.h"
 #include "toolkit/Error.h"
 
@@ -158,4 +161,37 @@ TEST(SqlServerTarget, ValuesTheDriverCannotCarryAreRefusedBeforeConnecting) {
     EXPECT_EQ(message.find(c.password), std::string::npos) << message;
     EXPECT_TRUE(listener.Received().empty());
   }
+}
+
+// A server that takes the connection and never answers: the login time-out ends the wait
+// with the driver's reason. The seconds are printed, not asserted (the listener would end
+// the wait by itself after a minute).
+TEST(SqlServerTarget, ASilentServerEndsInTheLoginTimeOut) {
+  TdsLoginListener listener(TdsLoginListener::Reply::kSilent);
+  auto start = std::chrono::steady_clock::now();
+  std::string message = FailedLogin(listener.Server(), "sa", "secret-pw", "zvra30");
+  std::chrono::duration<double> waited = std::chrono::steady_clock::now() - start;
+  std::cout << "silent server: refused after " << waited.count() << " s: " << message << "\n";
+  EXPECT_EQ(message.rfind("无法连接3.0版本数据库：", 0), 0u) << message;
+  EXPECT_NE(message.find("Timeout"), std::string::npos) << message;
+  EXPECT_EQ(listener.Received().size(), 1u);
+}
+
+// A web server on the port: the login stops at the pre-login, and no second attempt in an
+// older protocol carries the password, readable or scrambled.
+TEST(SqlServerTarget, AServerThatSpeaksNoTds7NeverReceivesThePassword) {
+  TdsLoginListener listener(TdsLoginListener::Reply::kHttp);
+  const std::string password = "secret-pw";
+  std::string message = FailedLogin(listener.Server(), "sa", password, "zvra30");
+  EXPECT_EQ(message.rfind("无法连接3.0版本数据库：", 0), 0u) << message;
+  std::string wide;
+  for (char c : password) wide += std::string{c, '\0'};
+  std::vector<std::string> received = listener.Received();
+  for (const std::string& connection : received) {
+    EXPECT_EQ(connection.find(password), std::string::npos) << "the password went out readable";
+    EXPECT_EQ(connection.find(wide), std::string::npos) << "the password went out readable";
+    EXPECT_EQ(connection.front(), '\x12') << "a packet other than a TDS 7 pre-login";
+  }
+  EXPECT_EQ(received.size(), 1u) << "a second attempt";
+  EXPECT_TRUE(listener.Logins().empty());
 }
