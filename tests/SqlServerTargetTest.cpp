@@ -77,8 +77,8 @@ TEST(SqlServerTarget, AnUnreachableServerGivesTheDriversReason) {
     FAIL() << "connected to a port where nothing listens";
   } catch (const Error& e) {
     std::string message = e.what();
-    EXPECT_EQ(message.rfind("无法连接3.0版本数据库：", 0), 0u) << message;
-    EXPECT_GT(message.size(), std::string("无法连接3.0版本数据库：").size());
+    EXPECT_EQ(message.rfind("无法连接3.0版本数据库：连不上服务器，", 0), 0u) << message;
+    EXPECT_NE(message.find("[FreeTDS]"), std::string::npos) << message;
     EXPECT_EQ(message.find("secret-pw"), std::string::npos);
   }
 }
@@ -136,6 +136,7 @@ TEST(SqlServerTarget, LoginPasswordAndDatabaseArriveExactlyAsTyped) {
     EXPECT_EQ(logins[0].password, c.password) << c.login;
     EXPECT_EQ(logins[0].database, c.database);
     EXPECT_EQ(logins[0].tdsVersion, 0x74000004u);
+    EXPECT_EQ(message.rfind("无法连接3.0版本数据库：服务器拒绝了登录", 0), 0u) << message;
     EXPECT_NE(message.find("测试监听器拒绝登录"), std::string::npos) << message;
     if (!c.password.empty()) {
       EXPECT_EQ(message.find(c.password), std::string::npos) << message;
@@ -173,7 +174,7 @@ TEST(SqlServerTarget, ASilentServerEndsInTheLoginTimeOut) {
   std::chrono::duration<double> waited = std::chrono::steady_clock::now() - start;
   std::cout << "silent server: refused after " << waited.count() << " s: " << message << "\n";
   EXPECT_EQ(message.rfind("无法连接3.0版本数据库：", 0), 0u) << message;
-  EXPECT_NE(message.find("Timeout"), std::string::npos) << message;
+  EXPECT_NE(message.find("服务器在10秒内没有应答"), std::string::npos) << message;
   EXPECT_EQ(listener.Received().size(), 1u);
 }
 

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zv {
 
@@ -23,6 +24,12 @@ class OdbcHandle {
   OdbcHandle& operator=(const OdbcHandle&) = delete;
 
   SQLHANDLE Get() const { return handle_; }
+  // One message of the driver about the last call on this handle, with its SQLSTATE.
+  struct Diagnostic {
+    std::string state;
+    std::string message;
+  };
+  std::vector<Diagnostic> DiagnosticRecords() const;
   // The driver's messages about the last call on this handle, joined by "; ".
   std::string Diagnostics() const;
   // Throws Error with `sentence` followed by the driver's messages unless `result` succeeded.
