@@ -136,6 +136,7 @@ TEST(SqlServerTarget, LoginPasswordAndDatabaseArriveExactlyAsTyped) {
     EXPECT_EQ(logins[0].password, c.password) << c.login;
     EXPECT_EQ(logins[0].database, c.database);
     EXPECT_EQ(logins[0].tdsVersion, 0x74000004u);
+    EXPECT_EQ(logins[0].preLoginEncryption, 0) << "the client did not offer to encrypt";
     EXPECT_EQ(message.rfind("无法连接3.0版本数据库：服务器拒绝了登录", 0), 0u) << message;
     EXPECT_NE(message.find("测试监听器拒绝登录"), std::string::npos) << message;
     if (!c.password.empty()) {

@@ -79,6 +79,16 @@ TdsLoginListener::Login DecodeLogin(const std::string& record) {
   return login;
 }
 
+// The encryption option of a pre-login: options are (token, offset, length) entries in big
+// endian up to 0xFF, the offsets counting from the start of the payload.
+int PreLoginEncryption(const std::string& payload) {
+  for (std::size_t at = 0; at + 5 <= payload.size() && payload[at] != '\xFF'; at += 5) {
+    std::size_t offset = static_cast<unsigned char>(payload[at + 1]) << 8 | static_cast<unsigned char>(payload[at + 2]);
+    if (payload[at] == 0x01 && offset < payload.size()) return static_cast<unsigned char>(payload[offset]);
+  }
+  return -1;
+}
+
 // The pre-login answer: version 0 and "encryption not supported", so that the login that
 // follows arrives readable to the listener.
 std::string PreLoginAnswer() {
@@ -117,6 +127,7 @@ struct TdsLoginListener::Client {
   std::size_t index = 0;     // into received_
   std::size_t parsed = 0;    // bytes of received_[index] split into packets
   std::string login;         // the login record's packets joined
+  int preLoginEncryption = -1;
   bool done = false;
 };
 
@@ -167,7 +178,10 @@ void TdsLoginListener::Serve() {
     if (FD_ISSET(listening_, &readable)) {
       std::lock_guard lock(mutex_);
       received_.emplace_back();
-      clients.push_back({accept(listening_, nullptr, nullptr), received_.size() - 1});
+      Client client;
+      client.socket = accept(listening_, nullptr, nullptr);
+      client.index = received_.size() - 1;
+      clients.push_back(std::move(client));
     }
     for (Client& client : clients) {
       if (FD_ISSET(client.socket, &readable)) Take(client);
@@ -209,11 +223,13 @@ void TdsLoginListener::Take(Client& client) {
     std::string payload = data.substr(client.parsed + kHeaderSize, length - kHeaderSize);
     client.parsed += length;
     if (type == kPreLogin) {
+      client.preLoginEncryption = PreLoginEncryption(payload);
       Answer(client, kReply, PreLoginAnswer());
     } else if (type == kLogin7) {
       client.login += payload;
       if (!(status & kEndOfMessage)) continue;
       Login login = DecodeLogin(client.login);
+      login.preLoginEncryption = client.preLoginEncryption;
       {
         std::lock_guard lock(mutex_);
         logins_.push_back(login);

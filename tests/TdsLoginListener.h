@@ -19,8 +19,10 @@ class TdsLoginListener {
     kHttp,         // an HTTP error page, as a web server on that port would send
   };
 
-  // The login record's fields, decoded to UTF-8 (the password unscrambled).
+  // The login record's fields, decoded to UTF-8 (the password unscrambled), and what the
+  // client's pre-login said of encryption (0 can encrypt, 1 insists, 2 cannot, -1 unsaid).
   struct Login {
+    int preLoginEncryption = -1;
     std::uint32_t tdsVersion = 0;
     std::string hostName, userName, password, appName, serverName, library, language, database;
   };
