@@ -112,7 +112,6 @@ std::string FailedLogin(const std::string& server, const std::string& login, con
 // What FreeTDS sends, decoded by the listener on the loopback address: every value exactly
 // as typed, and nothing in one value that starts an attribute of its own.
 TEST(SqlServerTarget, LoginPasswordAndDatabaseArriveExactlyAsTyped) {
-  const std::string longest(128, 'x');
   struct Case {
     std::string login, password, database;
   } cases[] = {
@@ -124,7 +123,7 @@ TEST(SqlServerTarget, LoginPasswordAndDatabaseArriveExactlyAsTyped) {
       {" sa ", " pw ", " db "},
       {"管理员", "密码：一二三", "数据库"},
       {"sa}", "pw}", "zv}"},
-      {longest, longest, longest},
+      {std::string(128, 'l'), std::string(128, 'p'), std::string(128, 'd')},  // SQL Server's longest names
       {"sa", "", "zvra30"},
   };
   for (const auto& c : cases) {
