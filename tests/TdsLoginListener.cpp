@@ -9,6 +9,7 @@
 #include <chrono>
 #include <list>
 #include <stdexcept>
+#include <string_view>
 
 #include "toolkit/Unicode.h"
 
@@ -20,6 +21,16 @@ constexpr unsigned char kReply = 0x04;
 constexpr unsigned char kEndOfMessage = 0x01;
 constexpr std::size_t kHeaderSize = 8;
 constexpr auto kLifetime = std::chrono::seconds(60);
+
+// The two socket calls that differ from Winsock's (closesocket, no MSG_NOSIGNAL there).
+void CloseSocket(int socket) { close(socket); }
+void SendAll(int socket, std::string_view bytes) {
+  while (!bytes.empty()) {
+    auto sent = send(socket, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (sent <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(sent));
+  }
+}
 
 std::uint32_t ReadU32(const std::string& data, std::size_t at) {
   std::uint32_t value = 0;
@@ -148,7 +159,7 @@ TdsLoginListener::TdsLoginListener(Reply reply) : reply_(reply) {
 TdsLoginListener::~TdsLoginListener() {
   stop_ = true;
   thread_.join();
-  close(listening_);
+  CloseSocket(listening_);
 }
 
 std::vector<TdsLoginListener::Login> TdsLoginListener::Logins() const {
@@ -187,17 +198,17 @@ void TdsLoginListener::Serve() {
       if (FD_ISSET(client.socket, &readable)) Take(client);
     }
     clients.remove_if([](const Client& client) {
-      if (client.done) close(client.socket);
+      if (client.done) CloseSocket(client.socket);
       return client.done;
     });
   }
-  for (Client& client : clients) close(client.socket);
+  for (Client& client : clients) CloseSocket(client.socket);
 }
 
 // Reads what arrived and answers each whole packet as the listener's reply says.
 void TdsLoginListener::Take(Client& client) {
   char buffer[4096];
-  ssize_t got = recv(client.socket, buffer, sizeof buffer, 0);
+  auto got = recv(client.socket, buffer, sizeof buffer, 0);
   if (got <= 0) {
     client.done = true;
     return;
@@ -211,7 +222,7 @@ void TdsLoginListener::Take(Client& client) {
   if (reply_ == Reply::kSilent) return;
   if (reply_ == Reply::kHttp) {
     std::string page = "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-    send(client.socket, page.data(), page.size(), MSG_NOSIGNAL);
+    SendAll(client.socket, page);
     client.done = true;
     return;
   }
@@ -249,5 +260,5 @@ void TdsLoginListener::Answer(Client& client, unsigned char type, const std::str
   packet += static_cast<char>(length & 0xFF);
   packet += std::string{0, 0, 1, 0};
   packet += payload;
-  send(client.socket, packet.data(), packet.size(), MSG_NOSIGNAL);
+  SendAll(client.socket, packet);
 }
