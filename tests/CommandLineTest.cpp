@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "JetWriter.h"
+#include "TdsLoginListener.h"
 #include "TempDir.h"
 #include "mdbgen/Sample23.h"
 #include "mdbgen/Schema23.h"
@@ -443,4 +444,17 @@ TEST_F(CommandLineTest, InitTargetThatFailsLeavesNothingBehind) {
     EXPECT_TRUE(entry.path().filename() == "db23.mdb") << entry.path();
   }
   EXPECT_EQ(Zv({"init-target", Target()}).code, 0);
+}
+
+// A SQL Server that takes the connection and never answers: the third check fails at the
+// login time-out with its reason in Chinese, and the password stays out of the output.
+TEST_F(CommandLineTest, ASilentSqlServerFailsTheThirdCheckWithItsReason) {
+  TdsLoginListener listener(TdsLoginListener::Reply::kSilent);
+  setenv("ZV_TARGET_PASSWORD", "secret-pw", 1);
+  Outcome outcome = Zv({"run", "--source", Sample(), "--target", "mssql://sa@" + listener.Server() + "/zvra30"});
+  unsetenv("ZV_TARGET_PASSWORD");
+  EXPECT_EQ(outcome.code, 1);
+  EXPECT_EQ(outcome.out.rfind("3.0版本数据库连接失败！", 0), 0u) << outcome.out;
+  EXPECT_NE(outcome.out.find("服务器在10秒内没有应答"), std::string::npos) << outcome.out;
+  EXPECT_EQ(outcome.out.find("secret-pw"), std::string::npos) << outcome.out;
 }

@@ -233,6 +233,7 @@ class LockAnswer : public SqlDialect {
  public:
   explicit LockAnswer(std::string answer) : answer_(std::move(answer)) {}
   std::string Translate(std::string_view sql) const override { return EmbeddedDialect().Translate(sql); }
+  std::string TextCollation() const override { return EmbeddedDialect().TextCollation(); }
   bool MoneyAsTicks() const override { return true; }
   ProcedureText CallProcedure(const std::string& name, const std::vector<ProcedureParam>& params) const override {
     return EmbeddedDialect().CallProcedure(name, params);

@@ -2,17 +2,37 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <iostream>
+
+#include "TdsLoginListener.h"
 #include "toolkit/Error.h"
 
 using namespace zv;
 
-TEST(SqlServerTarget, ValuesWithSeparatorsOrEdgeBlanksAreBraced) {
+// unixODBC ends a braced value at a "}" not doubled, FreeTDS at the first "};": only a value
+// both read alike is written, plain where it can be, braced where it must.
+TEST(SqlServerTarget, ValuesAreWrittenSoBothParsersReadThemAlike) {
   struct Case {
     const char* value;
     const char* written;
-  } cases[] = {{"sa", "sa"}, {"", ""}, {"a;b", "{a;b}"}, {" pw", "{ pw}"}, {"pw ", "{pw }"},
-               {"x}y", "{x}}y}"}, {"k=v", "{k=v}"}, {"密码", "密码"}, {"it's", "it's"}};
-  for (const auto& c : cases) EXPECT_EQ(ConnectionStringValue(c.value), c.written) << c.value;
+  } cases[] = {{"sa", "sa"},   {"", ""},         {"a;b", "{a;b}"}, {" pw ", " pw "}, {"x}y", "x}y"},
+               {"a}", "a}"},   {"k=v", "k=v"},   {"密码", "密码"}, {"it's", "it's"}, {"{x", "{{x}"},
+               {"x{", "x{"},   {";", "{;}"},     {"\"q\"", "\"q\""}};
+  for (const auto& c : cases) EXPECT_EQ(ConnectionStringValue(c.value, "密码"), c.written) << c.value;
+}
+
+TEST(SqlServerTarget, ValuesNoFormCarriesAreRefusedNamingTheField) {
+  const char* values[] = {"a};b", "a;}", "{x}", "{}", "}{;"};
+  for (const char* value : values) {
+    try {
+      ConnectionStringValue(value, "登录名");
+      ADD_FAILURE() << value;
+    } catch (const Error& e) {
+      EXPECT_EQ(std::string(e.what()).rfind("3.0版本数据库的登录名含有“}”", 0), 0u) << e.what();
+    }
+  }
+  EXPECT_THROW(ConnectionStringValue(std::string("a\0b", 3), "密码"), Error);
 }
 
 TEST(SqlServerTarget, ServerNamesAsUsersTypeThem) {
@@ -32,7 +52,8 @@ TEST(SqlServerTarget, ServerNamesAsUsersTypeThem) {
   };
   for (const auto& c : cases) {
     std::string text = SqlServerConnectionString({c.typed, "sa", "p;w", "zvra30"});
-    EXPECT_EQ(text, std::string("Driver={FreeTDS};") + c.server + "UID=sa;PWD={p;w};Database=zvra30;ClientCharset=UTF-8")
+    EXPECT_EQ(text, std::string("Driver={FreeTDS};") + c.server +
+                        "UID=sa;PWD={p;w};Database=zvra30;TDS_Version=7.4;Encryption=request;ClientCharset=UTF-8")
         << c.typed;
   }
 }
@@ -56,8 +77,122 @@ TEST(SqlServerTarget, AnUnreachableServerGivesTheDriversReason) {
     FAIL() << "connected to a port where nothing listens";
   } catch (const Error& e) {
     std::string message = e.what();
-    EXPECT_EQ(message.rfind("无法连接3.0版本数据库：", 0), 0u) << message;
-    EXPECT_GT(message.size(), std::string("无法连接3.0版本数据库：").size());
+    EXPECT_EQ(message.rfind("无法连接3.0版本数据库：连不上服务器，", 0), 0u) << message;
+    EXPECT_NE(message.find("[FreeTDS]"), std::string::npos) << message;
     EXPECT_EQ(message.find("secret-pw"), std::string::npos);
   }
+}
+
+TEST(SqlServerTarget, PortsOutsideTheirRangeAreRefused) {
+  for (const char* port : {"1", "65535"}) {
+    EXPECT_NE(SqlServerConnectionString({std::string("shop,") + port, "sa", "", "zvra30"}).find(std::string(";Port=") + port + ";"),
+              std::string::npos);
+  }
+  for (const char* port : {"0", "65536", "99999999999", "14a", "-1", "1433;UID=x"}) {
+    EXPECT_THROW(SqlServerConnectionString({std::string("shop,") + port, "sa", "", "zvra30"}), Error) << port;
+  }
+}
+
+namespace {
+
+// Logs in against the listener; the listener refuses every login, so this always fails.
+std::string FailedLogin(const std::string& server, const std::string& login, const std::string& password,
+                        const std::string& database) {
+  try {
+    OpenSqlServer({server, login, password, database});
+  } catch (const Error& e) {
+    return e.what();
+  }
+  ADD_FAILURE() << "a listener that refuses every login let the connection open";
+  return {};
+}
+
+}  // namespace
+
+// What FreeTDS sends, decoded by the listener on the loopback address: every value exactly
+// as typed, and nothing in one value that starts an attribute of its own.
+TEST(SqlServerTarget, LoginPasswordAndDatabaseArriveExactlyAsTyped) {
+  struct Case {
+    std::string login, password, database;
+  } cases[] = {
+      {"sa", "a}", "zvra30"},
+      {"sa", "p;w", "zv;30"},
+      {"sa}}", "{pw", "{db"},
+      {"sa=1", "k=v", "db=x"},
+      {"o'neil", "\"quoted\"", "it's"},
+      {" sa ", " pw ", " db "},
+      {"管理员", "密码：一二三", "数据库"},
+      {"sa}", "pw}", "zv}"},
+      {std::string(128, 'l'), std::string(128, 'p'), std::string(128, 'd')},  // SQL Server's longest names
+      {"sa", "", "zvra30"},
+  };
+  for (const auto& c : cases) {
+    TdsLoginListener listener(TdsLoginListener::Reply::kRefuseLogin);
+    std::string message = FailedLogin(listener.Server(), c.login, c.password, c.database);
+    std::vector<TdsLoginListener::Login> logins = listener.Logins();
+    ASSERT_EQ(logins.size(), 1u) << c.login << " / " << c.database << ": " << message;
+    EXPECT_EQ(logins[0].userName, c.login);
+    EXPECT_EQ(logins[0].password, c.password) << c.login;
+    EXPECT_EQ(logins[0].database, c.database);
+    EXPECT_EQ(logins[0].tdsVersion, 0x74000004u);
+    EXPECT_EQ(logins[0].preLoginEncryption, 0) << "the client did not offer to encrypt";
+    EXPECT_EQ(message.rfind("无法连接3.0版本数据库：服务器拒绝了登录", 0), 0u) << message;
+    EXPECT_NE(message.find("测试监听器拒绝登录"), std::string::npos) << message;
+    if (!c.password.empty()) {
+      EXPECT_EQ(message.find(c.password), std::string::npos) << message;
+    }
+  }
+}
+
+// A value the driver cannot be given exactly is refused before any byte leaves, with the
+// field named and the value itself unsaid.
+TEST(SqlServerTarget, ValuesTheDriverCannotCarryAreRefusedBeforeConnecting) {
+  struct Case {
+    std::string login, password, database, field;
+  } cases[] = {
+      {"sa}};Port={14331", "pw", "zvra30", "登录名"},
+      {"sa", "pw}};Port={14331", "zvra30", "密码"},
+      {"sa", "{secret}", "zvra30", "密码"},
+      {"sa", "pw", "zv}};PWD={hack", "数据库名"},
+  };
+  for (const auto& c : cases) {
+    TdsLoginListener listener(TdsLoginListener::Reply::kRefuseLogin);
+    std::string message = FailedLogin(listener.Server(), c.login, c.password, c.database);
+    EXPECT_EQ(message.rfind("3.0版本数据库的" + c.field, 0), 0u) << message;
+    EXPECT_EQ(message.find(c.password), std::string::npos) << message;
+    EXPECT_TRUE(listener.Received().empty());
+  }
+}
+
+// A server that takes the connection and never answers: the login time-out ends the wait
+// with the driver's reason. The seconds are printed, not asserted (the listener would end
+// the wait by itself after a minute).
+TEST(SqlServerTarget, ASilentServerEndsInTheLoginTimeOut) {
+  TdsLoginListener listener(TdsLoginListener::Reply::kSilent);
+  auto start = std::chrono::steady_clock::now();
+  std::string message = FailedLogin(listener.Server(), "sa", "secret-pw", "zvra30");
+  std::chrono::duration<double> waited = std::chrono::steady_clock::now() - start;
+  std::cout << "silent server: refused after " << waited.count() << " s: " << message << "\n";
+  EXPECT_EQ(message.rfind("无法连接3.0版本数据库：", 0), 0u) << message;
+  EXPECT_NE(message.find("服务器在10秒内没有应答"), std::string::npos) << message;
+  EXPECT_EQ(listener.Received().size(), 1u);
+}
+
+// A web server on the port: the login stops at the pre-login, and no second attempt in an
+// older protocol carries the password, readable or scrambled.
+TEST(SqlServerTarget, AServerThatSpeaksNoTds7NeverReceivesThePassword) {
+  TdsLoginListener listener(TdsLoginListener::Reply::kHttp);
+  const std::string password = "secret-pw";
+  std::string message = FailedLogin(listener.Server(), "sa", password, "zvra30");
+  EXPECT_EQ(message.rfind("无法连接3.0版本数据库：", 0), 0u) << message;
+  std::string wide;
+  for (char c : password) wide += std::string{c, '\0'};
+  std::vector<std::string> received = listener.Received();
+  for (const std::string& connection : received) {
+    EXPECT_EQ(connection.find(password), std::string::npos) << "the password went out readable";
+    EXPECT_EQ(connection.find(wide), std::string::npos) << "the password went out readable";
+    EXPECT_EQ(connection.front(), '\x12') << "a packet other than a TDS 7 pre-login";
+  }
+  EXPECT_EQ(received.size(), 1u) << "a second attempt";
+  EXPECT_TRUE(listener.Logins().empty());
 }

@@ -8,6 +8,7 @@
 #include "toolkit/Error.h"
 #include "toolkit/FieldModes.h"
 #include "toolkit/SqlText.h"
+#include "toolkit/Unicode.h"
 
 namespace zv {
 namespace {
@@ -23,15 +24,41 @@ std::string CatalogText(const OdbcStatement& statement, SQLUSMALLINT column) {
   return indicator == SQL_NULL_DATA ? std::string() : std::string(buffer);
 }
 
+// Why a connection failed: first in the user's words, as far as the SQLSTATEs tell (the
+// more telling first; FreeTDS gives a server's refusal of a login 42000), then in the
+// driver's.
+std::string ConnectFailure(const OdbcHandle& connection) {
+  static const std::pair<const char*, const char*> kReasons[] = {
+      {"28000", "服务器拒绝了登录，请检查登录名、密码和数据库名"},
+      {"42000", "服务器拒绝了登录，请检查登录名、密码和数据库名"},
+      {"HYT00", "服务器在10秒内没有应答"},
+      {"HYT01", "服务器在10秒内没有应答"},
+      {"08S01", "连不上服务器，请检查服务器名、端口和网络，并确认SQL Server正在运行"},
+      {"08001", "连不上服务器"},
+  };
+  std::vector<OdbcHandle::Diagnostic> records = connection.DiagnosticRecords();
+  for (const auto& [state, reason] : kReasons) {
+    if (std::any_of(records.begin(), records.end(), [&](const auto& record) { return record.state == state; })) {
+      return std::string("无法连接3.0版本数据库：") + reason + "（" + connection.Diagnostics() + "）";
+    }
+  }
+  return "无法连接3.0版本数据库：" + connection.Diagnostics();
+}
+
 }  // namespace
 
 OdbcConnection::OdbcConnection(const std::string& connectionString, const SqlDialect& dialect)
     : dialect_(dialect), connection_(SQL_HANDLE_DBC, environment_.Get()) {
-  SQLSetConnectAttr(connection_.Get(), SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(kLoginTimeoutSeconds), 0);
-  std::string text = connectionString;
-  connection_.Check(SQLDriverConnect(connection_.Get(), nullptr, reinterpret_cast<SQLCHAR*>(text.data()),
-                                     static_cast<SQLSMALLINT>(text.size()), nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT),
-                    "无法连接3.0版本数据库");
+  SetConnectionAttribute(SQL_ATTR_LOGIN_TIMEOUT, kLoginTimeoutSeconds, "无法设置3.0版本数据库的登录超时");
+  SetConnectionAttribute(SQL_ATTR_CONNECTION_TIMEOUT, kLoginTimeoutSeconds, "无法设置3.0版本数据库的连接超时");
+  std::u16string text = Utf8ToUtf16(connectionString);
+  SQLRETURN result = SQLDriverConnectW(connection_.Get(), nullptr, WideArgument(text),
+                                       static_cast<SQLSMALLINT>(text.size()), nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+  if (!SQL_SUCCEEDED(result)) throw Error(ConnectFailure(connection_));
+}
+
+void OdbcConnection::SetConnectionAttribute(SQLINTEGER attribute, SQLULEN value, std::string_view sentence) {
+  connection_.Check(SQLSetConnectAttr(connection_.Get(), attribute, reinterpret_cast<SQLPOINTER>(value), 0), sentence);
 }
 
 OdbcConnection::~OdbcConnection() {
@@ -113,9 +140,7 @@ std::int64_t OdbcConnection::ExecuteUntimed(const std::string& sql) {
 }
 
 void OdbcConnection::SetAutocommit(bool on) {
-  connection_.Check(SQLSetConnectAttr(connection_.Get(), SQL_ATTR_AUTOCOMMIT,
-                                      reinterpret_cast<SQLPOINTER>(on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF), 0),
-                    "3.0版本数据库无法切换自动提交");
+  SetConnectionAttribute(SQL_ATTR_AUTOCOMMIT, on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF, "3.0版本数据库无法切换自动提交");
 }
 
 // All statements of the batch or, on an error, none of them.

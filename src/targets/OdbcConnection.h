@@ -16,7 +16,8 @@ namespace zv {
 // the dialect's business.
 class OdbcConnection : public Connection {
  public:
-  // Connects with a 10-second login time-out and never a login prompt.
+  // Connects with a 10-second login and connection time-out and never a login prompt,
+  // through the wide call so that every character arrives as typed.
   OdbcConnection(const std::string& connectionString, const SqlDialect& dialect);
   ~OdbcConnection() override;
   OdbcConnection(const OdbcConnection&) = delete;
@@ -43,6 +44,7 @@ class OdbcConnection : public Connection {
   OdbcStatement Fresh(int timeoutSeconds) const;
   std::vector<ColumnInfo> ResultColumns(const std::string& sql, OdbcStatement& statement, std::string& table);
   void SetAutocommit(bool on);
+  void SetConnectionAttribute(SQLINTEGER attribute, SQLULEN value, std::string_view sentence);
 
   const SqlDialect& dialect_;
   OdbcEnvironment environment_;

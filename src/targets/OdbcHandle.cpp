@@ -1,6 +1,9 @@
 #include "targets/OdbcHandle.h"
 
+#include <algorithm>
+
 #include "toolkit/Error.h"
+#include "toolkit/Unicode.h"
 
 namespace zv {
 
@@ -12,15 +15,28 @@ OdbcHandle::OdbcHandle(SQLSMALLINT type, SQLHANDLE parent) : type_(type) {
 
 OdbcHandle::~OdbcHandle() { SQLFreeHandle(type_, handle_); }
 
-std::string OdbcHandle::Diagnostics() const {
-  std::string reasons;
-  SQLCHAR state[6], message[1024];
+// Read wide: a server's reason in Chinese arrives as it was written, before and after a
+// connection has settled on a character set.
+std::vector<OdbcHandle::Diagnostic> OdbcHandle::DiagnosticRecords() const {
+  std::vector<Diagnostic> records;
+  std::u16string state(6, u'\0'), message(1024, u'\0');
   SQLINTEGER native = 0;
   SQLSMALLINT length = 0;
-  for (SQLSMALLINT i = 1;
-       SQL_SUCCEEDED(SQLGetDiagRec(type_, handle_, i, state, &native, message, sizeof message, &length)); ++i) {
-    std::string reason(reinterpret_cast<char*>(message));
-    if (reasons.find(reason) == std::string::npos) reasons += (reasons.empty() ? "" : "; ") + reason;
+  for (SQLSMALLINT i = 1; SQL_SUCCEEDED(SQLGetDiagRecW(type_, handle_, i, WideArgument(state), &native,
+                                                       WideArgument(message), static_cast<SQLSMALLINT>(message.size()),
+                                                       &length));
+       ++i) {
+    std::size_t units = std::min<std::size_t>(static_cast<std::size_t>(length), message.size() - 1);
+    records.push_back({Utf16ToUtf8(std::u16string_view(state).substr(0, 5)),
+                       Utf16ToUtf8(std::u16string_view(message).substr(0, units))});
+  }
+  return records;
+}
+
+std::string OdbcHandle::Diagnostics() const {
+  std::string reasons;
+  for (const Diagnostic& record : DiagnosticRecords()) {
+    if (reasons.find(record.message) == std::string::npos) reasons += (reasons.empty() ? "" : "; ") + record.message;
   }
   return reasons.empty() ? "驱动程序没有说明原因" : reasons;
 }

@@ -5,8 +5,14 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zv {
+
+static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "the wide ODBC calls take UTF-16");
+
+// A UTF-16 text as the wide ODBC calls take it.
+inline SQLWCHAR* WideArgument(std::u16string& text) { return reinterpret_cast<SQLWCHAR*>(text.data()); }
 
 // One ODBC handle (environment, connection or statement), freed with its owner.
 class OdbcHandle {
@@ -18,6 +24,12 @@ class OdbcHandle {
   OdbcHandle& operator=(const OdbcHandle&) = delete;
 
   SQLHANDLE Get() const { return handle_; }
+  // One message of the driver about the last call on this handle, with its SQLSTATE.
+  struct Diagnostic {
+    std::string state;
+    std::string message;
+  };
+  std::vector<Diagnostic> DiagnosticRecords() const;
   // The driver's messages about the last call on this handle, joined by "; ".
   std::string Diagnostics() const;
   // Throws Error with `sentence` followed by the driver's messages unless `result` succeeded.

@@ -21,11 +21,17 @@ struct SqlServerAddress {
 // nullopt for any other text.
 std::optional<SqlServerAddress> ParseSqlServerTarget(const std::string& text);
 
-// A connection-string value as typed, braced when it holds ";", "{", "}", "=" or edge blanks.
-std::string ConnectionStringValue(std::string_view value);
+// A connection-string value that the driver manager and FreeTDS both read back exactly: as
+// typed when it holds no ";" and does not start with "{", else braced when it holds no "}"
+// (neither reader has an escape for "}" that the other understands). Throws Error naming
+// `field` for a value that neither form carries, and for one holding a NUL character.
+std::string ConnectionStringValue(std::string_view value, std::string_view field);
 
-// The ODBC (FreeTDS) connection string for that database; "." and "(local)", in any letter
-// case, mean this machine, also before an instance name.
+// The ODBC (FreeTDS) connection string for that database. "." and "(local)", in any letter case, mean this machine,
+// also before an instance name. The TDS version is pinned to 7.4, which SQL Server 2000 and
+// later answer with their own 7.x: the driver's guessing falls back to TDS 5.0, whose login
+// carries the password readable. Encryption is asked for and used where the server offers it.
+// Throws Error naming the field when a value cannot be passed exactly.
 std::string SqlServerConnectionString(const SqlServerAddress& address);
 
 // Connects through FreeTDS with a 10-second login time-out and never a login prompt;

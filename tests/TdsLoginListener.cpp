@@ -1,0 +1,264 @@
+#include "TdsLoginListener.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/select.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <list>
+#include <stdexcept>
+#include <string_view>
+
+#include "toolkit/Unicode.h"
+
+namespace {
+
+constexpr unsigned char kPreLogin = 0x12;
+constexpr unsigned char kLogin7 = 0x10;
+constexpr unsigned char kReply = 0x04;
+constexpr unsigned char kEndOfMessage = 0x01;
+constexpr std::size_t kHeaderSize = 8;
+constexpr auto kLifetime = std::chrono::seconds(60);
+
+// The two socket calls that differ from Winsock's (closesocket, no MSG_NOSIGNAL there).
+void CloseSocket(int socket) { close(socket); }
+void SendAll(int socket, std::string_view bytes) {
+  while (!bytes.empty()) {
+    auto sent = send(socket, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (sent <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(sent));
+  }
+}
+
+std::uint32_t ReadU32(const std::string& data, std::size_t at) {
+  std::uint32_t value = 0;
+  for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(data[at + i]);
+  return value;
+}
+
+std::uint16_t ReadU16(const std::string& data, std::size_t at) {
+  return static_cast<std::uint16_t>(static_cast<unsigned char>(data[at]) |
+                                    static_cast<unsigned char>(data[at + 1]) << 8);
+}
+
+void PutU16(std::string& out, std::uint16_t value) {
+  out += static_cast<char>(value & 0xFF);
+  out += static_cast<char>(value >> 8);
+}
+
+void PutU32(std::string& out, std::uint32_t value) {
+  PutU16(out, static_cast<std::uint16_t>(value & 0xFFFF));
+  PutU16(out, static_cast<std::uint16_t>(value >> 16));
+}
+
+void PutUtf16(std::string& out, const std::u16string& text) {
+  for (char16_t c : text) PutU16(out, c);
+}
+
+// The login record keeps its texts as (offset, characters) pairs pointing at UTF-16 text;
+// the password's bytes are scrambled: nibbles swapped, then XOR 0xA5.
+std::string LoginText(const std::string& record, std::size_t pairAt, bool scrambled = false) {
+  std::size_t offset = ReadU16(record, pairAt), characters = ReadU16(record, pairAt + 2);
+  if (offset + characters * 2 > record.size()) throw std::runtime_error("login text beyond the record");
+  std::u16string text;
+  for (std::size_t i = 0; i < characters; ++i) {
+    unsigned char low = record[offset + 2 * i], high = record[offset + 2 * i + 1];
+    if (scrambled) {
+      low ^= 0xA5, high ^= 0xA5;
+      low = static_cast<unsigned char>(low << 4 | low >> 4);
+      high = static_cast<unsigned char>(high << 4 | high >> 4);
+    }
+    text += static_cast<char16_t>(low | high << 8);
+  }
+  return zv::Utf16ToUtf8(text);
+}
+
+TdsLoginListener::Login DecodeLogin(const std::string& record) {
+  if (record.size() < 72) throw std::runtime_error("short login record");
+  TdsLoginListener::Login login;
+  login.tdsVersion = ReadU32(record, 4);
+  login.hostName = LoginText(record, 36);
+  login.userName = LoginText(record, 40);
+  login.password = LoginText(record, 44, true);
+  login.appName = LoginText(record, 48);
+  login.serverName = LoginText(record, 52);
+  login.library = LoginText(record, 60);
+  login.language = LoginText(record, 64);
+  login.database = LoginText(record, 68);
+  return login;
+}
+
+// The encryption option of a pre-login: options are (token, offset, length) entries in big
+// endian up to 0xFF, the offsets counting from the start of the payload.
+int PreLoginEncryption(const std::string& payload) {
+  for (std::size_t at = 0; at + 5 <= payload.size() && payload[at] != '\xFF'; at += 5) {
+    std::size_t offset = static_cast<unsigned char>(payload[at + 1]) << 8 | static_cast<unsigned char>(payload[at + 2]);
+    if (payload[at] == 0x01 && offset < payload.size()) return static_cast<unsigned char>(payload[offset]);
+  }
+  return -1;
+}
+
+// The pre-login answer: version 0 and "encryption not supported", so that the login that
+// follows arrives readable to the listener.
+std::string PreLoginAnswer() {
+  std::string options = {0x00, 0x00, 0x0B, 0x00, 0x06, 0x01, 0x00, 0x11, 0x00, 0x01, static_cast<char>(0xFF)};
+  return options + std::string(6, '\0') + std::string(1, 0x02);
+}
+
+// An error token and a final DONE: the login refused as a server refuses a wrong password.
+std::string LoginRefusal(std::uint32_t tdsVersion) {
+  bool tds72 = (tdsVersion >> 24) >= 0x72;
+  std::u16string message = u"测试监听器拒绝登录", server = u"listener";
+  std::string body;
+  PutU32(body, 18456);
+  body += '\x01';
+  body += '\x0E';
+  PutU16(body, static_cast<std::uint16_t>(message.size()));
+  PutUtf16(body, message);
+  body += static_cast<char>(server.size());
+  PutUtf16(body, server);
+  body += '\0';
+  if (tds72) PutU32(body, 1); else PutU16(body, 1);
+  std::string reply = "\xAA";
+  PutU16(reply, static_cast<std::uint16_t>(body.size()));
+  reply += body;
+  reply += '\xFD';
+  PutU16(reply, 0x0002);
+  PutU16(reply, 0);
+  reply += std::string(tds72 ? 8 : 4, '\0');
+  return reply;
+}
+
+}  // namespace
+
+struct TdsLoginListener::Client {
+  int socket = -1;
+  std::size_t index = 0;     // into received_
+  std::size_t parsed = 0;    // bytes of received_[index] split into packets
+  std::string login;         // the login record's packets joined
+  int preLoginEncryption = -1;
+  bool done = false;
+};
+
+TdsLoginListener::TdsLoginListener(Reply reply) : reply_(reply) {
+  listening_ = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  if (listening_ < 0 || bind(listening_, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+      listen(listening_, 8) != 0 || getsockname(listening_, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+    throw std::runtime_error("cannot listen on 127.0.0.1");
+  }
+  port_ = ntohs(address.sin_port);
+  thread_ = std::thread([this] { Serve(); });
+}
+
+TdsLoginListener::~TdsLoginListener() {
+  stop_ = true;
+  thread_.join();
+  CloseSocket(listening_);
+}
+
+std::vector<TdsLoginListener::Login> TdsLoginListener::Logins() const {
+  std::lock_guard lock(mutex_);
+  return logins_;
+}
+
+std::vector<std::string> TdsLoginListener::Received() const {
+  std::lock_guard lock(mutex_);
+  return received_;
+}
+
+void TdsLoginListener::Serve() {
+  std::list<Client> clients;
+  auto deadline = std::chrono::steady_clock::now() + kLifetime;
+  while (!stop_ && std::chrono::steady_clock::now() < deadline) {
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(listening_, &readable);
+    int highest = listening_;
+    for (Client& client : clients) {
+      FD_SET(client.socket, &readable);
+      highest = std::max(highest, client.socket);
+    }
+    timeval wait{0, 50'000};
+    if (select(highest + 1, &readable, nullptr, nullptr, &wait) <= 0) continue;
+    if (FD_ISSET(listening_, &readable)) {
+      std::lock_guard lock(mutex_);
+      received_.emplace_back();
+      Client client;
+      client.socket = accept(listening_, nullptr, nullptr);
+      client.index = received_.size() - 1;
+      clients.push_back(std::move(client));
+    }
+    for (Client& client : clients) {
+      if (FD_ISSET(client.socket, &readable)) Take(client);
+    }
+    clients.remove_if([](const Client& client) {
+      if (client.done) CloseSocket(client.socket);
+      return client.done;
+    });
+  }
+  for (Client& client : clients) CloseSocket(client.socket);
+}
+
+// Reads what arrived and answers each whole packet as the listener's reply says.
+void TdsLoginListener::Take(Client& client) {
+  char buffer[4096];
+  auto got = recv(client.socket, buffer, sizeof buffer, 0);
+  if (got <= 0) {
+    client.done = true;
+    return;
+  }
+  std::string data;
+  {
+    std::lock_guard lock(mutex_);
+    received_[client.index].append(buffer, static_cast<std::size_t>(got));
+    data = received_[client.index];
+  }
+  if (reply_ == Reply::kSilent) return;
+  if (reply_ == Reply::kHttp) {
+    std::string page = "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    SendAll(client.socket, page);
+    client.done = true;
+    return;
+  }
+  while (data.size() - client.parsed >= kHeaderSize) {
+    std::size_t length = static_cast<unsigned char>(data[client.parsed + 2]) << 8 |
+                         static_cast<unsigned char>(data[client.parsed + 3]);
+    if (length < kHeaderSize || data.size() - client.parsed < length) return;
+    unsigned char type = data[client.parsed], status = data[client.parsed + 1];
+    std::string payload = data.substr(client.parsed + kHeaderSize, length - kHeaderSize);
+    client.parsed += length;
+    if (type == kPreLogin) {
+      client.preLoginEncryption = PreLoginEncryption(payload);
+      Answer(client, kReply, PreLoginAnswer());
+    } else if (type == kLogin7) {
+      client.login += payload;
+      if (!(status & kEndOfMessage)) continue;
+      Login login = DecodeLogin(client.login);
+      login.preLoginEncryption = client.preLoginEncryption;
+      {
+        std::lock_guard lock(mutex_);
+        logins_.push_back(login);
+      }
+      Answer(client, kReply, LoginRefusal(login.tdsVersion));
+      client.done = true;
+    } else {
+      client.done = true;  // anything else is no login this listener reads
+    }
+  }
+}
+
+void TdsLoginListener::Answer(Client& client, unsigned char type, const std::string& payload) {
+  std::string packet = {static_cast<char>(type), static_cast<char>(kEndOfMessage)};
+  std::size_t length = payload.size() + kHeaderSize;
+  packet += static_cast<char>(length >> 8);
+  packet += static_cast<char>(length & 0xFF);
+  packet += std::string{0, 0, 1, 0};
+  packet += payload;
+  SendAll(client.socket, packet);
+}
