@@ -6,6 +6,7 @@
 
 #include "steps/Steps.h"
 #include "toolkit/Query.h"
+#include "upgrade/ExistingRows.h"
 #include "upgrade/RunReport.h"
 #include "upgrade/TargetReset.h"
 
@@ -71,6 +72,13 @@ bool UpgradeDriver::OpenConnections(const UpgradeSettings& settings) {
          Passes(view_, "3.0版本数据库连接失败！", [&] { target_ = opener_.OpenTarget(settings); });
 }
 
+// Rows a shop entered in 3.0, or a stopped run left there, are emptied only when the user agrees.
+bool UpgradeDriver::MayEmptyTarget(const UpgradeSettings& settings) {
+  std::string existing = DescribeExistingRows(*target_);
+  const std::string& database = settings.database.empty() ? settings.server : settings.database;
+  return existing.empty() || view_.ConfirmEmptying(EmptyingSituation(database, existing));
+}
+
 const char* UpgradeDriver::RunTasks(UpgradeContext& context) {
   using Clock = std::chrono::steady_clock;
   auto start = Clock::now();
@@ -93,7 +101,7 @@ const char* UpgradeDriver::RunTasks(UpgradeContext& context) {
 }
 
 bool UpgradeDriver::Run(const UpgradeSettings& settings) {
-  if (!OpenConnections(settings)) return false;
+  if (!OpenConnections(settings) || !MayEmptyTarget(settings)) return false;
   view_.ShowTaskPanel();
   for (const UpgradeTask& task : kTasks) view_.AddTask(task.caption);
   context_ = std::make_unique<UpgradeContext>(*source_, *target_, view_);
