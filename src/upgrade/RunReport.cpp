@@ -214,7 +214,7 @@ std::filesystem::path SaveReport(const RunFacts& facts) {
   for (char c : text) bytes += c == '\n' ? std::string("\r\n") : std::string(1, c);
   std::string stem = std::string(facts.settings.trial ? "升级检查报告-" : "升级报告-") + LocalTime("%Y%m%d-%H%M%S");
   std::filesystem::path beside = FromUtf8(facts.settings.sourceFile).parent_path();
-  if (beside.empty()) beside = ".";
+  if (beside.empty() && !facts.settings.sourceFile.empty()) beside = ".";  // a file named without its folder
   for (const std::filesystem::path& folder : {beside, HomeFolder()}) {
     if (folder.empty()) continue;
     if (std::filesystem::path path = WriteIn(folder, stem, bytes); !path.empty()) return path;

@@ -2,6 +2,7 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QLineEdit>
+#include <QTextEdit>
 #include <QtTest>
 #include <filesystem>
 #include <fstream>
@@ -142,6 +143,29 @@ class DialogsTest : public QObject {
     QCOMPARE(box.title, QStringLiteral("数据升级"));
     QCOMPARE(box.text, QStringLiteral("升级完毕！"));
     QCOMPARE(box.buttons, QStringList({QStringLiteral("显示详情..."), QStringLiteral("确定")}));
+  }
+
+  // A long name in the detail stays on one line, in an area wide enough to read it.
+  void detailOfAMessageIsWideAndUnwrapped() {
+    WindowRig rig;
+    zv::TForm2 window(rig.opener, rig.settings, rig.registry, rig.discovery, rig.pickers);
+    window.show();
+    const QString name = QStringLiteral("  3.0中没有的客户：3 条记录引用（G_Customer_CustomerList.NickName）");
+    int areaWidth = 0;
+    bool wraps = true;
+    WhenShown<QMessageBox>([&](QMessageBox& box) {
+      for (QAbstractButton* button : box.buttons()) {
+        if (box.buttonRole(button) == QMessageBox::ActionRole) Click(button);  // 显示详情...
+      }
+      auto* area = box.findChild<QTextEdit*>();
+      areaWidth = area->width();
+      wraps = area->lineWrapMode() != QTextEdit::NoWrap;
+      QVERIFY(area->fontMetrics().horizontalAdvance(name) < area->viewport()->width());
+      Click(box.button(QMessageBox::Ok));
+    });
+    window.ShowMessage("升级完毕！", name.toStdString());
+    QVERIFY(areaWidth >= 560);
+    QVERIFY(!wraps);
   }
 
  private:
