@@ -197,7 +197,8 @@ int UpgradeFromTerminal(const UpgradeSettings& settings, bool mayEmpty, std::ost
     if (!driver.Run(settings)) return kCannotStart;
   } catch (const std::exception& e) {
     out << std::flush;
-    err << "\n错误：" << e.what() << "\n" << ReportPathLine({settings, recorder, driver.LastRun(), e.what()}) << "\n";
+    err << "\n错误：" << e.what() << "\n" << ErrorPlace(recorder) << "\n" << NextStep(settings) << "\n"
+        << ReportPathLine({settings, recorder, driver.LastRun(), e.what()}) << "\n";
     return kStopped;
   }
   int code = report(*driver.LastRun());

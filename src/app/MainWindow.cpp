@@ -260,7 +260,7 @@ std::string TForm2::From() const { return Edit6->text().toStdString(); }
 std::string TForm2::To() const { return Edit7->text().toStdString(); }
 
 // The report file is written as the run ends, however it ends; its path closes the end
-// message or the error.
+// message, or the error with the task it stopped in and what to do next.
 void TForm2::StartUpgrade() {
   running_ = true;
   auto ended = qScopeGuard([this] { running_ = false; });
@@ -272,8 +272,8 @@ void TForm2::StartUpgrade() {
     driver.Run(settings);
   } catch (const std::exception& error) {
     std::string reportLine = ReportPathLine({settings, recorder, driver.LastRun(), error.what()});
-    QString message = WithFullStop(QString::fromUtf8(error.what()));
-    ShowBox(QMessageBox::Critical, message + QStringLiteral("\n\n") + FromUtf8(reportLine), {});
+    std::string after = ErrorPlace(recorder) + "\n" + NextStep(settings) + "\n\n" + reportLine;
+    ShowBox(QMessageBox::Critical, WithFullStop(QString::fromUtf8(error.what())) + u'\n' + FromUtf8(after), {});
   }
 }
 

@@ -19,6 +19,12 @@ std::string DescribeLeftovers(const UpgradeContext& run);
 // "  table：rows" for every reset 3.0 table that holds rows.
 std::vector<std::string> RowsWritten(Connection& target);
 
+// Where an error ended a run, as "出错的任务：升级货品信息，升级：kx_Goods（共 13 条，第 3 条附近）";
+// empty before the first task.
+std::string ErrorPlace(const RunRecorder& recorder);
+// What the user does after an error ended a run.
+std::string NextStep(const UpgradeSettings& settings);
+
 // A run as its report tells it.
 struct RunFacts {
   const UpgradeSettings& settings;

@@ -192,11 +192,13 @@ class UpgradeRunTest : public QObject {
     Start();
     QCOMPARE(rig_->window->boxes.size(), 1u);
     QCOMPARE(rig_->window->boxes[0].icon, QMessageBox::Critical);
-    QStringList paragraphs = rig_->window->boxes[0].text.split(QStringLiteral("\n\n"));
-    QCOMPARE(paragraphs.size(), 2);
-    QVERIFY(paragraphs[0].endsWith(u'.'));
-    QVERIFY(paragraphs[1].startsWith(QStringLiteral("升级报告已保存：")));
-    QVERIFY(QFileInfo::exists(paragraphs[1].section(QStringLiteral("："), 1)));
+    QStringList lines = rig_->window->boxes[0].text.split(u'\n');
+    QCOMPARE(lines.size(), 5);
+    QVERIFY(lines[0].endsWith(u'.'));
+    QCOMPARE(lines[1], QStringLiteral("出错的任务：清空数据表，删除：G_API_TradeGoods（共 160 条，第 1 条附近）"));
+    QVERIFY(lines[2].startsWith(QStringLiteral("下一步：出错前升级的数据已保留在3.0数据库中。")));
+    QVERIFY(lines[4].startsWith(QStringLiteral("升级报告已保存：")));
+    QVERIFY(QFileInfo::exists(lines[4].section(QStringLiteral("："), 1)));
     QVERIFY(rig_->window->isVisible());
     QVERIFY(rig_->Find<QWidget>("Panel1")->isVisible());
     QVERIFY(!rig_->Find<QPushButton>("BitBtn3")->isEnabled());
