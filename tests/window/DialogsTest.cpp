@@ -1,7 +1,9 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QTreeView>
 #include <QTextEdit>
 #include <QtTest>
 #include <filesystem>
@@ -74,6 +76,44 @@ class DialogsTest : public QObject {
     QCOMPARE(seen.patterns, QStringList({QStringLiteral("*.mdb")}));
     QCOMPARE(seen.acceptText, QStringLiteral("打开(&O)"));
     QCOMPARE(seen.cancelText, QStringLiteral("取消"));
+  }
+
+  // Whatever the system's language, the file list speaks Chinese, and each column is wide
+  // enough for what it shows.
+  void fileListSpeaksChineseInFullColumns() {
+    std::filesystem::create_directories(folder_->File("pic"));
+    std::ofstream(folder_->File("db23.mdb")) << "12345";
+    QStringList folderRow, fileRow;
+    bool columnsFit = false;
+    WhenShown<QFileDialog>([&](QFileDialog& dialog) {
+      dialog.setDirectory(QString::fromStdString(folder_->File("")));
+      auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+      QAbstractItemModel* model = view->model();
+      auto rowOf = [&](const QString& name) {
+        QModelIndex root = view->rootIndex();
+        for (int row = 0; row < model->rowCount(root); ++row) {
+          if (model->index(row, 0, root).data().toString() == name) return row;
+        }
+        return -1;
+      };
+      QTest::qWaitFor([&] { return rowOf(QStringLiteral("pic")) >= 0 && rowOf(QStringLiteral("db23.mdb")) >= 0; });
+      columnsFit = true;
+      for (auto [name, texts] : {std::pair{QStringLiteral("pic"), &folderRow}, {QStringLiteral("db23.mdb"), &fileRow}}) {
+        for (int column = 0; column < 4; ++column) {
+          QString text = model->index(rowOf(name), column, view->rootIndex()).data().toString();
+          *texts << text;
+          columnsFit = columnsFit && view->header()->sectionSize(column) > view->fontMetrics().horizontalAdvance(text);
+        }
+      }
+      Click(ButtonOf(dialog, QDialogButtonBox::Cancel));
+    });
+    zv::DialogPickers().PickSourceFile();
+    QCOMPARE(folderRow.value(2), QStringLiteral("文件夹"));
+    QCOMPARE(fileRow.value(1), QStringLiteral("5 字节"));
+    static const QRegularExpression latinWord(QStringLiteral("[A-Za-z]{2,}"));
+    QVERIFY2(!fileRow.value(3).contains(latinWord), qPrintable(fileRow.value(3)));
+    QVERIFY2(!folderRow.value(3).isEmpty(), qPrintable(folderRow.join(u'|')));
+    QVERIFY(columnsFit);
   }
 
   void cancelledFilePicker() {
