@@ -187,7 +187,7 @@ TEST_F(CommandLineTest, CheckListsEveryProblemInOneRunWhileTheRealRunStopsAtTheF
                                "kx_Goods 货品编号 G002 的 Stock 不是数字：\"12,5\"",
                                "kx_Goods 货品编号 P100 的 Price_cost 不是金额：\"八元\"",
                                "G_Goods_GoodsList.BarCode：1 条，如 kx_Goods 货品编号 P101",
-                               "3.0中没有的货品编号：", "（G_Goods_GoodsList.GoodsNO）", "检查未通过"}) {
+                               "3.0中没有这个货品编号：无此货号（1 条，如 kx_Trade 订单编号 ", "[G_Goods_GoodsList.GoodsNO]", "检查未通过"}) {
     EXPECT_NE(check.out.find(expected), std::string::npos) << expected << "\n" << check.out;
   }
 

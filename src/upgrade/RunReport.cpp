@@ -49,14 +49,36 @@ std::string WhatItNames(const std::string& kind) {
   return found == words.end() ? "名称" : found->second;
 }
 
-// The names 3.0 lacks, said as the shop would, the column in brackets for the technician.
-void AddLostReferences(std::string& report, const RecordTally& tally) {
-  if (tally.Empty()) return;
+constexpr int kNamesShownPerColumn = 20;
+
+// The names 3.0 lacks, said as the shop would, the column in brackets for the technician;
+// past the first names of a column, one line sums up the rest.
+void AddLostReferences(std::string& report, const RecordTally& names) {
+  if (names.Empty()) return;
   AddLine(report, "以下名称在3.0中找不到，引用它们的记录已写入 0：");
-  for (const auto& [kind, entry] : tally.Entries()) {
-    AddLine(report, "  3.0中没有的" + WhatItNames(kind) + "：" + std::to_string(entry.count) + " 条记录引用" +
-                        Examples(entry) + "（" + kind + "）");
+  std::string column;
+  int shown = 0, restNames = 0, restRecords = 0;
+  auto sumUpRest = [&] {
+    if (restNames == 0) return;
+    AddLine(report, "  另有 " + std::to_string(restNames) + " 个" + WhatItNames(column) + "在3.0中没有（共 " +
+                        std::to_string(restRecords) + " 条）[" + column + "]");
+  };
+  for (const auto& [kind, entry] : names.Entries()) {
+    std::size_t split = kind.find(UpgradeContext::kMissingNameSeparator);
+    if (kind.compare(0, split, column) != 0) {
+      sumUpRest();
+      column = kind.substr(0, split);
+      shown = restNames = restRecords = 0;
+    }
+    if (shown++ < kNamesShownPerColumn) {
+      AddLine(report, "  3.0中没有这个" + WhatItNames(column) + "：" + kind.substr(split + 1) + "（" +
+                          std::to_string(entry.count) + " 条" + Examples(entry) + "）[" + column + "]");
+    } else {
+      ++restNames;
+      restRecords += entry.count;
+    }
   }
+  sumUpRest();
 }
 
 }  // namespace
@@ -69,7 +91,7 @@ std::string DescribeLeftovers(const UpgradeContext& run) {
   for (const std::string& failure : run.failedRecords) AddLine(report, "  " + failure);
   for (const std::string& notice : run.notices) AddLine(report, notice);
   AddTally(report, "以下文本超出3.0的列宽，已截断保存：", run.target.TextCuts());
-  AddLostReferences(report, run.unresolvedLookups);
+  AddLostReferences(report, run.missingNames);
   return report;
 }
 
