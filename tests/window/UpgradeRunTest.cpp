@@ -173,6 +173,20 @@ class UpgradeRunTest : public QObject {
     QVERIFY(!rig_->window->isVisible());
   }
 
+  // Where the 2.3 file's folder takes no file, the report goes to the home folder.
+  void reportGoesHomeWhenTheSourceFolderTakesNoFile() {
+    UseDatabases(testdb::MakeSampleSource, "db23.mdb");
+    SetText("Edit8", "/proc/zv/db23.mdb");  // the opener reads its own file; this folder cannot exist
+    QByteArray home = qgetenv("HOME");
+    qputenv("HOME", QByteArray::fromStdString(folder_->File("")));
+    Start();
+    qputenv("HOME", home);
+    QCOMPARE(rig_->window->boxes.size(), 1u);
+    QString report = rig_->window->boxes[0].text.section(QStringLiteral("升级报告已保存："), 1);
+    QCOMPARE(QFileInfo(report).absolutePath(), QFileInfo(QString::fromStdString(folder_->File(""))).absolutePath());
+    QVERIFY(QFileInfo::exists(report));
+  }
+
   void picturesGoFromBoxToBoxAndFailedCopiesAreInTheFinalDetail() {
     UseDatabases(testdb::MakeSampleSource, "db23.mdb");
     std::filesystem::create_directories(folder_->File("pic"));
