@@ -96,15 +96,21 @@ class DialogsTest : public QObject {
         }
         return -1;
       };
-      QTest::qWaitFor([&] { return rowOf(QStringLiteral("pic")) >= 0 && rowOf(QStringLiteral("db23.mdb")) >= 0; });
-      columnsFit = true;
-      for (auto [name, texts] : {std::pair{QStringLiteral("pic"), &folderRow}, {QStringLiteral("db23.mdb"), &fileRow}}) {
-        for (int column = 0; column < 4; ++column) {
-          QString text = model->index(rowOf(name), column, view->rootIndex()).data().toString();
-          *texts << text;
-          columnsFit = columnsFit && view->header()->sectionSize(column) > view->fontMetrics().horizontalAdvance(text);
+      auto read = [&] {
+        folderRow.clear();
+        fileRow.clear();
+        columnsFit = rowOf(QStringLiteral("pic")) >= 0 && rowOf(QStringLiteral("db23.mdb")) >= 0;
+        for (auto [name, texts] : {std::pair{QStringLiteral("pic"), &folderRow}, {QStringLiteral("db23.mdb"), &fileRow}}) {
+          for (int column = 0; columnsFit && column < 4; ++column) {
+            QString text = model->index(rowOf(name), column, view->rootIndex()).data().toString();
+            *texts << text;
+            columnsFit = view->header()->sectionSize(column) > view->fontMetrics().horizontalAdvance(text);
+          }
         }
-      }
+        return columnsFit;
+      };
+      // The list fills and its columns follow as Qt's file model gathers the files.
+      QTest::qWaitFor(read);
       Click(ButtonOf(dialog, QDialogButtonBox::Cancel));
     });
     zv::DialogPickers().PickSourceFile();
