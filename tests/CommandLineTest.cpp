@@ -170,6 +170,31 @@ std::string Section(const std::string& out, const std::string& heading) {
 
 }  // namespace
 
+namespace {
+
+// The report file a terminal command named in its last line, as text with LF line ends.
+struct ReportFile {
+  std::string path;
+  std::string bytes;
+  std::string text;
+};
+
+ReportFile ReadReport(const std::string& output) {
+  std::string shown = output.substr(0, output.size() - 1);
+  std::string last = shown.substr(shown.rfind('\n') + 1);
+  const std::string prefix = "升级报告已保存：";
+  if (!last.starts_with(prefix)) return {};
+  ReportFile report{last.substr(prefix.size()), "", ""};
+  std::ifstream file(report.path, std::ios::binary);
+  report.bytes.assign(std::istreambuf_iterator<char>(file), {});
+  for (std::size_t i = 0; i < report.bytes.size(); ++i) {
+    if (report.bytes.compare(i, 2, "\r\n") != 0) report.text += report.bytes[i];
+  }
+  return report;
+}
+
+}  // namespace
+
 TEST_F(CommandLineTest, CheckListsEveryProblemInOneRunWhileTheRealRunStopsAtTheFirst) {
   mdbgen::JetDatabase faulty = mdbgen::MakeSample23();
   std::string thirty;
@@ -191,6 +216,7 @@ TEST_F(CommandLineTest, CheckListsEveryProblemInOneRunWhileTheRealRunStopsAtTheF
     EXPECT_NE(check.out.find(expected), std::string::npos) << expected << "\n" << check.out;
   }
 
+  EXPECT_NE(ReadReport(check.out).text.find("  注意：检查跳过了 3 个无法转换的值所在的记录"), std::string::npos);
   ASSERT_EQ(Zv({"init-target", Target()}).code, 0);
   Outcome real = Upgrade(dir_.File("faulty.mdb"));
   EXPECT_EQ(real.code, 1);
@@ -282,7 +308,9 @@ TEST_F(CommandLineTest, ExitCodesAndFirstLines) {
     EXPECT_EQ(outcome.code, c.code) << shown << "\n" << outcome.out;
     std::string stdoutText = outcome.out.substr(0, outcome.out.size() - outcome.errors.size());
     EXPECT_EQ(FirstLine(c.code == 0 ? stdoutText : outcome.errors), expand(c.firstLine)) << shown;
-    if (c.code != 0) EXPECT_EQ(stdoutText, "") << shown;
+    if (c.code != 0) {
+      EXPECT_EQ(stdoutText, "") << shown;
+    }
     if (c.firstLine.starts_with("错误：") && c.code == 2) {
       bool usage = outcome.errors.find("\n请运行 zvupgrade --help 查看用法。\n") != std::string::npos;
       EXPECT_EQ(std::count(outcome.errors.begin(), outcome.errors.end(), '\n'), usage ? 2 : 1) << outcome.errors;
@@ -323,30 +351,6 @@ TEST_F(CommandLineTest, AnEmptyTargetAsksNothing) {
   EXPECT_EQ(FirstLine(outcome.out), " 1. 清空数据表 … 升级中");
 }
 
-namespace {
-
-// The report file a terminal command named in its last line, as text with LF line ends.
-struct ReportFile {
-  std::string path;
-  std::string bytes;
-  std::string text;
-};
-
-ReportFile ReadReport(const std::string& output) {
-  std::string shown = output.substr(0, output.size() - 1);
-  std::string last = shown.substr(shown.rfind('\n') + 1);
-  const std::string prefix = "升级报告已保存：";
-  if (!last.starts_with(prefix)) return {};
-  ReportFile report{last.substr(prefix.size()), "", ""};
-  std::ifstream file(report.path, std::ios::binary);
-  report.bytes.assign(std::istreambuf_iterator<char>(file), {});
-  for (std::size_t i = 0; i < report.bytes.size(); ++i) {
-    if (report.bytes.compare(i, 2, "\r\n") != 0) report.text += report.bytes[i];
-  }
-  return report;
-}
-
-}  // namespace
 
 // The report of a sample run proves it: every business table balances, its differences
 // explained (the log line of a deleted order, the platform orders of 2010), and the totals

@@ -39,7 +39,9 @@ TEST(TerminalView, TheStatusLineFitsTheTerminal) {
   for (const FitCase& c : cases) {
     std::string line = FitStatusLine("升级：kx_Goods", 6, 12, c.columns);
     EXPECT_EQ(line, c.line) << c.columns;
-    if (c.columns > 10) EXPECT_LT(Columns(line), c.columns) << c.columns;
+    if (c.columns > 10) {  // narrower, the count alone is wider than the terminal
+      EXPECT_LT(Columns(line), c.columns) << c.columns;
+    }
   }
 }
 

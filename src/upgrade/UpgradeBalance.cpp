@@ -44,22 +44,13 @@ std::map<std::string, std::int64_t> CountByKey(const std::vector<std::string>& k
   return counts;
 }
 
-// Records of a table the trial run went past because a value would stop the real run.
-std::int64_t SkippedInTrial(const UpgradeContext& run, const std::string& table) {
-  std::int64_t skipped = 0;
-  for (const std::string& failure : run.failedRecords) skipped += failure.starts_with(table + " ") ? 1 : 0;
-  return skipped;
-}
-
 void AddReason(Flow& flow, std::string rule, std::int64_t rows) {
   if (rows != 0) flow.reasons.push_back({std::move(rule), rows});
 }
 
 // A table whose every record becomes one 3.0 row.
 Flow OneToOne(const UpgradeContext& run, const std::string& source, const std::string& key, const std::string& target) {
-  Flow flow{source, static_cast<std::int64_t>(SourceKeys(run.source, source, key).size()), target, {}};
-  AddReason(flow, "值无法转换、检查时跳过的", SkippedInTrial(run, source));
-  return flow;
+  return {source, static_cast<std::int64_t>(SourceKeys(run.source, source, key).size()), target, {}};
 }
 
 // Lines written once for each parent record that names them: lines whose parent is not
@@ -269,8 +260,12 @@ std::vector<std::string> TotalLines(const UpgradeContext& run) {
 std::vector<std::string> BalanceLines(const UpgradeContext& run) {
   return Guarded([&] {
     std::vector<std::string> lines;
-    Flow goods = OneToOne(run, "kx_Goods", "GoodsNO", "G_Goods_GoodsList");
-    lines.push_back(FlowLine(run, goods));
+    if (!run.failedRecords.empty()) {
+      // A record stops where its value fails: the rows written before that stay.
+      lines.push_back("  注意：检查跳过了 " + std::to_string(run.failedRecords.size()) +
+                      " 个无法转换的值所在的记录，这些记录可能只写入了一部分，相关的表和合计会显示不符。");
+    }
+    lines.push_back(FlowLine(run, OneToOne(run, "kx_Goods", "GoodsNO", "G_Goods_GoodsList")));
     lines.push_back(GoodsCompanions(run, TargetRows(run.target, "G_Goods_GoodsList")));
     std::vector<std::string> kits = SourceKeys(run.source, "kx_GoodsFit", "ID");
     lines.push_back(FlowLine(run, OneToOne(run, "kx_GoodsFit", "ID", "G_Goods_GoodsListFit")));
