@@ -29,7 +29,8 @@ namespace {
 
 struct Outcome {
   int code;
-  std::string out;
+  std::string out;     // standard output, then standard error
+  std::string errors;  // standard error alone
 };
 
 // The terminal command with the settings taken from nowhere but the environment given.
@@ -51,7 +52,7 @@ class CommandLineTest : public ::testing::Test {
   Outcome Zv(std::vector<std::string> args) {
     std::ostringstream out, err;
     int code = RunCommandLine(args, out, err);
-    return {code, out.str() + err.str()};
+    return {code, out.str() + err.str(), err.str()};
   }
 
   Outcome Upgrade(const std::string& source) { return Zv({"run", "--source", source, "--target", Target()}); }
@@ -84,21 +85,27 @@ TEST_F(CommandLineTest, AnythingButAValid23FileFailsTheFirstCheck) {
   mdbgen::JetDatabase noSettings = mdbgen::MakeSample23();
   std::erase_if(noSettings.tables, [](const mdbgen::JetTable& t) { return t.name == "kx_baseInfo"; });
   mdbgen::WriteJet4(noSettings, dir_.File("nosettings.mdb"));
-  for (const std::string& source : {dir_.File("missing.mdb"), std::string(), WriteFile("notes.mdb", "hello"),
+  for (const std::string& source : {dir_.File("missing.mdb"), WriteFile("notes.mdb", "hello"),
                                     WriteFile("cut.mdb", bytes.substr(0, 3 * 4096)), dir_.File("nosettings.mdb")}) {
     Outcome outcome = Upgrade(source);
-    EXPECT_EQ(outcome.code, 1) << source;
+    EXPECT_EQ(outcome.code, 2) << source;
+    EXPECT_EQ(outcome.errors, outcome.out) << source;
     EXPECT_EQ(outcome.out.rfind("无效的2.3个人版源数据！\n", 0), 0u) << outcome.out;
   }
   setenv("ZV_SOURCE_DB_PASSWORD", "wrong", 1);
-  EXPECT_EQ(Upgrade(Sample()).out.rfind("无效的2.3个人版源数据！", 0), 0u);
+  Outcome wrongPassword = Upgrade(Sample());
+  EXPECT_EQ(wrongPassword.out.rfind("无效的2.3个人版源数据！", 0), 0u);
+  EXPECT_NE(wrongPassword.out.find("2.3数据文件的数据库密码不对。它不是窗口中“密码”框里的SQL Server密码"),
+            std::string::npos)
+      << wrongPassword.out;
+  EXPECT_NE(wrongPassword.out.find("ZV_SOURCE_DB_PASSWORD"), std::string::npos);
   EXPECT_TRUE(Texts("select * from G_Cfg_WareHouseList").empty());
 }
 
 TEST_F(CommandLineTest, AMissingTargetFailsTheThirdCheck) {
   Outcome outcome = Upgrade(Sample());
-  EXPECT_EQ(outcome.code, 1);
-  EXPECT_EQ(outcome.out.rfind("3.0版本数据库连接失败！", 0), 0u) << outcome.out;
+  EXPECT_EQ(outcome.code, 2);
+  EXPECT_EQ(outcome.errors.rfind("3.0版本数据库连接失败！", 0), 0u) << outcome.out;
 }
 
 TEST_F(CommandLineTest, RunningTwiceGivesTheSameRowsAndKeepsTheSettings) {
@@ -122,7 +129,10 @@ TEST_F(CommandLineTest, RunningTwiceGivesTheSameRowsAndKeepsTheSettings) {
   EXPECT_EQ(first.out.find("G_Cfg_ShelfList"), std::string::npos);  // its absence is expected, not a loss
   auto after = snapshot();
   auto firstIds = Texts("select ShopID from G_Cfg_ShopList order by ShopID");
-  Outcome second = Upgrade(Sample());
+  Outcome refused = Upgrade(Sample());
+  EXPECT_EQ(refused.code, 2) << refused.out;
+  EXPECT_EQ(snapshot(), after);
+  Outcome second = Zv({"run", "--source", Sample(), "--target", Target(), "--replace-existing"});
   ASSERT_EQ(second.code, 0) << second.out;
   EXPECT_EQ(snapshot(), after);
   EXPECT_NE(Texts("select ShopID from G_Cfg_ShopList order by ShopID"), firstIds);  // new ids, same rows
@@ -169,6 +179,31 @@ std::string Section(const std::string& out, const std::string& heading) {
 
 }  // namespace
 
+namespace {
+
+// The report file a terminal command named in its last line, as text with LF line ends.
+struct ReportFile {
+  std::string path;
+  std::string bytes;
+  std::string text;
+};
+
+ReportFile ReadReport(const std::string& output) {
+  std::string shown = output.substr(0, output.size() - 1);
+  std::string last = shown.substr(shown.rfind('\n') + 1);
+  const std::string prefix = "升级报告已保存：";
+  if (!last.starts_with(prefix)) return {};
+  ReportFile report{last.substr(prefix.size()), "", ""};
+  std::ifstream file(report.path, std::ios::binary);
+  report.bytes.assign(std::istreambuf_iterator<char>(file), {});
+  for (std::size_t i = 0; i < report.bytes.size(); ++i) {
+    if (report.bytes.compare(i, 2, "\r\n") != 0) report.text += report.bytes[i];
+  }
+  return report;
+}
+
+}  // namespace
+
 TEST_F(CommandLineTest, CheckListsEveryProblemInOneRunWhileTheRealRunStopsAtTheFirst) {
   mdbgen::JetDatabase faulty = mdbgen::MakeSample23();
   std::string thirty;
@@ -186,10 +221,11 @@ TEST_F(CommandLineTest, CheckListsEveryProblemInOneRunWhileTheRealRunStopsAtTheF
                                "kx_Goods 货品编号 G002 的 Stock 不是数字：\"12,5\"",
                                "kx_Goods 货品编号 P100 的 Price_cost 不是金额：\"八元\"",
                                "G_Goods_GoodsList.BarCode：1 条，如 kx_Goods 货品编号 P101",
-                               "G_Goods_GoodsList.GoodsNO：", "检查未通过"}) {
+                               "3.0中没有这个货品编号：无此货号（1 条，如 kx_Trade 订单编号 ", "[G_Goods_GoodsList.GoodsNO]", "检查未通过"}) {
     EXPECT_NE(check.out.find(expected), std::string::npos) << expected << "\n" << check.out;
   }
 
+  EXPECT_NE(ReadReport(check.out).text.find("  注意：检查跳过了 3 个无法转换的值所在的记录"), std::string::npos);
   ASSERT_EQ(Zv({"init-target", Target()}).code, 0);
   Outcome real = Upgrade(dir_.File("faulty.mdb"));
   EXPECT_EQ(real.code, 1);
@@ -457,4 +493,180 @@ TEST_F(CommandLineTest, ASilentSqlServerFailsTheThirdCheckWithItsReason) {
   EXPECT_EQ(outcome.out.rfind("3.0版本数据库连接失败！", 0), 0u) << outcome.out;
   EXPECT_NE(outcome.out.find("服务器在10秒内没有应答"), std::string::npos) << outcome.out;
   EXPECT_EQ(outcome.out.find("secret-pw"), std::string::npos) << outcome.out;
+}
+
+namespace {
+
+struct CommandCase {
+  std::vector<std::string> args;  // "{sample}", "{target}" and "{dir}" stand for the test's files
+  int code;
+  std::string firstLine;  // of standard output on success, of standard error otherwise
+};
+
+std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+}  // namespace
+
+// Every error goes to standard error, in one line; a usage error adds a pointer to --help.
+TEST_F(CommandLineTest, ExitCodesAndFirstLines) {
+  std::filesystem::create_directories(dir_.File("pic"));
+  const std::vector<CommandCase> cases = {
+      {{"--help"}, 0, "用法："},
+      {{"-h"}, 0, "用法："},
+      {{"help"}, 0, "用法："},
+      {{"run", "--help"}, 0, "用法："},
+      {{"--version"}, 0, "zvupgrade 1.0.0"},
+      {{}, 2, "错误：缺少命令"},
+      {{"upgrade"}, 2, "错误：无法识别的命令：upgrade"},
+      {{"run", "--source"}, 2, "错误：--source 缺少文件名"},
+      {{"run", "--source", "--target", "{target}"}, 2, "错误：--source 缺少文件名"},
+      {{"run", "--source=", "--target", "{target}"}, 2, "错误：--source 缺少文件名"},
+      {{"run", "--source", "{sample}", "--target"}, 2, "错误：--target 缺少目标"},
+      {{"check", "--source", "{sample}", "--pictures-from"}, 2, "错误：--pictures-from 缺少目录"},
+      {{"run", "--source", "{sample}"}, 2, "错误：run 需要 --source 和 --target"},
+      {{"run", "--source", "{sample}", "--target", "{target}", "--force"}, 2, "错误：run：无法识别的参数：--force"},
+      {{"run", "--source", "{sample}", "--target", "{target}", "extra"}, 2, "错误：run：无法识别的参数：extra"},
+      {{"run", "--source", "{sample}", "--target", "{target}", "--replace-existing=yes"}, 2,
+       "错误：--replace-existing 不带值"},
+      {{"run", "--source", "{sample}", "--target", "nowhere"}, 2,
+       "错误：--target 应为 sqlite:路径 或 mssql://登录名@服务器/数据库"},
+      {{"run", "--source", "{sample}", "--target", "{target}", "--pictures-from", "{dir}/pic"}, 2,
+       "错误：--pictures-from 和 --pictures-to 要一起给出"},
+      {{"run", "--source", "{sample}", "--target", "{target}", "--pictures-to", "{dir}/pic"}, 2,
+       "错误：--pictures-from 和 --pictures-to 要一起给出"},
+      {{"run", "--source", "{sample}", "--target", "{target}", "--pictures-from", "{dir}/pic", "--pictures-to",
+        "{dir}/file"},
+       2, "错误：图片文件夹不存在：{dir}/file（--pictures-to）"},
+      {{"check", "--source", "{sample}", "--pictures-from", "{dir}/nopic"}, 2,
+       "错误：图片文件夹不存在：{dir}/nopic（--pictures-from）"},
+      {{"check", "--source", "{dir}/missing.mdb"}, 2, "无效的2.3个人版源数据！"},
+      {{"run", "--source", "{dir}/missing.mdb", "--target", "{target}"}, 2, "无效的2.3个人版源数据！"},
+      {{"run", "--source", "{sample}", "--target", "sqlite:{dir}/none.db"}, 2, "3.0版本数据库连接失败！"},
+      {{"init-target", "--sql=mssql"}, 0, "-- The stand-in 3.0 schema for SQL Server, written by \"zvupgrade init-target --sql mssql\"."},
+      {{"init-target", "--sql=pg"}, 2, "错误：--sql 只能是 mssql"},
+      {{"check", "--source={sample}"}, 0, " 1. 清空数据表 … 升级中"},
+      {{"run", "--source={sample}", "--target={target}", "--pictures-from={dir}/pic", "--pictures-to={dir}/pic"}, 0,
+       " 1. 清空数据表 … 升级中"},
+  };
+  auto expand = [&](std::string text) {
+    for (auto [mark, value] : {std::pair{"{sample}", Sample()}, {"{target}", Target()}, {"{dir}", dir_.File("")}}) {
+      for (std::size_t at; (at = text.find(mark)) != std::string::npos;) {
+        std::string filled = value;
+        if (mark == std::string("{dir}")) filled.pop_back();  // the folder without its separator
+        text.replace(at, std::string(mark).size(), filled);
+      }
+    }
+    return text;
+  };
+  for (const CommandCase& c : cases) {
+    ASSERT_EQ(Zv({"init-target", "--force", Target()}).code, 0);
+    std::vector<std::string> args;
+    for (const std::string& arg : c.args) args.push_back(expand(arg));
+    Outcome outcome = Zv(args);
+    std::string shown = args.empty() ? "(none)" : args[0] + " " + (args.size() > 1 ? args[1] : "");
+    EXPECT_EQ(outcome.code, c.code) << shown << "\n" << outcome.out;
+    std::string stdoutText = outcome.out.substr(0, outcome.out.size() - outcome.errors.size());
+    EXPECT_EQ(FirstLine(c.code == 0 ? stdoutText : outcome.errors), expand(c.firstLine)) << shown;
+    if (c.code != 0) {
+      EXPECT_EQ(stdoutText, "") << shown;
+    }
+    if (c.firstLine.starts_with("错误：") && c.code == 2) {
+      bool usage = outcome.errors.find("\n请运行 zvupgrade --help 查看用法。\n") != std::string::npos;
+      EXPECT_EQ(std::count(outcome.errors.begin(), outcome.errors.end(), '\n'), usage ? 2 : 1) << outcome.errors;
+    }
+  }
+}
+
+// A 3.0 database that already holds orders is emptied only when the command line says so.
+TEST_F(CommandLineTest, ATargetWithOrdersIsEmptiedOnlyWithReplaceExisting) {
+  ASSERT_EQ(Zv({"init-target", Target()}).code, 0);
+  {
+    SqliteConnection db(dir_.File("zv30.db"));
+    db.Execute("insert into G_Trade_TradeList (TradeID, TradeNO) values (7, 'T7')");
+    db.Execute("insert into G_Stock_StockIN (StockINID) values (1)");
+    db.Execute("insert into G_Stock_StockOut (StockOutID) values (2)");
+  }
+  Outcome refused = Upgrade(Sample());
+  EXPECT_EQ(refused.code, 2);
+  EXPECT_EQ(refused.out, refused.errors);
+  EXPECT_EQ(FirstLine(refused.errors), "3.0版本数据库“" + Target() + "”中已有数据：订单 1 条、出入库单 2 条。");
+  EXPECT_NE(refused.errors.find("上次没有完成的升级"), std::string::npos);
+  EXPECT_NE(refused.errors.find("请加上 --replace-existing 再运行"), std::string::npos);
+  EXPECT_EQ(Texts("select TradeNO from G_Trade_TradeList"), std::vector<std::string>{"T7|"});
+  EXPECT_TRUE(Texts("select * from G_Cfg_WareHouseList").empty());
+
+  Outcome allowed = Zv({"run", "--source", Sample(), "--target", Target(), "--replace-existing"});
+  EXPECT_EQ(allowed.code, 0) << allowed.out;
+  EXPECT_EQ(allowed.errors, "");
+  EXPECT_EQ(FirstLine(allowed.out), "3.0版本数据库“" + Target() + "”中已有数据：订单 1 条、出入库单 2 条。");
+  EXPECT_TRUE(Texts("select TradeNO from G_Trade_TradeList where TradeNO='T7'").empty());
+}
+
+TEST_F(CommandLineTest, AnEmptyTargetAsksNothing) {
+  ASSERT_EQ(Zv({"init-target", Target()}).code, 0);
+  Outcome outcome = Upgrade(Sample());
+  EXPECT_EQ(outcome.code, 0) << outcome.out;
+  EXPECT_EQ(outcome.out.find("已有数据"), std::string::npos);
+  EXPECT_EQ(FirstLine(outcome.out), " 1. 清空数据表 … 升级中");
+}
+
+
+// The report of a sample run proves it: every business table balances, its differences
+// explained (the log line of a deleted order, the platform orders of 2010), and the totals
+// are equal on both sides.
+TEST_F(CommandLineTest, ARunLeavesAReportBesideThe23FileThatBalances) {
+  ASSERT_EQ(Zv({"init-target", Target()}).code, 0);
+  Outcome outcome = Upgrade(Sample());
+  ASSERT_EQ(outcome.code, 0) << outcome.out;
+  ReportFile report = ReadReport(outcome.out);
+  ASSERT_FALSE(report.path.empty()) << outcome.out;
+  std::filesystem::path path(report.path);
+  EXPECT_EQ(path.parent_path(), std::filesystem::path(Sample()).parent_path());
+  EXPECT_TRUE(path.filename().string().starts_with("升级报告-20")) << report.path;
+  EXPECT_EQ(report.bytes.substr(0, 3), "\xEF\xBB\xBF");
+  EXPECT_EQ(std::count(report.bytes.begin(), report.bytes.end(), '\n'),
+            std::count(report.bytes.begin(), report.bytes.end(), '\r'));
+  const std::string& text = report.text;
+  for (const char* expected : {"数据升级报告", "结果：升级完毕！", "一、任务", "  4. 升级货品信息：完毕",
+                               "二、2.3与3.0的对照", "三、应原样升级的金额和数量的合计", "四、需要留意的情况",
+                               "五、读取的2.3表和记录数", "  kx_Goods：13", "六、写入的3.0表和行数",
+                               "  G_Goods_GoodsList：13",
+                               "kx_Goods 读取 13 条 → G_Goods_GoodsList 写入 13 条：相符",
+                               "kx_TradeLog 读取 17 条 → G_Trade_Log 写入 16 条：相符（未写入：所属订单在2.3中不存在的 1 条）",
+                               "es_TradeLog 读取 13 条 → G_API_TradeList 写入 6 条：相符（未写入：2011年以前获取（或获取时间为空）的 3 条、"
+                               "发货状态为 4 的 1 条、等待卖家付款的 1 条、发货状态或交易状态为空的 2 条）", "G_Goods_EditLog 13",
+                               "订单总金额：2.3 ", "库存数量：2.3 "}) {
+    EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+  }
+  EXPECT_EQ(text.find("不符"), std::string::npos) << text;
+  EXPECT_EQ(text.find("不相等"), std::string::npos) << text;
+  EXPECT_EQ(text.find("无法核对"), std::string::npos) << text;
+}
+
+// A run that an error ends leaves its report too: the error, the task and table it stopped
+// in, and what to do next; its last line on standard error gives the path.
+TEST_F(CommandLineTest, ARunThatStopsOnAnErrorLeavesAReportNamingWhere) {
+  mdbgen::JetDatabase faulty = mdbgen::MakeSample23();
+  SetCell(faulty, "kx_Goods", 2, "Stock", std::string("12,5"));
+  mdbgen::WriteJet4(faulty, dir_.File("faulty.mdb"));
+  ASSERT_EQ(Zv({"init-target", Target()}).code, 0);
+  Outcome outcome = Upgrade(dir_.File("faulty.mdb"));
+  ASSERT_EQ(outcome.code, 1) << outcome.out;
+  ReportFile report = ReadReport(outcome.errors);
+  ASSERT_FALSE(report.path.empty()) << outcome.out;
+  for (const char* expected : {"结果：升级出错，未完成。", "错误：kx_Goods 货品编号 G002 的 Stock 不是数字",
+                               "出错的任务：升级货品信息，升级：kx_Goods（共 13 条，第 3 条附近）", "下一步：",
+                               "  4. 升级货品信息：升级中", "  5. 升级客户资料：等待", "二、2.3与3.0的对照"}) {
+    EXPECT_NE(report.text.find(expected), std::string::npos) << expected << "\n" << report.text;
+  }
+}
+
+TEST_F(CommandLineTest, ACheckLeavesItsReportToo) {
+  Outcome outcome = Zv({"check", "--source", Sample()});
+  ASSERT_EQ(outcome.code, 0) << outcome.out;
+  ReportFile report = ReadReport(outcome.out);
+  EXPECT_TRUE(std::filesystem::path(report.path).filename().string().starts_with("升级检查报告-")) << outcome.out;
+  EXPECT_NE(report.text.find("结果：检查完毕！"), std::string::npos) << report.text;
+  EXPECT_NE(report.text.find("3.0数据库：检查用的临时数据库"), std::string::npos) << report.text;
+  EXPECT_EQ(report.text.find("无法核对"), std::string::npos) << report.text;
 }

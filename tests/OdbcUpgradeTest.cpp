@@ -120,7 +120,7 @@ Upgrade UpgradeSample(const std::string& sample, const std::vector<std::string>&
   DateTime started = DateTime::FromOleDays(DateTime::Now().ToOleDays() - 1.0 / 24);
   OpenerOf opener(std::move(target), upgrade.texts);
   std::ostringstream shown;
-  TerminalView view(shown, false);
+  TerminalView view(shown, shown, 0, false);
   UpgradeDriver driver(view, opener);
   UpgradeSettings settings;
   settings.sourceFile = sample;

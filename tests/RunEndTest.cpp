@@ -33,6 +33,7 @@ class StoppingView : public UpgradeView {
   void SetTaskElapsed(int, std::string_view) override {}
   void MarkTaskDone(int) override {}
   void CloseView() override {}
+  bool ConfirmEmptying(std::string_view) override { return true; }
 
  private:
   int stopAt_;

@@ -159,6 +159,11 @@ void Serve(int socket, const std::string& path, const JetHeader& header) {
   }
 }
 
+// The window's only password box is the SQL Server's; this one is set elsewhere.
+constexpr const char* kWrongPassword =
+    "2.3数据文件的数据库密码不对。它不是窗口中“密码”框里的SQL Server密码，而是设置 SourceDbPassword"
+    "（或环境变量 ZV_SOURCE_DB_PASSWORD）的值，见说明文件的“Settings”一节";
+
 JetHeader CheckHeader(const std::string& path, const std::string& password) {
   std::ifstream file(path, std::ios::binary);
   if (path.empty() || !file || std::filesystem::is_directory(path)) {
@@ -169,7 +174,7 @@ JetHeader CheckHeader(const std::string& path, const std::string& password) {
   firstPage.resize(static_cast<std::size_t>(file.gcount()));
   JetHeader header = ReadJetHeader(firstPage);
   if (header.pagesEncrypted) throw Error("该Access文件已加密，请先在Access中解密");
-  if (!header.password.empty() && header.password != password) throw Error("数据库密码不对");
+  if (!header.password.empty() && header.password != password) throw Error(kWrongPassword);
   return header;
 }
 

@@ -13,14 +13,14 @@
 
 #include "app/AppSettings.h"
 #include "app/TerminalView.h"
+#include "platform/TerminalColumns.h"
 #include "targets/EmbeddedTarget.h"
 #include "targets/SqlServerScript.h"
 #include "targets/SqlServerTarget.h"
 #include "toolkit/Error.h"
-#include "toolkit/FieldModes.h"
-#include "toolkit/SqlText.h"
+#include "upgrade/RunRecorder.h"
+#include "upgrade/RunReport.h"
 #include "upgrade/StandardOpener.h"
-#include "upgrade/TargetReset.h"
 #include "upgrade/UpgradeDriver.h"
 
 namespace zv {
@@ -28,59 +28,104 @@ namespace {
 
 constexpr const char* kUsage =
     "用法：\n"
-    "  zvupgrade                      打开升级窗口\n"
+    "  zvupgrade                      打开升级窗口（需要图形显示环境）\n"
     "  zvupgrade check --source 文件.mdb [--pictures-from 目录]\n"
     "      试升级到一个临时数据库，列出会使正式升级停止的值、找不到的引用、被截断的文本\n"
-    "      和将写入的记录数；可以一次完成时退出码为 0，否则为 1\n"
+    "      和将写入的记录数\n"
+    "  zvupgrade run --source 文件.mdb --target 目标 [--pictures-from 目录 --pictures-to 目录]\n"
+    "                [--replace-existing]\n"
+    "      把2.3文件升级到目标：sqlite:路径（内嵌的3.0数据库）或\n"
+    "      mssql://登录名@服务器/数据库（密码取自 ZV_TARGET_PASSWORD，否则在终端询问）；\n"
+    "      目标中已有订单、货品、客户或出入库单时，只有给出 --replace-existing 才会清空后升级\n"
     "  zvupgrade init-target [--force] sqlite:路径\n"
     "      在该路径新建一个内嵌的3.0数据库（--force 覆盖已有的文件）\n"
     "  zvupgrade init-target --sql mssql\n"
     "      打印一段T-SQL脚本，在SQL Server上建立同样的3.0表和G_GetSysID存储过程\n"
-    "  zvupgrade run --source 文件.mdb --target 目标 [--pictures-from 目录 --pictures-to 目录]\n"
-    "      把2.3文件升级到目标：sqlite:路径（内嵌的3.0数据库）或\n"
-    "      mssql://登录名@服务器/数据库（密码取自 ZV_TARGET_PASSWORD，否则在终端询问）\n";
+    "  zvupgrade --help | -h | help   显示本说明\n"
+    "  zvupgrade --version            显示版本\n"
+    "选项也可写成 --选项=值。每次 check 和 run 都在2.3文件旁（不可写时在用户主目录）留下一份升级报告。\n"
+    "退出码（check 与 run 相同）：0 完成（check：可以一次升级完）；1 升级中途停止（check：会停止）；\n"
+    "  2 无法开始（用法有误，或源文件、目标、图片文件夹打不开）\n";
 
 constexpr std::string_view kSqlitePrefix = "sqlite:";
 
+enum ExitCode { kDone = 0, kStopped = 1, kCannotStart = 2 };
+
+// A command line that does not say what to do; answered with a pointer to the usage.
 class UsageError : public Error {
  public:
   using Error::Error;
 };
 
-// "--name value" pairs; every name must be one of `known`.
-std::map<std::string, std::string> Options(const std::vector<std::string>& args,
-                                           std::initializer_list<std::string_view> known) {
-  std::map<std::string, std::string> options;
-  for (std::size_t i = 1; i < args.size(); i += 2) {
-    if (std::find(known.begin(), known.end(), args[i]) == known.end() || i + 1 >= args.size()) {
-      throw UsageError("无法识别的参数：" + args[i]);
+// A command line that is well formed but names what cannot be used.
+class CannotStart : public Error {
+ public:
+  using Error::Error;
+};
+
+// An option of a command and what its value names; a flag has none.
+struct OptionSpec {
+  std::string_view name;
+  const char* value = nullptr;
+};
+
+struct ParsedOptions {
+  std::map<std::string, std::string, std::less<>> named;
+  std::vector<std::string> positional;
+
+  bool Has(std::string_view name) const { return named.find(name) != named.end(); }
+  std::string Get(std::string_view name) const { return Has(name) ? named.find(name)->second : std::string(); }
+};
+
+// "--name value", "--name=value" and flags, each one of `known`; other words are positional.
+ParsedOptions Options(const std::vector<std::string>& args, std::initializer_list<OptionSpec> known) {
+  ParsedOptions options;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (!arg.starts_with("--")) {
+      options.positional.push_back(arg);
+      continue;
     }
-    options[args[i]] = args[i + 1];
+    std::size_t equals = arg.find('=');
+    std::string name = arg.substr(0, equals);
+    auto spec = std::find_if(known.begin(), known.end(), [&](const OptionSpec& o) { return o.name == name; });
+    if (spec == known.end()) throw UsageError(args[0] + "：无法识别的参数：" + arg);
+    if (!spec->value) {
+      if (equals != std::string::npos) throw UsageError(name + " 不带值");
+      options.named[name];
+    } else if (equals != std::string::npos) {
+      options.named[name] = arg.substr(equals + 1);
+    } else if (i + 1 < args.size() && !args[i + 1].starts_with("--")) {
+      options.named[name] = args[++i];
+    } else {
+      throw UsageError(name + " 缺少" + spec->value);
+    }
+    if (spec->value && options.named[name].empty()) throw UsageError(name + " 缺少" + spec->value);
   }
   return options;
 }
 
+void NoPositional(const std::string& command, const ParsedOptions& options) {
+  if (!options.positional.empty()) throw UsageError(command + "：无法识别的参数：" + options.positional.front());
+}
+
 int InitTarget(const std::vector<std::string>& args, std::ostream& out) {
-  if (args.size() == 3 && args[1] == "--sql" && args[2] == "mssql") {
+  ParsedOptions options = Options(args, {{"--force"}, {"--sql", "脚本的方言（mssql）"}});
+  if (options.Has("--sql")) {
+    if (options.Get("--sql") != "mssql") throw UsageError("--sql 只能是 mssql");
+    if (options.Has("--force") || !options.positional.empty()) throw UsageError("init-target --sql 不带其他参数");
     out << SqlServerSchemaScript();
-    return 0;
+    return kDone;
   }
-  bool force = false;
-  std::string target;
-  for (std::size_t i = 1; i < args.size(); ++i) {
-    if (args[i] == "--force") {
-      force = true;
-    } else if (target.empty() && args[i].starts_with(kSqlitePrefix) && args[i].size() > kSqlitePrefix.size()) {
-      target = args[i].substr(kSqlitePrefix.size());
-    } else {
-      throw UsageError("init-target：无法识别的参数：" + args[i]);
-    }
+  if (options.positional.size() != 1 || !options.positional[0].starts_with(kSqlitePrefix) ||
+      options.positional[0].size() == kSqlitePrefix.size()) {
+    throw UsageError("init-target：请以 sqlite:路径 的形式给出一个目标");
   }
-  if (target.empty()) throw UsageError("init-target：请以 sqlite:路径 的形式给出目标");
-  EmbeddedTargetSummary summary = CreateEmbeddedTarget(target, force);
+  std::string target = options.positional[0].substr(kSqlitePrefix.size());
+  EmbeddedTargetSummary summary = CreateEmbeddedTarget(target, options.Has("--force"));
   out << "已新建内嵌的3.0数据库 " << target << "，共 " << summary.tables << " 个表。\n";
   for (const auto& [table, rows] : summary.presetRows) out << "  " << table << "：预置 " << rows << " 条记录\n";
-  return 0;
+  return kDone;
 }
 
 // Reads the SQL Server password from the environment, else from the terminal without echo.
@@ -110,47 +155,74 @@ void ApplyTarget(const std::string& target, UpgradeSettings& settings) {
     settings.database = address->database;
     settings.password = TargetPassword();
   } else {
-    throw UsageError("run：目标应为 sqlite:路径 或 mssql://登录名@服务器/数据库");
+    throw UsageError("--target 应为 sqlite:路径 或 mssql://登录名@服务器/数据库");
   }
 }
 
 // The rows each written 3.0 table holds after the run (the reset emptied them before).
 void PrintRowsWritten(const UpgradeContext& run, const char* heading, std::ostream& out) {
   out << heading << "\n";
-  for (std::string_view table : kResetTables) {
-    ResultSet count = run.target.Select("select count(*) from " + QuoteIdentifier(table));
-    if (auto rows = modes::ReadInteger(count.rows.at(0).at(0)); rows > 0) out << "  " << table << "：" << rows << "\n";
-  }
+  for (const std::string& line : RowsWritten(run.target)) out << line << "\n";
 }
 
-UpgradeSettings SourceSettings(std::map<std::string, std::string>& options) {
+// A picture folder named on the command line must be there: otherwise every picture would
+// count as missing and the run would still pass.
+std::string ExistingFolder(const ParsedOptions& options, std::string_view option) {
+  std::string folder = options.Get(option);
+  std::error_code error;
+  if (!folder.empty() && !std::filesystem::is_directory(folder, error)) {
+    throw CannotStart("图片文件夹不存在：" + folder + "（" + std::string(option) + "）");
+  }
+  return folder;
+}
+
+UpgradeSettings SourceSettings(const ParsedOptions& options) {
   UpgradeSettings settings;
-  settings.sourceFile = options["--source"];
-  settings.picturesFrom = options["--pictures-from"];
+  settings.sourceFile = options.Get("--source");
+  settings.picturesFrom = ExistingFolder(options, "--pictures-from");
   settings.sourceDbPassword = AppSettings::Load().sourceDbPassword;
   return settings;
 }
 
-// Runs the upgrade with the terminal as its view and reports on the run; 1 when a start
-// check failed.
+// Runs the upgrade with the terminal as its view, reports on the run and ends with the path of
+// the report file; kCannotStart when the run did not start.
 template <class Report>
-int UpgradeFromTerminal(const UpgradeSettings& settings, std::ostream& out, Report report) {
+int UpgradeFromTerminal(const UpgradeSettings& settings, bool mayEmpty, std::ostream& out, std::ostream& err,
+                        Report report) {
   StandardOpener opener;
-  TerminalView view(out, isatty(STDOUT_FILENO) == 1);
-  UpgradeDriver driver(view, opener);
-  if (!driver.Run(settings)) return 1;
-  return report(*driver.LastRun());
+  TerminalView view(out, err, &out == &std::cout ? TerminalColumns() : 0, mayEmpty);
+  RunRecorder recorder(view);
+  UpgradeDriver driver(recorder, opener);
+  try {
+    if (!driver.Run(settings)) return kCannotStart;
+  } catch (const std::exception& e) {
+    out << std::flush;
+    err << "\n错误：" << e.what() << "\n" << ErrorPlace(recorder) << "\n" << NextStep(settings) << "\n"
+        << ReportPathLine({settings, recorder, driver.LastRun(), e.what()}) << "\n";
+    return kStopped;
+  }
+  int code = report(*driver.LastRun());
+  out << ReportPathLine({settings, recorder, driver.LastRun(), {}}) << "\n";
+  return code;
 }
 
-int Run(const std::vector<std::string>& args, std::ostream& out) {
-  auto options = Options(args, {"--source", "--target", "--pictures-from", "--pictures-to"});
-  if (!options.count("--source") || !options.count("--target")) throw UsageError("run：请给出 --source 和 --target");
+int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  ParsedOptions options = Options(args, {{"--source", "文件名"},
+                                         {"--target", "目标"},
+                                         {"--pictures-from", "目录"},
+                                         {"--pictures-to", "目录"},
+                                         {"--replace-existing"}});
+  NoPositional("run", options);
+  if (!options.Has("--source") || !options.Has("--target")) throw UsageError("run 需要 --source 和 --target");
+  if (options.Has("--pictures-from") != options.Has("--pictures-to")) {
+    throw UsageError("--pictures-from 和 --pictures-to 要一起给出");
+  }
   UpgradeSettings settings = SourceSettings(options);
-  settings.picturesTo = options["--pictures-to"];
-  ApplyTarget(options["--target"], settings);
-  return UpgradeFromTerminal(settings, out, [&](const UpgradeContext& run) {
+  settings.picturesTo = ExistingFolder(options, "--pictures-to");
+  ApplyTarget(options.Get("--target"), settings);
+  return UpgradeFromTerminal(settings, options.Has("--replace-existing"), out, err, [&](const UpgradeContext& run) {
     PrintRowsWritten(run, "写入3.0的记录数：", out);
-    return 0;
+    return kDone;
   });
 }
 
@@ -177,11 +249,12 @@ class ScratchFolder {
 
 // The whole upgrade into a temporary embedded database, going past every record that would
 // stop the real run; exits 1 when there is one.
-int Check(const std::vector<std::string>& args, std::ostream& out) {
-  auto options = Options(args, {"--source", "--pictures-from"});
-  if (!options.count("--source")) throw UsageError("check：请给出 --source");
-  ScratchFolder scratch;
+int Check(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  ParsedOptions options = Options(args, {{"--source", "文件名"}, {"--pictures-from", "目录"}});
+  NoPositional("check", options);
+  if (!options.Has("--source")) throw UsageError("check 需要 --source");
   UpgradeSettings settings = SourceSettings(options);
+  ScratchFolder scratch;
   CreateEmbeddedTarget(scratch.File("zv30.db"), false);
   settings.server = "sqlite:" + scratch.File("zv30.db");
   if (!settings.picturesFrom.empty()) {
@@ -189,30 +262,50 @@ int Check(const std::vector<std::string>& args, std::ostream& out) {
     std::filesystem::create_directory(settings.picturesTo);
   }
   settings.trial = true;
-  return UpgradeFromTerminal(settings, out, [&](const UpgradeContext& run) {
+  return UpgradeFromTerminal(settings, false, out, err, [&](const UpgradeContext& run) {
     PrintRowsWritten(run, "正式升级将写入3.0的记录数：", out);
     out << (run.failedRecords.empty() ? "检查通过：正式升级可以一次完成。\n"
                                       : "检查未通过：请先在2.3中改正上面列出的值，再正式升级。\n");
-    return run.failedRecords.empty() ? 0 : 1;
+    return run.failedRecords.empty() ? kDone : kStopped;
   });
+}
+
+bool AsksForHelp(const std::vector<std::string>& args) {
+  if (!args.empty() && args[0] == "help") return true;
+  return std::any_of(args.begin(), args.end(), [](const std::string& a) { return a == "--help" || a == "-h"; });
+}
+
+int Dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (args.empty()) throw UsageError("缺少命令");
+  if (AsksForHelp(args)) {
+    out << kUsage;
+    return kDone;
+  }
+  if (args.size() == 1 && args[0] == "--version") {
+    out << "zvupgrade " << ZV_VERSION << "\n";
+    return kDone;
+  }
+  if (args[0] == "init-target") return InitTarget(args, out);
+  if (args[0] == "run") return Run(args, out, err);
+  if (args[0] == "check") return Check(args, out, err);
+  throw UsageError("无法识别的命令：" + args[0]);
 }
 
 }  // namespace
 
 int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   try {
-    if (!args.empty() && args[0] == "init-target") return InitTarget(args, out);
-    if (!args.empty() && args[0] == "run") return Run(args, out);
-    if (!args.empty() && args[0] == "check") return Check(args, out);
-    err << kUsage;
-    return 2;
+    return Dispatch(args, out, err);
   } catch (const UsageError& e) {
-    err << e.what() << "\n" << kUsage;
-    return 2;
+    err << "错误：" << e.what() << "\n请运行 zvupgrade --help 查看用法。\n";
+    return kCannotStart;
+  } catch (const CannotStart& e) {
+    err << "错误：" << e.what() << "\n";
+    return kCannotStart;
   } catch (const std::exception& e) {
     out << std::flush;
     err << "\n错误：" << e.what() << "\n";
-    return 1;
+    return kStopped;
   }
 }
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileDialog>
 
+#include "app/ChineseFileColumns.h"
 #include "app/FolderDialog.h"
 
 namespace zv {
@@ -24,6 +25,7 @@ std::optional<std::string> DialogPickers::PickSourceFile() {
   // The label shows without the pattern that follows it.
   dialog.setOption(QFileDialog::HideNameFilterDetails);
   dialog.setNameFilter(QStringLiteral("xls files (*.MDB) (*.mdb)"));
+  UseChineseFileColumns(dialog);
   return Chosen(dialog);
 }
 

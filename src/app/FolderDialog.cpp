@@ -8,6 +8,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "app/ChineseFileColumns.h"
+
 namespace zv {
 namespace {
 
@@ -21,6 +23,7 @@ FolderDialog::FolderDialog(QWidget* parent) : QFileDialog(parent, QString(), QDi
   setOption(QFileDialog::DontUseNativeDialog);
   setOption(QFileDialog::ShowDirsOnly);
   setFileMode(QFileDialog::Directory);
+  UseChineseFileColumns(*this);
   // Qt disables its choose button whenever the typed name is no existing folder; the filter
   // turns it back on for a folder this dialog would create.
   chooseButton_ = findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Open);

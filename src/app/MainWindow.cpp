@@ -15,6 +15,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QTableWidget>
+#include <QTextEdit>
 #include <QToolButton>
 #include <algorithm>
 #include <exception>
@@ -23,12 +24,16 @@
 #include "app/Pickers.h"
 #include "app/RegistryDefaults.h"
 #include "app/ServerComboBox.h"
+#include "upgrade/RunRecorder.h"
+#include "upgrade/RunReport.h"
 #include "upgrade/UpgradeDriver.h"
 
 namespace zv {
 namespace {
 
 const QString kTitle = QStringLiteral("数据升级");
+constexpr int kDetailWidth = 560;
+constexpr int kDetailHeight = 240;
 
 QFont PixelFont(int pixels) {
   QFont font(QStringLiteral("WenQuanYi Micro Hei"));
@@ -90,6 +95,15 @@ QPalette TaskListPalette(QPalette palette) {
 QString WithFullStop(const QString& message) {
   if (!message.isEmpty() && message.back() > QChar(u'.')) return message + u'.';
   return message;
+}
+
+// The detail lists names such as "G_Customer_CustomerList.NickName" and file paths: each
+// line keeps whole, in an area as wide as the window, scrolled rather than wrapped.
+void WidenDetail(QMessageBox& box) {
+  auto* area = box.findChild<QTextEdit*>();
+  if (!area) return;
+  area->setLineWrapMode(QTextEdit::NoWrap);
+  area->setMinimumSize(kDetailWidth, kDetailHeight);
 }
 
 }  // namespace
@@ -245,10 +259,22 @@ std::string TForm2::From() const { return Edit6->text().toStdString(); }
 
 std::string TForm2::To() const { return Edit7->text().toStdString(); }
 
+// The report file is written as the run ends, however it ends; its path closes the end
+// message, or the error with the task it stopped in and what to do next.
 void TForm2::StartUpgrade() {
   running_ = true;
   auto ended = qScopeGuard([this] { running_ = false; });
-  UpgradeDriver(*this, opener_, this).Run(ReadSettings());
+  UpgradeSettings settings = ReadSettings();
+  RunRecorder recorder(*this);
+  UpgradeDriver driver(recorder, opener_, this);
+  recorder.BeforeEndMessage([&] { return ReportPathLine({settings, recorder, driver.LastRun(), {}}); });
+  try {
+    driver.Run(settings);
+  } catch (const std::exception& error) {
+    std::string reportLine = ReportPathLine({settings, recorder, driver.LastRun(), error.what()});
+    std::string after = ErrorPlace(recorder) + "\n" + NextStep(settings) + "\n\n" + reportLine;
+    ShowBox(QMessageBox::Critical, WithFullStop(QString::fromUtf8(error.what())) + u'\n' + FromUtf8(after), {});
+  }
 }
 
 void TForm2::closeEvent(QCloseEvent* event) {
@@ -259,6 +285,12 @@ void TForm2::closeEvent(QCloseEvent* event) {
 
 bool TForm2::AskToStop() {
   QString question = QStringLiteral("数据升级正在进行中，要停止吗？\n停止后，已升级的数据会保留，当前任务及之后的任务不再升级。");
+  return QMessageBox::question(this, kTitle, question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
+         QMessageBox::Yes;
+}
+
+bool TForm2::ConfirmEmptying(std::string_view situation) {
+  QString question = FromUtf8(situation) + QStringLiteral("\n\n要清空3.0版本数据库并开始升级吗？");
   return QMessageBox::question(this, kTitle, question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
          QMessageBox::Yes;
 }
@@ -300,7 +332,10 @@ void TForm2::ShowError(const QString& message) { ShowBox(QMessageBox::Critical, 
 
 void TForm2::ShowBox(QMessageBox::Icon icon, const QString& text, const QString& detail) {
   QMessageBox box(icon, kTitle, text, QMessageBox::Ok, this);
-  if (!detail.isEmpty()) box.setDetailedText(detail);
+  if (!detail.isEmpty()) {
+    box.setDetailedText(detail);
+    WidenDetail(box);
+  }
   box.exec();
 }
 

@@ -7,19 +7,52 @@ namespace zv {
 namespace {
 
 constexpr int kBarWidth = 30;
+constexpr int kNarrowestBar = 5;
+
+bool StartsCharacter(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; }
+
+// Chinese characters and full-width punctuation take two columns; ASCII one.
+int DisplayWidth(std::string_view text) {
+  int width = 0;
+  for (char byte : text) {
+    if (StartsCharacter(byte)) width += static_cast<unsigned char>(byte) < 0x80 ? 1 : 2;
+  }
+  return width;
+}
+
+// The longest start of `text`, in whole characters, at most `columns` wide.
+std::string_view CutToWidth(std::string_view text, int columns) {
+  int width = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (!StartsCharacter(text[i])) continue;
+    width += static_cast<unsigned char>(text[i]) < 0x80 ? 1 : 2;
+    if (width > columns) return text.substr(0, i);
+  }
+  return text;
+}
 
 }  // namespace
 
-void TerminalView::ShowStatus(std::string_view text) {
-  status_ = text;
-  if (live_) DrawLiveLine();
+// The last column stays free: a terminal that wraps there would start a new line each redraw.
+std::string FitStatusLine(std::string_view status, int position, int maximum, int columns) {
+  const std::string count = std::to_string(position) + "/" + std::to_string(maximum);
+  const int room = columns - 1 - 2 - DisplayWidth(count) - 1;  // indent, count, one space
+  const int barRoom = room - DisplayWidth(status) - 3;            // " [" and "]"
+  if (barRoom >= kNarrowestBar) {
+    int bar = std::min(barRoom, kBarWidth);
+    int filled = maximum > 0 ? static_cast<int>(static_cast<long long>(position) * bar / maximum) : 0;
+    return "  " + std::string(status) + " [" + std::string(filled, '#') + std::string(bar - filled, ' ') + "] " + count;
+  }
+  return "  " + std::string(CutToWidth(status, std::max(room, 0))) + " " + count;
 }
+
+void TerminalView::ShowStatus(std::string_view text) { status_ = text; }
 
 // Without a live line, each table read gets one line with its row count.
 void TerminalView::SetProgress(int position, int maximum) {
   position_ = position;
   maximum_ = maximum;
-  if (live_) {
+  if (Live()) {
     DrawLiveLine();
   } else if (!status_.empty()) {
     out_ << "    " << status_ << "：" << maximum_ << " 条记录\n";
@@ -28,34 +61,46 @@ void TerminalView::SetProgress(int position, int maximum) {
 
 void TerminalView::StepProgress() {
   if (position_ < maximum_) ++position_;
+  DrawLiveLineNowAndThen();
 }
 
+void TerminalView::ProcessMessages() { DrawLiveLineNowAndThen(); }
+
 // Redraws at most about a hundred times per table, so a large table costs no output time.
-void TerminalView::ProcessMessages() {
-  if (!live_ || maximum_ <= 0) return;
+void TerminalView::DrawLiveLineNowAndThen() {
+  if (!Live() || maximum_ <= 0) return;
   if (drawnPosition_ < 0 || (position_ - drawnPosition_) * 100 >= maximum_ || position_ == maximum_) DrawLiveLine();
 }
 
 void TerminalView::DrawLiveLine() {
-  int filled = maximum_ > 0 ? static_cast<int>(static_cast<long long>(position_) * kBarWidth / maximum_) : 0;
-  out_ << "\r\033[K  " << status_ << " [" << std::string(filled, '#') << std::string(kBarWidth - filled, ' ') << "] "
-       << position_ << "/" << maximum_ << std::flush;
+  out_ << "\r\033[K" << FitStatusLine(status_, position_, maximum_, columns_) << std::flush;
   drawnPosition_ = position_;
 }
 
 void TerminalView::ClearLiveLine() {
-  if (live_) out_ << "\r\033[K";
+  if (Live()) out_ << "\r\033[K";
 }
 
+// Before the task list shows, a message says why the run could not start.
 void TerminalView::ShowMessage(std::string_view text, std::string_view detail) {
   ClearLiveLine();
-  out_ << text << "\n";
+  std::ostream& stream = started_ ? out_ : err_;
+  stream << text << "\n";
   // Each line of the detail indented under the message.
   for (std::size_t start = 0; start < detail.size();) {
     std::size_t end = std::min(detail.find('\n', start), detail.size());
-    out_ << "  " << detail.substr(start, end - start) << "\n";
+    stream << "  " << detail.substr(start, end - start) << "\n";
     start = end + 1;
   }
+}
+
+bool TerminalView::ConfirmEmptying(std::string_view situation) {
+  if (mayEmpty_) {
+    out_ << situation << "\n已给出 --replace-existing：清空后升级。\n";
+  } else {
+    err_ << situation << "\n未清空，也未升级。确要清空并升级时，请加上 --replace-existing 再运行。\n";
+  }
+  return mayEmpty_;
 }
 
 void TerminalView::AddTask(std::string_view caption) {

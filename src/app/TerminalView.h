@@ -8,11 +8,20 @@
 
 namespace zv {
 
+// The status line as a terminal of `columns` columns shows it without wrapping: the status,
+// a bar when there is room for one, and the count; the status is cut when even that is too
+// wide.
+std::string FitStatusLine(std::string_view status, int position, int maximum, int columns);
+
 // The task list on a terminal: one line per finished task, and while a table is read a
 // live status line with a progress bar (on a terminal) or its status texts (otherwise).
+// Messages of a run that could not start go to `err`.
 class TerminalView : public UpgradeView {
  public:
-  TerminalView(std::ostream& out, bool live) : out_(out), live_(live) {}
+  // `columns`: the terminal's width for the live status line; 0 writes plain lines instead.
+  // `mayEmpty`: whether a 3.0 database that holds business rows may be emptied.
+  TerminalView(std::ostream& out, std::ostream& err, int columns, bool mayEmpty)
+      : out_(out), err_(err), columns_(columns), mayEmpty_(mayEmpty) {}
 
   void ShowStatus(std::string_view text) override;
   void SetProgress(int position, int maximum) override;
@@ -20,7 +29,8 @@ class TerminalView : public UpgradeView {
   void ProcessMessages() override;
 
   void ShowMessage(std::string_view text, std::string_view detail = {}) override;
-  void ShowTaskPanel() override {}
+  bool ConfirmEmptying(std::string_view situation) override;
+  void ShowTaskPanel() override { started_ = true; }
   void AddTask(std::string_view caption) override;
   void SetTaskStatus(int row, std::string_view status) override;
   void SetTaskElapsed(int row, std::string_view elapsed) override;
@@ -28,11 +38,16 @@ class TerminalView : public UpgradeView {
   void CloseView() override {}
 
  private:
+  bool Live() const { return columns_ > 0; }
+  void DrawLiveLineNowAndThen();
   void DrawLiveLine();
   void ClearLiveLine();
 
   std::ostream& out_;
-  bool live_;
+  std::ostream& err_;
+  int columns_;
+  bool mayEmpty_;
+  bool started_ = false;
   std::vector<std::string> captions_;
   std::vector<std::string> statuses_;
   std::string status_;

@@ -4,6 +4,7 @@ find_package(Qt6 REQUIRED COMPONENTS Widgets Network)
 
 add_library(zvwindow STATIC
   app/BrowserDiscovery.cpp
+  app/ChineseFileColumns.cpp
   app/DialogPickers.cpp
   app/FolderDialog.cpp
   app/IniRegistryDefaults.cpp

@@ -64,7 +64,7 @@ int ResolveClassPath(UpgradeContext& context, std::string_view path) {
   if (path.empty()) return 0;
   int separators = CountSeparators(path, kPathSeparator);
   int classId = separators > kDeepestPathLevel ? 0 : ResolveNames(context.target, path, separators);
-  if (classId == 0) context.unresolvedLookups.Record("G_Goods_GoodsClass.ClassName");
+  if (classId == 0) RecordMissingName(context, "G_Goods_GoodsClass.ClassName", path);
   return classId;
 }
 

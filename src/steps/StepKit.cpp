@@ -117,7 +117,7 @@ void ForEachRecord(UpgradeContext& context, Query& source, std::string_view stat
   source.SetSql(select);
   source.Open();
   context.frame.SetProgress(0, source.RecordCount());
-  RecordTally* tallies[] = {&context.target.TextCuts(), &context.unresolvedLookups};
+  RecordTally* tallies[] = {&context.target.TextCuts(), &context.unresolvedLookups, &context.missingNames};
   for (int position = 1; !source.Eof(); source.Next(), ++position) {
     try {
       perRecord();

@@ -172,8 +172,8 @@ void TradeFlags(StepQueries& q) {
     ShowRecordDone(q.context);
     std::string name = q.source.FieldByName("sFlag").AsString();
     if (!name.empty() && slot >= kTradeFlagSlots) {
-      q.context.notices.push_back("kx_TradeFlag：交易标记“" + name + "”没有升级：3.0只有六个交易标记，它按 tag 顺序是第 " +
-                                  std::to_string(slot + 1) + " 个");
+      q.context.notices.push_back("交易标记“" + name + "”没有升级：3.0只有六个交易标记，它在2.3的交易标记中排第 " +
+                                  std::to_string(slot + 1) + " 个（kx_TradeFlag）");
     } else if (!name.empty()) {
       int flagId = kFirstTradeFlag + slot;
       // A missing flag row is added with its id rather than left without one.

@@ -38,11 +38,16 @@ int LookupId(Connection& target, const std::string& table, const std::string& re
   return FirstMatchingId(target, table, resultField, {{keyField, std::string(value)}});
 }
 
+void RecordMissingName(UpgradeContext& context, const std::string& column, std::string_view name) {
+  context.unresolvedLookups.Record(column);
+  context.missingNames.Record(column + UpgradeContext::kMissingNameSeparator + std::string(name));
+}
+
 int LookupId(UpgradeContext& context, const std::string& table, const std::string& resultField,
              const std::string& keyField, std::string_view value) {
   int id = LookupId(context.target, table, resultField, keyField, value);
   // An empty name referred to nothing, so finding nothing for it loses no reference.
-  if (id == 0 && !value.empty()) context.unresolvedLookups.Record(table + "." + keyField);
+  if (id == 0 && !value.empty()) RecordMissingName(context, table + "." + keyField, value);
   return id;
 }
 
@@ -60,7 +65,7 @@ GoodsSpecIds LookupGoodsSpec(Connection& target, std::string_view goodsNo, std::
 
 GoodsSpecIds LookupGoodsSpec(UpgradeContext& context, std::string_view goodsNo, std::string_view specName) {
   GoodsSpecIds ids = LookupGoodsSpec(context.target, goodsNo, specName);
-  if (ids.goodsId == 0 && !goodsNo.empty()) context.unresolvedLookups.Record("G_Goods_GoodsList.GoodsNO");
+  if (ids.goodsId == 0 && !goodsNo.empty()) RecordMissingName(context, "G_Goods_GoodsList.GoodsNO", goodsNo);
   return ids;
 }
 

@@ -21,6 +21,10 @@ int AllocateSysId(Connection& target, const std::string& table, const std::strin
 int LookupId(Connection& target, const std::string& table, const std::string& resultField,
              const std::string& keyField, std::string_view value);
 
+// A name 3.0 lacks for a 3.0 column ("table.keyField"), counted in the context's unresolved
+// lookups by column and by the name itself.
+void RecordMissingName(UpgradeContext& context, const std::string& column, std::string_view name);
+
 // The same, counting a miss for a non-empty value in the context's unresolved lookups.
 int LookupId(UpgradeContext& context, const std::string& table, const std::string& resultField,
              const std::string& keyField, std::string_view value);

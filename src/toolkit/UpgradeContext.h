@@ -24,6 +24,9 @@ struct UpgradeContext {
   int cachedWarehouseId = 0;
   // Lookups that found nothing, by "table.keyField": the rows given 0 and their records.
   RecordTally unresolvedLookups;
+  // The same by name: "table.keyField" and the name not found, split by kMissingNameSeparator.
+  RecordTally missingNames;
+  static constexpr char kMissingNameSeparator = '\t';
   // Where picture files are copied from and to; none: no file is copied.
   const PictureFolders* pictureFolders = nullptr;
   // What the run left behind and the user should know of, one sentence each.

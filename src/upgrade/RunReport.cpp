@@ -1,5 +1,17 @@
 #include "upgrade/RunReport.h"
 
+#include <algorithm>
+#include <ctime>
+#include <map>
+#include <fstream>
+
+#include "platform/HomeFolder.h"
+#include "toolkit/Error.h"
+#include "toolkit/FieldModes.h"
+#include "toolkit/SqlText.h"
+#include "upgrade/TargetReset.h"
+#include "upgrade/UpgradeBalance.h"
+
 namespace zv {
 namespace {
 
@@ -23,9 +35,55 @@ void AddTally(std::string& report, const char* heading, const RecordTally& tally
   }
 }
 
+// What a 3.0 name column holds, in the shop's words.
+std::string WhatItNames(const std::string& kind) {
+  static const std::map<std::string, std::string> words = {
+      {"G_Cfg_CustomerClass.ClassName", "客户类别"},  {"G_Cfg_LogisticList.Name", "物流公司"},
+      {"G_Cfg_MemberGrade.Name", "会员等级"},         {"G_Cfg_ProviderList.ProviderName", "供应商"},
+      {"G_Cfg_RecordFlag.FlagName", "标记"},          {"G_Cfg_ShelfList.ShelfName", "货架"},
+      {"G_Cfg_ShopList.ShopName", "店铺"},            {"G_Cfg_StaffList.Name", "业务员"},
+      {"G_Customer_CustomerList.NickName", "客户"},   {"G_Goods_GoodsList.GoodsNO", "货品编号"},
+      {"G_Goods_GoodsClass.ClassName", "货品分类"},   {"G_Trade_TradeList.TradeNO", "订单号"},
+  };
+  auto found = words.find(kind);
+  return found == words.end() ? "名称" : found->second;
+}
+
+constexpr int kNamesShownPerColumn = 20;
+
+// The names 3.0 lacks, said as the shop would, the column in brackets for the technician;
+// past the first names of a column, one line sums up the rest.
+void AddLostReferences(std::string& report, const RecordTally& names) {
+  if (names.Empty()) return;
+  AddLine(report, "以下名称在3.0中找不到，引用它们的记录已写入 0：");
+  std::string column;
+  int shown = 0, restNames = 0, restRecords = 0;
+  auto sumUpRest = [&] {
+    if (restNames == 0) return;
+    AddLine(report, "  另有 " + std::to_string(restNames) + " 个" + WhatItNames(column) + "在3.0中没有（共 " +
+                        std::to_string(restRecords) + " 条）[" + column + "]");
+  };
+  for (const auto& [kind, entry] : names.Entries()) {
+    std::size_t split = kind.find(UpgradeContext::kMissingNameSeparator);
+    if (kind.compare(0, split, column) != 0) {
+      sumUpRest();
+      column = kind.substr(0, split);
+      shown = restNames = restRecords = 0;
+    }
+    if (shown++ < kNamesShownPerColumn) {
+      AddLine(report, "  3.0中没有这个" + WhatItNames(column) + "：" + kind.substr(split + 1) + "（" +
+                          std::to_string(entry.count) + " 条" + Examples(entry) + "）[" + column + "]");
+    } else {
+      ++restNames;
+      restRecords += entry.count;
+    }
+  }
+  sumUpRest();
+}
+
 }  // namespace
 
-std::string DescribeLeftovers(UpgradeContext& run) {
+std::string DescribeLeftovers(const UpgradeContext& run) {
   std::string report;
   if (!run.failedRecords.empty()) {
     AddLine(report, "以下 " + std::to_string(run.failedRecords.size()) + " 个值无法转换，正式升级会在第一个处停止：");
@@ -33,8 +91,175 @@ std::string DescribeLeftovers(UpgradeContext& run) {
   for (const std::string& failure : run.failedRecords) AddLine(report, "  " + failure);
   for (const std::string& notice : run.notices) AddLine(report, notice);
   AddTally(report, "以下文本超出3.0的列宽，已截断保存：", run.target.TextCuts());
-  AddTally(report, "以下引用在3.0中找不到，已写入 0：", run.unresolvedLookups);
+  AddLostReferences(report, run.missingNames);
   return report;
+}
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+std::string LocalTime(const char* format) {
+  std::time_t now = std::time(nullptr);
+  char text[32];
+  std::strftime(text, sizeof text, format, std::localtime(&now));
+  return text;
+}
+
+std::string Utf8(const std::filesystem::path& path) {
+  std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+std::filesystem::path FromUtf8(const std::string& text) { return std::u8string(text.begin(), text.end()); }
+
+std::string TargetName(const UpgradeSettings& settings) {
+  if (settings.trial) return "检查用的临时数据库（检查后已删除）";
+  if (settings.server.starts_with("sqlite:")) return "内嵌数据库 " + settings.server.substr(7);
+  return "SQL Server " + settings.server + "，数据库 " + settings.database + "，登录名 " + settings.login;
+}
+
+}  // namespace
+
+std::string ErrorPlace(const RunRecorder& recorder) {
+  const RunRecorder::Task* task = recorder.CurrentTask();
+  if (!task) return "";
+  std::string place = "出错的任务：" + task->caption;
+  if (!recorder.Status().empty()) {
+    // The bar steps as a record starts, so its position is the record in hand.
+    place += "，" + recorder.Status() + "（共 " + std::to_string(recorder.Maximum()) + " 条，第 " +
+             std::to_string(std::max(recorder.Position(), 1)) + " 条附近）";
+  }
+  return place;
+}
+
+std::string NextStep(const UpgradeSettings& settings) {
+  return settings.trial ? "下一步：请按错误改正后再检查。"
+                        : "下一步：出错前升级的数据已保留在3.0数据库中。请按上面的错误在2.3中改正（或排除所说的问题），"
+                          "再重新升级；重新升级会先清空3.0的业务数据，需要确认。";
+}
+
+namespace {
+
+// Where an error ended the run: the task, the table and the record, and what to do next.
+Lines WhereItStopped(const RunFacts& facts) {
+  Lines lines{"结果：升级出错，未完成。", "错误：" + facts.error};
+  if (std::string place = ErrorPlace(facts.recorder); !place.empty()) lines.push_back(place);
+  lines.push_back(NextStep(facts.settings));
+  return lines;
+}
+
+Lines Heading(const RunFacts& facts, const std::string& now) {
+  Lines lines{facts.settings.trial ? "数据升级检查报告" : "数据升级报告", "时间：" + now,
+              "2.3数据文件：" + facts.settings.sourceFile, "3.0数据库：" + TargetName(facts.settings)};
+  if (!facts.error.empty()) {
+    Lines where = WhereItStopped(facts);
+    lines.insert(lines.end(), where.begin(), where.end());
+  } else {
+    lines.push_back("结果：" + facts.recorder.Ending());
+  }
+  return lines;
+}
+
+void AddSection(Lines& report, const std::string& title, const Lines& lines) {
+  report.push_back("");
+  report.push_back(title);
+  report.insert(report.end(), lines.begin(), lines.end());
+}
+
+Lines TaskLines(const RunRecorder& recorder) {
+  Lines lines;
+  int number = 0;
+  for (const RunRecorder::Task& task : recorder.Tasks()) {
+    lines.push_back("  " + std::to_string(++number) + ". " + task.caption + "：" + task.status +
+                    (task.elapsed.empty() ? "" : "，" + task.elapsed));
+  }
+  return lines;
+}
+
+Lines TablesRead(const RunRecorder& recorder) {
+  Lines lines;
+  for (const auto& [table, rows] : recorder.TablesRead()) lines.push_back("  " + table + "：" + std::to_string(rows));
+  return lines;
+}
+
+Lines Indented(const std::string& text) {
+  Lines lines;
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = std::min(text.find('\n', start), text.size());
+    lines.push_back("  " + text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+// One try at a place: the name with the time, and a number when that name is taken.
+std::filesystem::path WriteIn(const std::filesystem::path& folder, const std::string& stem, const std::string& bytes) {
+  for (int copy = 1; copy < 100; ++copy) {
+    std::string name = stem + (copy > 1 ? "-" + std::to_string(copy) : "") + ".txt";
+    std::filesystem::path path = folder / FromUtf8(name);
+    std::error_code error;
+    if (std::filesystem::exists(path, error)) continue;
+    std::ofstream file(path, std::ios::binary);
+    if (file && (file << bytes) && file.flush()) return path;
+    return {};
+  }
+  return {};
+}
+
+}  // namespace
+
+Lines RowsWritten(Connection& target) {
+  Lines lines;
+  for (std::string_view table : kResetTables) {
+    ResultSet count = target.Select("select count(*) from " + QuoteIdentifier(table));
+    if (auto rows = modes::ReadInteger(count.rows.at(0).at(0)); rows > 0) {
+      lines.push_back("  " + std::string(table) + "：" + std::to_string(rows));
+    }
+  }
+  return lines;
+}
+
+std::string ReportText(const RunFacts& facts, const std::string& now) {
+  Lines report = Heading(facts, now);
+  AddSection(report, "一、任务", TaskLines(facts.recorder));
+  if (facts.run) {
+    AddSection(report, "二、2.3与3.0的对照（读取的记录、写入的行和两者的差别）", BalanceLines(*facts.run));
+    AddSection(report, "三、应原样升级的金额和数量的合计（精确到万分之一）", TotalLines(*facts.run));
+    std::string leftovers = DescribeLeftovers(*facts.run);
+    AddSection(report, "四、需要留意的情况", leftovers.empty() ? Lines{"  无"} : Indented(leftovers));
+    AddSection(report, "五、读取的2.3表和记录数", TablesRead(facts.recorder));
+    try {
+      AddSection(report, "六、写入的3.0表和行数", RowsWritten(facts.run->target));
+    } catch (const std::exception& e) {
+      AddSection(report, "六、写入的3.0表和行数", {std::string("  无法统计：") + e.what()});
+    }
+  }
+  std::string text;
+  for (const std::string& line : report) text += line + "\n";
+  return text;
+}
+
+std::filesystem::path SaveReport(const RunFacts& facts) {
+  std::string text = ReportText(facts, LocalTime("%Y-%m-%d %H:%M:%S"));
+  std::string bytes = "\xEF\xBB\xBF";  // so that Notepad reads it as UTF-8
+  for (char c : text) bytes += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  std::string stem = std::string(facts.settings.trial ? "升级检查报告-" : "升级报告-") + LocalTime("%Y%m%d-%H%M%S");
+  std::filesystem::path beside = FromUtf8(facts.settings.sourceFile).parent_path();
+  if (beside.empty() && !facts.settings.sourceFile.empty()) beside = ".";  // a file named without its folder
+  for (const std::filesystem::path& folder : {beside, HomeFolder()}) {
+    if (folder.empty()) continue;
+    if (std::filesystem::path path = WriteIn(folder, stem, bytes); !path.empty()) return path;
+  }
+  throw Error("2.3文件所在的文件夹和用户主目录都无法写入");
+}
+
+std::string ReportPathLine(const RunFacts& facts) {
+  try {
+    return "升级报告已保存：" + Utf8(SaveReport(facts));
+  } catch (const std::exception& e) {
+    return std::string("升级报告未能保存：") + e.what();
+  }
 }
 
 }  // namespace zv

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "toolkit/UpgradeContext.h"
+#include "upgrade/RunRecorder.h"
+#include "upgrade/UpgradeSettings.h"
 
 namespace zv {
 
@@ -10,6 +14,36 @@ namespace zv {
 // past, the notices, the texts cut to fit their columns and the lookups that found nothing,
 // one line each, in Chinese.
 // Empty when there is nothing to tell.
-std::string DescribeLeftovers(UpgradeContext& run);
+std::string DescribeLeftovers(const UpgradeContext& run);
+
+// "  table：rows" for every reset 3.0 table that holds rows.
+std::vector<std::string> RowsWritten(Connection& target);
+
+// Where an error ended a run, as "出错的任务：升级货品信息，升级：kx_Goods（共 13 条，第 3 条附近）";
+// empty before the first task.
+std::string ErrorPlace(const RunRecorder& recorder);
+// What the user does after an error ended a run.
+std::string NextStep(const UpgradeSettings& settings);
+
+// A run as its report tells it.
+struct RunFacts {
+  const UpgradeSettings& settings;
+  const RunRecorder& recorder;
+  const UpgradeContext* run;  // null when the run ended before its tasks began
+  std::string error;    // the error that ended the run; empty when it ended as planned
+};
+
+// The report of a run: how it ended (and where, when an error ended it), its tasks, the
+// 2.3-vs-3.0 balance, the totals, what the user should know and every table's rows.
+// `now`: "2026-12-15 09:30:00".
+std::string ReportText(const RunFacts& facts, const std::string& now);
+
+// Writes the report beside the 2.3 file, or in the home folder when that folder is not
+// writable, as UTF-8 with a byte order mark and CRLF line ends, named with the local date
+// and time; returns its path. Throws Error when neither place takes it.
+std::filesystem::path SaveReport(const RunFacts& facts);
+
+// The line that tells where the report is, or why there is none.
+std::string ReportPathLine(const RunFacts& facts);
 
 }  // namespace zv

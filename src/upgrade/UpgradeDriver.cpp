@@ -7,6 +7,7 @@
 #include "steps/SourceReads.h"
 #include "steps/Steps.h"
 #include "toolkit/Query.h"
+#include "upgrade/ExistingRows.h"
 #include "upgrade/RunReport.h"
 #include "upgrade/TargetReset.h"
 
@@ -89,6 +90,13 @@ bool UpgradeDriver::SourceHoldsWhatTasksRead(bool trial) {
   return false;
 }
 
+// Rows a shop entered in 3.0, or a stopped run left there, are emptied only when the user agrees.
+bool UpgradeDriver::MayEmptyTarget(const UpgradeSettings& settings) {
+  std::string existing = DescribeExistingRows(*target_);
+  const std::string& database = settings.database.empty() ? settings.server : settings.database;
+  return existing.empty() || view_.ConfirmEmptying(EmptyingSituation(database, existing));
+}
+
 const char* UpgradeDriver::RunTasks(UpgradeContext& context) {
   using Clock = std::chrono::steady_clock;
   auto start = Clock::now();
@@ -112,7 +120,10 @@ const char* UpgradeDriver::RunTasks(UpgradeContext& context) {
 }
 
 bool UpgradeDriver::Run(const UpgradeSettings& settings) {
-  if (!OpenConnections(settings) || !HoldTarget() || !SourceHoldsWhatTasksRead(settings.trial)) return false;
+  if (!OpenConnections(settings) || !HoldTarget() || !SourceHoldsWhatTasksRead(settings.trial) ||
+      !MayEmptyTarget(settings)) {
+    return false;
+  }
   view_.ShowTaskPanel();
   for (const UpgradeTask& task : kTasks) view_.AddTask(task.caption);
   context_ = std::make_unique<UpgradeContext>(*source_, *target_, view_);

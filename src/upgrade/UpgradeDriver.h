@@ -20,7 +20,8 @@ class UpgradeDriver {
   UpgradeDriver(UpgradeView& view, ConnectionOpener& opener, const PictureFolders* liveFolders = nullptr)
       : view_(view), opener_(opener), liveFolders_(liveFolders) {}
 
-  // false: a start check failed and its message was shown; the run can be started again.
+  // false: a start check failed and its message was shown, or the user would not have the
+  // 3.0 database emptied; the run can be started again.
   // true: every task is done and "升级完毕！" was shown, or the user stopped the run and a
   // message named the task stopped; either way the view was closed. An error inside a task
   // escapes (the front end shows it). Rows written before an error or a stop stay in the
@@ -34,6 +35,7 @@ class UpgradeDriver {
   bool OpenConnections(const UpgradeSettings& settings);
   bool HoldTarget();
   bool SourceHoldsWhatTasksRead(bool trial);
+  bool MayEmptyTarget(const UpgradeSettings& settings);
   // The caption of the task the user stopped; null when every task ran to its end.
   const char* RunTasks(UpgradeContext& context);
 

@@ -13,6 +13,9 @@ class UpgradeView : public StepFrame {
   // A plain message ("升级完毕！", a failed start check); `detail`, when not empty, is the
   // underlying reason, shown apart from the fixed text.
   virtual void ShowMessage(std::string_view text, std::string_view detail = {}) = 0;
+  // Asked before the reset when the 3.0 database holds business rows; `situation` says what
+  // it holds and what emptying means. false: the run does not start.
+  virtual bool ConfirmEmptying(std::string_view situation) = 0;
   // The task list comes to the front and the start button is disabled.
   virtual void ShowTaskPanel() = 0;
   // A new task row: no image, status "等待", elapsed "0".

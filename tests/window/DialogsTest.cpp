@@ -1,7 +1,10 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QTreeView>
+#include <QTextEdit>
 #include <QtTest>
 #include <filesystem>
 #include <fstream>
@@ -75,6 +78,50 @@ class DialogsTest : public QObject {
     QCOMPARE(seen.cancelText, QStringLiteral("取消"));
   }
 
+  // Whatever the system's language, the file list speaks Chinese, and each column is wide
+  // enough for what it shows.
+  void fileListSpeaksChineseInFullColumns() {
+    std::filesystem::create_directories(folder_->File("pic"));
+    std::ofstream(folder_->File("db23.mdb")) << "12345";
+    QStringList folderRow, fileRow;
+    bool columnsFit = false;
+    WhenShown<QFileDialog>([&](QFileDialog& dialog) {
+      dialog.setDirectory(QString::fromStdString(folder_->File("")));
+      auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+      QAbstractItemModel* model = view->model();
+      auto rowOf = [&](const QString& name) {
+        QModelIndex root = view->rootIndex();
+        for (int row = 0; row < model->rowCount(root); ++row) {
+          if (model->index(row, 0, root).data().toString() == name) return row;
+        }
+        return -1;
+      };
+      auto read = [&] {
+        folderRow.clear();
+        fileRow.clear();
+        columnsFit = rowOf(QStringLiteral("pic")) >= 0 && rowOf(QStringLiteral("db23.mdb")) >= 0;
+        for (auto [name, texts] : {std::pair{QStringLiteral("pic"), &folderRow}, {QStringLiteral("db23.mdb"), &fileRow}}) {
+          for (int column = 0; columnsFit && column < 4; ++column) {
+            QString text = model->index(rowOf(name), column, view->rootIndex()).data().toString();
+            *texts << text;
+            columnsFit = view->header()->sectionSize(column) > view->fontMetrics().horizontalAdvance(text);
+          }
+        }
+        return columnsFit;
+      };
+      // The list fills and its columns follow as Qt's file model gathers the files.
+      QTest::qWaitFor(read);
+      Click(ButtonOf(dialog, QDialogButtonBox::Cancel));
+    });
+    zv::DialogPickers().PickSourceFile();
+    QCOMPARE(folderRow.value(2), QStringLiteral("文件夹"));
+    QCOMPARE(fileRow.value(1), QStringLiteral("5 字节"));
+    static const QRegularExpression latinWord(QStringLiteral("[A-Za-z]{2,}"));
+    QVERIFY2(!fileRow.value(3).contains(latinWord), qPrintable(fileRow.value(3)));
+    QVERIFY2(!folderRow.value(3).isEmpty(), qPrintable(folderRow.join(u'|')));
+    QVERIFY(columnsFit);
+  }
+
   void cancelledFilePicker() {
     CancelWhenBack();
     QCOMPARE(zv::DialogPickers().PickSourceFile(), std::nullopt);
@@ -142,6 +189,29 @@ class DialogsTest : public QObject {
     QCOMPARE(box.title, QStringLiteral("数据升级"));
     QCOMPARE(box.text, QStringLiteral("升级完毕！"));
     QCOMPARE(box.buttons, QStringList({QStringLiteral("显示详情..."), QStringLiteral("确定")}));
+  }
+
+  // A long name in the detail stays on one line, in an area wide enough to read it.
+  void detailOfAMessageIsWideAndUnwrapped() {
+    WindowRig rig;
+    zv::TForm2 window(rig.opener, rig.settings, rig.registry, rig.discovery, rig.pickers);
+    window.show();
+    const QString name = QStringLiteral("  3.0中没有的客户：3 条记录引用（G_Customer_CustomerList.NickName）");
+    int areaWidth = 0;
+    bool wraps = true;
+    WhenShown<QMessageBox>([&](QMessageBox& box) {
+      for (QAbstractButton* button : box.buttons()) {
+        if (box.buttonRole(button) == QMessageBox::ActionRole) Click(button);  // 显示详情...
+      }
+      auto* area = box.findChild<QTextEdit*>();
+      areaWidth = area->width();
+      wraps = area->lineWrapMode() != QTextEdit::NoWrap;
+      QVERIFY(area->fontMetrics().horizontalAdvance(name) < area->viewport()->width());
+      Click(box.button(QMessageBox::Ok));
+    });
+    window.ShowMessage("升级完毕！", name.toStdString());
+    QVERIFY(areaWidth >= 560);
+    QVERIFY(!wraps);
   }
 
  private:

@@ -1,4 +1,5 @@
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -164,8 +165,26 @@ class UpgradeRunTest : public QObject {
     QCOMPARE(SelectedRows(), QList<int>({11}));
     QCOMPARE(rig_->window->boxes.size(), 1u);
     QCOMPARE(rig_->window->boxes[0].icon, QMessageBox::NoIcon);
-    QCOMPARE(rig_->window->boxes[0].text, QStringLiteral("升级完毕！"));
+    QString text = rig_->window->boxes[0].text;
+    QVERIFY(text.startsWith(QStringLiteral("升级完毕！\n\n升级报告已保存：") + QString::fromStdString(folder_->File(""))));
+    QString report = text.section(QStringLiteral("升级报告已保存："), 1);
+    QVERIFY(QFileInfo(report).fileName().startsWith(QStringLiteral("升级报告-")));
+    QVERIFY(QFileInfo::exists(report));
     QVERIFY(!rig_->window->isVisible());
+  }
+
+  // Where the 2.3 file's folder takes no file, the report goes to the home folder.
+  void reportGoesHomeWhenTheSourceFolderTakesNoFile() {
+    UseDatabases(testdb::MakeSampleSource, "db23.mdb");
+    SetText("Edit8", "/proc/zv/db23.mdb");  // the opener reads its own file; this folder cannot exist
+    QByteArray home = qgetenv("HOME");
+    qputenv("HOME", QByteArray::fromStdString(folder_->File("")));
+    Start();
+    qputenv("HOME", home);
+    QCOMPARE(rig_->window->boxes.size(), 1u);
+    QString report = rig_->window->boxes[0].text.section(QStringLiteral("升级报告已保存："), 1);
+    QCOMPARE(QFileInfo(report).absolutePath(), QFileInfo(QString::fromStdString(folder_->File(""))).absolutePath());
+    QVERIFY(QFileInfo::exists(report));
   }
 
   void picturesGoFromBoxToBoxAndFailedCopiesAreInTheFinalDetail() {
@@ -187,7 +206,13 @@ class UpgradeRunTest : public QObject {
     Start();
     QCOMPARE(rig_->window->boxes.size(), 1u);
     QCOMPARE(rig_->window->boxes[0].icon, QMessageBox::Critical);
-    QVERIFY(rig_->window->boxes[0].text.endsWith(u'.'));
+    QStringList lines = rig_->window->boxes[0].text.split(u'\n');
+    QCOMPARE(lines.size(), 5);
+    QVERIFY(lines[0].endsWith(u'.'));
+    QCOMPARE(lines[1], QStringLiteral("出错的任务：清空数据表，删除：G_API_TradeGoods（共 160 条，第 1 条附近）"));
+    QVERIFY(lines[2].startsWith(QStringLiteral("下一步：出错前升级的数据已保留在3.0数据库中。")));
+    QVERIFY(lines[4].startsWith(QStringLiteral("升级报告已保存：")));
+    QVERIFY(QFileInfo::exists(lines[4].section(QStringLiteral("："), 1)));
     QVERIFY(rig_->window->isVisible());
     QVERIFY(rig_->Find<QWidget>("Panel1")->isVisible());
     QVERIFY(!rig_->Find<QPushButton>("BitBtn3")->isEnabled());
@@ -204,8 +229,8 @@ class UpgradeRunTest : public QObject {
     QCOMPARE(question.title, QStringLiteral("数据升级"));
     QCOMPARE(question.buttons, QStringList({QStringLiteral("否(&N)"), QStringLiteral("是(&Y)")}));
     QCOMPARE(rig_->window->boxes.size(), 1u);
-    QCOMPARE(rig_->window->boxes[0].text,
-             QStringLiteral("升级已停止：“升级货品信息”未升级完，此前升级的数据已保留在3.0版本数据库中。"));
+    QVERIFY(rig_->window->boxes[0].text.startsWith(
+        QStringLiteral("升级已停止：“升级货品信息”未升级完，此前升级的数据已保留在3.0版本数据库中。\n\n升级报告已保存：")));
     QCOMPARE(TargetCount("G_Goods_GoodsList"), 3);
     QVERIFY(TargetCount("G_Cfg_ProviderList") > 0);
     QCOMPARE(TargetCount("G_Goods_GoodsListFit"), 0);
@@ -218,10 +243,52 @@ class UpgradeRunTest : public QObject {
   void closingDuringARunGoesOnOnNo() {
     CloseDuringGoods(QMessageBox::No);
     QCOMPARE(rig_->window->boxes.size(), 1u);
-    QCOMPARE(rig_->window->boxes[0].text, QStringLiteral("升级完毕！"));
+    QVERIFY(rig_->window->boxes[0].text.startsWith(QStringLiteral("升级完毕！\n\n升级报告已保存：")));
     QCOMPARE(TargetCount("G_Goods_GoodsList"), 13);
     for (int row = 0; row < 12; ++row) QCOMPARE(List()->item(row, 1)->text(), QStringLiteral("完毕"));
     QVERIFY(!rig_->window->isVisible());
+  }
+
+  // A 3.0 database holding orders and goods is emptied only when the user says 是; 否, the
+  // default, leaves it as it was and the window ready to start again.
+  void aTargetWithDataIsEmptiedOnlyOnYes_data() {
+    QTest::addColumn<int>("answer");
+    QTest::newRow("no") << int(QMessageBox::No);
+    QTest::newRow("yes") << int(QMessageBox::Yes);
+  }
+
+  void aTargetWithDataIsEmptiedOnlyOnYes() {
+    QFETCH(int, answer);
+    UseDatabases(testdb::MakeSampleSource, "db23.mdb");
+    SetText("Edit5", "zvra30");
+    zv::SqliteConnection(rig_->opener.targetFile)
+        .RunScript("insert into G_Trade_TradeList (TradeID, TradeNO) values (7, 'T7');"
+                   "insert into G_Goods_GoodsList (GoodsID, GoodsNO) values (8, 'OLD');"
+                   "insert into G_Goods_GoodsList (GoodsID, GoodsNO) values (9, 'OLD2');");
+    QString question;
+    bool noIsTheDefault = false;
+    WhenShown<QMessageBox>([&](QMessageBox& box) {
+      question = box.text();
+      noIsTheDefault = box.defaultButton() == box.button(QMessageBox::No);
+      Click(box.button(static_cast<QMessageBox::StandardButton>(answer)));
+    });
+    Start();
+    QVERIFY(question.startsWith(QStringLiteral("3.0版本数据库“zvra30”中已有数据：订单 1 条、货品 2 条。")));
+    QVERIFY(question.contains(QStringLiteral("上次没有完成的升级")));
+    QVERIFY(question.endsWith(QStringLiteral("要清空3.0版本数据库并开始升级吗？")));
+    QVERIFY(noIsTheDefault);
+    if (answer == QMessageBox::No) {
+      QVERIFY(rig_->window->boxes.empty());
+      QCOMPARE(TargetCount("G_Trade_TradeList"), 1);
+      QCOMPARE(TargetCount("G_Goods_GoodsList"), 2);
+      QVERIFY(rig_->Find<QWidget>("Panel1")->isHidden());
+      QVERIFY(rig_->Find<QPushButton>("BitBtn3")->isEnabled());
+      QVERIFY(rig_->window->isVisible());
+    } else {
+      QCOMPARE(TargetCount("G_Trade_TradeList"), 20);
+      QCOMPARE(TargetCount("G_Goods_GoodsList"), 13);
+      QVERIFY(rig_->window->boxes.at(0).text.startsWith(QStringLiteral("升级完毕！")));
+    }
   }
 
   void closingAfterAFailedTaskAsksNothing() {
@@ -279,6 +346,7 @@ class UpgradeRunTest : public QObject {
     rig_->opener.targetFile = folder_->File("zv30.sqlite");
     makeSource(rig_->opener.sourceFile);
     testdb::MakeTarget(rig_->opener.targetFile);
+    SetText("Edit8", rig_->opener.sourceFile.c_str());
   }
 
   void Start() { QTest::mouseClick(rig_->Find<QPushButton>("BitBtn3"), Qt::LeftButton); }

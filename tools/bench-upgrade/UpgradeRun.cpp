@@ -36,6 +36,7 @@ class TimingView : public zv::UpgradeView {
   }
   void MarkTaskDone(int) override {}
   void CloseView() override {}
+  bool ConfirmEmptying(std::string_view) override { return true; }
 
  private:
   UpgradeFigures& figures_;

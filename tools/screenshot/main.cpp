@@ -36,8 +36,10 @@ int main(int argc, char** argv) {
   }
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
-  QDir out(QString::fromLocal8Bit(argv[1]));
+  QDir out(QDir(QString::fromLocal8Bit(argv[1])).absolutePath());
   TempDir folder;
+  // The run's report goes beside the 2.3 file the window names, a bare Windows path here.
+  QDir::setCurrent(QString::fromStdString(folder.File("")));
   WindowRig rig;
   rig.registry.sourceFile = "C:\\Program Files\\Zentrova\\db23.mdb";
   rig.opener.sourceFile = folder.File("db23.mdb");
@@ -52,6 +54,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   window.findChild<QAbstractButton*>(QStringLiteral("BitBtn3"))->click();
-  if (window.shownText != QStringLiteral("升级完毕！")) std::cerr << "the run ended with: " << window.shownText.toStdString() << "\n";
-  return window.saved && window.shownText == QStringLiteral("升级完毕！") ? 0 : 1;
+  bool done = window.shownText.startsWith(QStringLiteral("升级完毕！"));
+  if (!done) std::cerr << "the run ended with: " << window.shownText.toStdString() << "\n";
+  return window.saved && done ? 0 : 1;
 }
