@@ -337,14 +337,14 @@ TEST_P(HeldTargetTest, ARunIsRefusedWhileTheTargetIsHeldAndAllowedAfter) {
   {
     Hold held = GetParam().hold(dir_.File("zv30.db"));
     Outcome refused = Upgrade(Sample());
-    EXPECT_EQ(refused.code, 1);
+    EXPECT_EQ(refused.code, 2);
     EXPECT_EQ(refused.out.rfind("3.0版本数据库正在使用中！\n", 0), 0u) << refused.out;
     EXPECT_NE(refused.out.find(GetParam().refusal), std::string::npos) << refused.out;
     EXPECT_NE(refused.out.find(dir_.File("zv30.db")), std::string::npos) << refused.out;
     EXPECT_EQ(refused.out.find("清空数据表"), std::string::npos) << refused.out;
   }
   EXPECT_EQ(Texts("select TradeNO from G_Trade_TradeList order by TradeNO"), orders);
-  Outcome after = Upgrade(Sample());
+  Outcome after = Zv({"run", "--source", Sample(), "--target", Target(), "--replace-existing"});
   EXPECT_EQ(after.code, 0) << after.out;
   EXPECT_EQ(Texts("select TradeNO from G_Trade_TradeList order by TradeNO"), orders);
 }
@@ -375,7 +375,7 @@ TEST_F(CommandLineTest, ARunKilledWhileHoldingTheTargetLeavesItFree) {
   char held = 0;
   ASSERT_EQ(read(ready[0], &held, 1), 1);
   close(ready[0]);
-  EXPECT_EQ(Upgrade(Sample()).code, 1);
+  EXPECT_EQ(Upgrade(Sample()).code, 2);
   kill(first, SIGKILL);
   waitpid(first, nullptr, 0);
   Outcome after = Upgrade(Sample());
@@ -436,7 +436,7 @@ TEST_F(CommandLineTest, ARowTheReaderPassesOverStopsTheRunWithBothCounts) {
   ASSERT_EQ(Upgrade(Sample()).code, 0);
   std::vector<std::string> lines = Texts("select count(*) from G_Trade_GoodsList");
   Outcome real = Upgrade(dir_.File("damaged.mdb"));
-  EXPECT_EQ(real.code, 1);
+  EXPECT_EQ(real.code, 2);
   EXPECT_EQ(real.out.rfind("2.3版本数据不完整，升级没有开始！\n  " + why, 0), 0u) << real.out;
   EXPECT_EQ(Texts("select count(*) from G_Trade_GoodsList"), lines);
 }
@@ -456,7 +456,7 @@ TEST_F(CommandLineTest, AMissingColumnIsFoundBeforeTheReset) {
   ASSERT_EQ(Upgrade(Sample()).code, 0);
   std::vector<std::string> shopRows = Texts("select ShopID, ShopName from G_Cfg_ShopList order by ShopID");
   Outcome real = Upgrade(dir_.File("nolinkman.mdb"));
-  EXPECT_EQ(real.code, 1);
+  EXPECT_EQ(real.code, 2);
   EXPECT_EQ(real.out, "2.3版本数据不完整，升级没有开始！\n  2.3数据库的 kx_Shop 中没有列 Linkman\n");
   EXPECT_EQ(Texts("select ShopID, ShopName from G_Cfg_ShopList order by ShopID"), shopRows);
 }
@@ -489,7 +489,7 @@ TEST_F(CommandLineTest, ASilentSqlServerFailsTheThirdCheckWithItsReason) {
   setenv("ZV_TARGET_PASSWORD", "secret-pw", 1);
   Outcome outcome = Zv({"run", "--source", Sample(), "--target", "mssql://sa@" + listener.Server() + "/zvra30"});
   unsetenv("ZV_TARGET_PASSWORD");
-  EXPECT_EQ(outcome.code, 1);
+  EXPECT_EQ(outcome.code, 2);
   EXPECT_EQ(outcome.out.rfind("3.0版本数据库连接失败！", 0), 0u) << outcome.out;
   EXPECT_NE(outcome.out.find("服务器在10秒内没有应答"), std::string::npos) << outcome.out;
   EXPECT_EQ(outcome.out.find("secret-pw"), std::string::npos) << outcome.out;

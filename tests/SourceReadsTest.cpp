@@ -99,7 +99,7 @@ std::vector<std::int64_t> RowsAfterUpgrade(bool listedOnly) {
   CreateEmbeddedTarget(dir.File("zv30.db"), false);
   SourceOpener opener(dir.File("zv30.db"), listedOnly);
   std::ostringstream shown;
-  TerminalView view(shown, false);
+  TerminalView view(shown, shown, 0, false);
   UpgradeDriver driver(view, opener);
   UpgradeSettings settings;
   settings.sourceFile = dir.File("db23.mdb");

@@ -110,7 +110,7 @@ class DialogsTest : public QObject {
         return columnsFit;
       };
       // The list fills and its columns follow as Qt's file model gathers the files.
-      QTest::qWaitFor(read);
+      (void)QTest::qWaitFor(read);
       Click(ButtonOf(dialog, QDialogButtonBox::Cancel));
     });
     zv::DialogPickers().PickSourceFile();
