@@ -1,5 +1,6 @@
 #include "toolkit/Lookups.h"
 
+#include <cstdint>
 #include <vector>
 
 #include "toolkit/Error.h"
@@ -9,9 +10,19 @@
 namespace zv {
 namespace {
 
-int AsId(Field field) { return static_cast<int>(field.AsInteger()); }
+[[noreturn]] void ThrowIdOutOfRange(const std::string& table, const std::string& column, std::int64_t id) {
+  throw FieldError(table, column, std::to_string(id), "超出编号的范围（-2147483648 至 2147483647）");
+}
+
+int AsId(Field field) { return ReadId(field); }
 
 }  // namespace
+
+int ReadId(Field field) {
+  std::int64_t id = field.AsInteger();
+  if (id < INT32_MIN || id > INT32_MAX) ThrowIdOutOfRange(field.Column().table, field.Column().name, id);
+  return static_cast<int>(id);
+}
 
 int FirstId(Connection& target, std::string sql, std::vector<Value> params, const std::string& column) {
   Query query(target);
@@ -29,7 +40,9 @@ int AllocateSysId(Connection& target, const std::string& table, const std::strin
   target.CallProcedure("G_GetSysID", params);
   const Value& id = params[2].value;
   if (IsNull(id)) throw Error("存储过程G_GetSysID没有为" + table + "." + field + "返回新编号（@nID为NULL）");
-  return static_cast<int>(modes::ReadInteger(id));
+  std::int64_t allocated = modes::ReadInteger(id);
+  if (allocated < INT32_MIN || allocated > INT32_MAX) ThrowIdOutOfRange(table, field, allocated);
+  return static_cast<int>(allocated);
 }
 
 // Table and column names are the steps' own constants; the value is bound, never pasted.

@@ -4,10 +4,15 @@
 #include <string_view>
 
 #include "toolkit/Connection.h"
+#include "toolkit/Field.h"
 #include "toolkit/UpgradeContext.h"
 
 // Id allocation and the lookups several steps share. A lookup that finds nothing yields 0.
 namespace zv {
+
+// An id column of the current row as the 32-bit number the 3.0 columns hold; a FieldError
+// naming the table and column when it lies beyond.
+int ReadId(Field field);
 
 // The first row's `column` of a select ("?" marks take `params`), or 0 when it has no row.
 int FirstId(Connection& target, std::string sql, std::vector<Value> params, const std::string& column);
