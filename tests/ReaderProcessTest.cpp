@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -12,6 +13,8 @@
 #include "JetWriter.h"
 #include "TempDir.h"
 #include "access/AccessFile.h"
+#include "access/ReaderChannel.h"
+#include "platform/ChildProcess.h"
 #include "toolkit/Error.h"
 
 using namespace zv;
@@ -167,5 +170,26 @@ TEST_F(ReaderProcessTest, ACrashBringsTheReadersReport) {
   } catch (const ReaderCrashed& e) {
     EXPECT_EQ(e.log, "libmdb: page 7 is damaged\n");
     EXPECT_NE(std::string(e.what()).find("libmdb: page 7 is damaged"), std::string::npos) << e.what();
+  }
+}
+
+// The reader refuses a request it cannot have been sent, a frame too short to hold its
+// type or one far longer than a table name, by hanging up before it allocates anything.
+TEST_F(ReaderProcessTest, TheReaderHangsUpOnARequestNoUpgradeSends) {
+  std::string path = WriteFile(dir_, "shop.mdb", SmallDatabase());
+  for (std::string header : {std::string("\0\0\0\0L", 5), std::string("\xff\xff\xff\xffT", 5)}) {
+    int sockets[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets), 0);
+    FILE* log = std::tmpfile();
+    platform::ChildProcess reader(ZV_READER_BINARY, {path}, sockets[1], fileno(log), {});
+    close(sockets[1]);
+    char reply[channel::kHeaderBytes];
+    ASSERT_TRUE(channel::ReadExactly(sockets[0], reply, sizeof reply, 10'000));
+    EXPECT_EQ(reply[4], 'K');
+    ASSERT_EQ(send(sockets[0], header.data(), header.size(), MSG_NOSIGNAL), 5);
+    EXPECT_FALSE(channel::ReadExactly(sockets[0], reply, 1, 10'000));  // hung up, no answer
+    EXPECT_FALSE(reader.Stop().crashed);
+    close(sockets[0]);
+    std::fclose(log);
   }
 }
