@@ -22,11 +22,11 @@ class ReaderRefusal : public Error {
 
 [[noreturn]] void ReaderFailed(const std::string& why) { throw Error("Access文件已损坏：" + why); }
 
-JetHeader CheckHeader(const std::string& path, const std::string& password) {
+// Before any reader starts: the reader needs no password, so a wrong one never reaches it.
+void CheckHeader(const std::string& path, const std::string& password) {
   JetHeader header = ReadJetHeaderOfFile(path);
   if (header.pagesEncrypted) throw Error("该Access文件已加密，请先在Access中解密");
   if (!header.password.empty() && header.password != password) throw Error("数据库密码不对");
-  return header;
 }
 
 std::string ReaderProgram() {
