@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "JetWriter.h"
@@ -231,6 +232,29 @@ TEST_F(CommandLineTest, CheckListsEveryProblemInOneRunWhileTheRealRunStopsAtTheF
   EXPECT_EQ(real.code, 1);
   EXPECT_NE(real.out.find("错误：kx_GoodsClass 分类编码 01 的 Level 不是整数"), std::string::npos) << real.out;
   EXPECT_EQ(real.out.find("G002"), std::string::npos) << real.out;
+}
+
+// A date beyond Access's range and a weight that is no number: the reader hands them over
+// marked, the run names the first, the check lists both and goes on.
+TEST_F(CommandLineTest, ValuesTheReaderCannotConvertAreNamedByRunAndListedByCheck) {
+  mdbgen::JetDatabase odd = mdbgen::MakeSample23();
+  SetCell(odd, "kx_Trade", 1, "TradeTime", DateTime{static_cast<std::int64_t>(1e7) * DateTime::kMillisPerDay});
+  SetCell(odd, "kx_Trade", 2, "weight", std::numeric_limits<double>::quiet_NaN());
+  mdbgen::WriteJet4(odd, dir_.File("odd.mdb"));
+  const std::string lateDate = "kx_Trade 订单编号 70312345002 的 TradeTime 超出日期时间的范围（0100-01-01 至 9999-12-31）：\"10000000\"";
+  const std::string nanWeight = "kx_Trade 订单编号 20110110-622233445-1003 的 weight 不是数字：\"nan\"";
+
+  Outcome check = Zv({"check", "--source", dir_.File("odd.mdb")});
+  EXPECT_EQ(check.code, 1) << check.out;
+  for (const std::string& expected : {std::string("以下 2 个值无法转换"), lateDate, nanWeight,
+                                      std::string("检查未通过")}) {
+    EXPECT_NE(check.out.find(expected), std::string::npos) << expected << "\n" << check.out;
+  }
+
+  ASSERT_EQ(Zv({"init-target", Target()}).code, 0);
+  Outcome real = Upgrade(dir_.File("odd.mdb"));
+  EXPECT_EQ(real.code, 1);
+  EXPECT_NE(real.out.find("错误：" + lateDate), std::string::npos) << real.out;
 }
 
 TEST_F(CommandLineTest, CheckOnACleanFilePassesAndCountsTheRowsOfARealRun) {

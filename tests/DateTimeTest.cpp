@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "toolkit/Error.h"
 
 using zv::ConversionError;
@@ -39,5 +41,35 @@ TEST(DateTime, OleDaysCountFromTheEpochWithTimeAsMagnitude) {
     DateTime d = DateTime::FromOleDays(c.days);
     EXPECT_EQ(d.ToText(), c.text) << c.days;
     EXPECT_DOUBLE_EQ(d.ToOleDays(), c.days);
+  }
+}
+
+// Access keeps dates from 100-01-01 to 9999-12-31; a stored number beyond either edge, or
+// one that rounds past the last millisecond, is no date.
+TEST(DateTime, OleDaysWithinAccesssRangeOnly) {
+  struct Case {
+    double days;
+    const char* text;  // nullptr: outside the range
+  } cases[] = {{-657434, "0100-01-01"},
+               {-657434.5, "0100-01-01 12:00:00"},
+               {-657435, nullptr},
+               {2958465, "9999-12-31"},
+               {2958465 + 86399 / 86400.0, "9999-12-31 23:59:59"},
+               {2958465.9999999999, nullptr},
+               {2958466, nullptr},
+               {1e7, nullptr},
+               {-3e6, nullptr},
+               {std::numeric_limits<double>::quiet_NaN(), nullptr},
+               {std::numeric_limits<double>::infinity(), nullptr},
+               {-std::numeric_limits<double>::infinity(), nullptr}};
+  for (const auto& c : cases) {
+    std::optional<DateTime> date = DateTime::TryFromOleDays(c.days);
+    if (!c.text) {
+      EXPECT_FALSE(date) << c.days;
+      EXPECT_THROW(DateTime::FromOleDays(c.days), ConversionError) << c.days;
+      continue;
+    }
+    ASSERT_TRUE(date) << c.days;
+    EXPECT_EQ(date->ToText(), c.text) << c.days;
   }
 }

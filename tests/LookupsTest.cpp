@@ -174,3 +174,28 @@ TEST_F(LookupsTest, AllocateSysIdHandsOutNewIdsAboveThoseInTheColumn) {
   EXPECT_THROW(AllocateSysId(*db_, "NoSuchTable", "ID"), Error);
   EXPECT_THROW(AllocateSysId(*db_, "G_Cfg_ProviderList", "ProviderID]; drop table x; --"), Error);
 }
+
+// The 3.0 id columns hold 32-bit numbers; an id found beyond that range is an error naming
+// the table, the column and the id, not a number cut to its low bits.
+TEST_F(LookupsTest, AnIdBeyondThe32BitRangeIsNamedNotCut) {
+  struct Case {
+    std::int64_t id;
+    bool fits;
+  } cases[] = {{2147483647, true}, {2147483648, false}, {-2147483648LL, true}, {-2147483649LL, false}};
+  for (const auto& c : cases) {
+    db_->Execute("delete from G_Cfg_PositionsList");
+    db_->Execute("insert into G_Cfg_PositionsList (PositionsID, PositionsName) values (?, 'B-02')", {c.id});
+    if (c.fits) {
+      EXPECT_EQ(LookupPositionId(*db_, "B-02"), c.id);
+      continue;
+    }
+    try {
+      LookupPositionId(*db_, "B-02");
+      ADD_FAILURE() << c.id << " was taken";
+    } catch (const FieldError& e) {
+      EXPECT_EQ(e.table, "G_Cfg_PositionsList");
+      EXPECT_EQ(e.column, "PositionsID");
+      EXPECT_EQ(e.value, std::to_string(c.id));
+    }
+  }
+}

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "toolkit/Error.h"
 
 using zv::ConversionError;
@@ -45,4 +47,17 @@ TEST(Money, ConvertsFromFloatingPointHalvesToEven) {
   EXPECT_EQ(Money::FromInteger(-7).ticks, -70000);
   EXPECT_THROW(Money::FromDouble(1e300), ConversionError);
   EXPECT_THROW(Money::FromInteger(INT64_MAX), ConversionError);
+}
+
+// Every value from 0 to 10.0000 becomes the double its decimal text reads as, the one
+// nearest to it (0.95, not 0.95000000000000007).
+TEST(Money, ToDoubleGivesTheNearestDouble) {
+  int differing = 0;
+  for (std::int64_t ticks = 0; ticks <= 100'000; ++ticks) {
+    Money money{ticks};
+    if (money.ToDouble() != std::strtod(money.ToText().c_str(), nullptr)) ++differing;
+  }
+  EXPECT_EQ(differing, 0);
+  EXPECT_EQ(Money{9500}.ToDouble(), 0.95);
+  EXPECT_EQ(Money{-9500}.ToDouble(), -0.95);
 }

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "JetWriter.h"
@@ -9,6 +10,7 @@
 #include "access/AccessConnection.h"
 #include "access/AccessFile.h"
 #include "toolkit/Error.h"
+#include "toolkit/FieldModes.h"
 #include "toolkit/Query.h"
 
 using namespace zv;
@@ -271,4 +273,97 @@ TEST(SourceFile, DamagedFilesGiveAnErrorNotACrash) {
   }
   EXPECT_THROW(AccessConnection(write("text2.mdb", "not an Access file"), "pelmur"), Error);
   EXPECT_THROW(AccessConnection(dir.File("missing.mdb"), "pelmur"), Error);
+}
+
+namespace {
+
+// A date beyond Access's range and a Single and a Double that are no numbers, beside a
+// date at each edge of the range.
+JetDatabase BadValuesDatabase() {
+  auto days = [](double count) { return DateTime{static_cast<std::int64_t>(count * DateTime::kMillisPerDay)}; };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  JetTable table{"kx_Odd",
+                 {{"ID", JetType::Text, 10}, {"When", JetType::DateTime}, {"Weight", JetType::Single},
+                  {"Ratio", JetType::Double}},
+                 {}};
+  table.rows = {{std::string("edges"), days(-657434), 1.5, 2.5},
+                {std::string("late"), days(1e7), 0.25, 0.5},
+                {std::string("nan"), days(2958465), nan, -std::numeric_limits<double>::infinity()},
+                {std::string("early"), days(-657435), 0.0, 0.0}};
+  return JetDatabase{{table}, std::nullopt};
+}
+
+}  // namespace
+
+// The reader hands such cells over marked; reading one names its table, column and value,
+// and the rows around it read as usual.
+TEST(SourceFile, ValuesThatCannotComeAcrossAreNamedWhenRead) {
+  TempDir dir;
+  WriteJet4(BadValuesDatabase(), dir.File("odd.mdb"));
+  AccessConnection source(dir.File("odd.mdb"), "");
+  Query q(source);
+  q.SetSql("select * from kx_Odd");
+  q.Open();
+  ASSERT_EQ(q.RecordCount(), 4);
+  EXPECT_EQ(q.FieldByName("When").AsString(), "0100-01-01");
+  EXPECT_EQ(q.FieldByName("Weight").AsString(), "1.5");
+  struct Bad {
+    int row;
+    const char* column;
+    const char* value;
+    const char* reason;
+  } bad[] = {{1, "When", "10000000", "超出日期时间的范围（0100-01-01 至 9999-12-31）"},
+             {2, "Weight", "nan", "不是数字"},
+             {2, "Ratio", "-inf", "不是数字"},
+             {3, "When", "-657435", "超出日期时间的范围（0100-01-01 至 9999-12-31）"}};
+  int row = 0;
+  for (const Bad& b : bad) {
+    for (; row < b.row; ++row) q.Next();
+    std::function<void()> reads[] = {[&] { q.FieldByName(b.column).AsString(); },
+                                     [&] { q.FieldByName(b.column).AsDateTime(); }};
+    for (const auto& read : reads) {
+      try {
+        read();
+        ADD_FAILURE() << b.column << " of row " << b.row << " was read";
+      } catch (const FieldError& e) {
+        EXPECT_EQ(e.table, "kx_Odd");
+        EXPECT_EQ(e.column, b.column);
+        EXPECT_EQ(e.value, b.value);
+        EXPECT_EQ(e.reason, b.reason);
+      }
+    }
+    EXPECT_FALSE(q.FieldByName(b.column).IsNull());
+  }
+  EXPECT_EQ(q.FieldByName("ID").AsString(), "early");
+  Row lastDay = source.Select("select [When] from kx_Odd where ID='nan'").rows.at(0);
+  EXPECT_EQ(modes::ReadString(lastDay[0]), "9999-12-31");
+  // A select that compares such a cell stops and names it too.
+  EXPECT_THROW(source.Select("select * from kx_Odd where [When]>#2011-01-01#"), FieldError);
+  EXPECT_THROW(source.Select("select * from kx_Odd order by Weight"), FieldError);
+}
+
+// A money column compared with a decimal literal, as Jet compares them: by the nearest double.
+TEST(SourceFile, MoneyEqualsTheDecimalItWasTypedAs) {
+  TempDir dir;
+  JetTable prices{"kx_Price", {{"ID", JetType::Long}, {"Price", JetType::Currency}}, {}};
+  prices.rows = {{std::int64_t{1}, Money{9500}}, {std::int64_t{2}, Money{9499}}, {std::int64_t{3}, Money{-9500}}};
+  WriteJet4(JetDatabase{{prices}, std::nullopt}, dir.File("prices.mdb"));
+  AccessConnection source(dir.File("prices.mdb"), "");
+  EXPECT_EQ(Column(source, "select * from kx_Price where Price = 0.95", "ID"), std::vector<std::string>{"1"});
+  EXPECT_EQ(Column(source, "select * from kx_Price where Price = -0.95", "ID"), std::vector<std::string>{"3"});
+  EXPECT_EQ(Column(source, "select * from kx_Price where Price = 0.9499", "ID"), std::vector<std::string>{"2"});
+}
+
+// A whole-table select hands its rows over and drops the table from the cache; the columns
+// Table() gave out before stay where they were.
+TEST(SourceFile, TableColumnsOutliveTheRowsHandedOver) {
+  TempDir dir;
+  WriteJet4(OrdersDatabase(), dir.File("o.mdb"));
+  AccessConnection source(dir.File("o.mdb"), "pelmur");
+  const TableInfo& info = source.Table("kx_Trade");
+  EXPECT_EQ(source.Select("select * from kx_Trade").rows.size(), 4u);
+  EXPECT_EQ(source.Select("select * from kx_TradeGoods").rows.size(), 15001u);
+  EXPECT_EQ(&source.Table("KX_TRADE"), &info);
+  EXPECT_EQ(info.name, "kx_Trade");
+  EXPECT_EQ(info.columns.size(), 3u);
 }

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <optional>
-#include <ranges>
 
 #include "toolkit/AsciiCase.h"
 #include "toolkit/Error.h"
+#include "toolkit/Field.h"
 #include "toolkit/FieldModes.h"
 #include "toolkit/Overload.h"
 
@@ -87,6 +87,12 @@ std::optional<int> Compare(const Value& a, const Value& b) {
   ThrowMismatch(a, b);
 }
 
+// A cell the reader could not convert stops a select that compares it, named like a field.
+const Value& Comparable(const Row& row, std::size_t column, const TableInfo& info) {
+  if (const auto* bad = std::get_if<BadValue>(&row[column])) throw BadCellError(info.columns[column], *bad);
+  return row[column];
+}
+
 enum class Truth { False, True, Unknown };
 
 struct Evaluator {
@@ -94,7 +100,7 @@ struct Evaluator {
   const std::vector<Value>& params;
 
   const Value& Operand(const jet::Operand& operand, const Row& row) const {
-    if (operand.column) return row[ColumnIndex(info, *operand.column)];
+    if (operand.column) return Comparable(row, ColumnIndex(info, *operand.column), info);
     if (operand.parameter >= 0) {
       if (static_cast<std::size_t>(operand.parameter) >= params.size()) throw Error("语句缺少参数值");
       return params[operand.parameter];
@@ -153,6 +159,15 @@ const jet::Condition* IndexableEquality(const jet::Condition& condition) {
   return condition.kind == Kind::Compare && condition.op == "=" && columnAndValue ? &condition : nullptr;
 }
 
+// The picked column indexes are 0, 1, ... `count` - 1.
+bool IsEveryColumnInOrder(const std::vector<std::size_t>& picked, std::size_t count) {
+  if (picked.size() != count) return false;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (picked[i] != i) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 // A select of every row and column of a table no index serves hands the rows over instead
@@ -175,7 +190,11 @@ AccessConnection::LoadedTable& AccessConnection::Load(const std::string& name) {
   return tables_.emplace(key, LoadedTable{std::move(data), {}}).first->second;
 }
 
-const TableInfo& AccessConnection::Table(const std::string& name) { return Load(name).data.info; }
+const TableInfo& AccessConnection::Table(const std::string& name) {
+  std::string key = AsciiLower(name);
+  if (auto found = infos_.find(key); found != infos_.end()) return found->second;
+  return infos_.try_emplace(key, Load(name).data.info).first->second;
+}
 
 std::vector<std::size_t> AccessConnection::Candidates(LoadedTable& table, const jet::Select& select,
                                                       const std::vector<Value>& params) {
@@ -233,8 +252,8 @@ ResultSet AccessConnection::Select(const std::string& sql, const std::vector<Val
   for (const auto& item : select.orderBy) order.emplace_back(ColumnIndex(info, item.column), item.descending);
   std::stable_sort(rows.begin(), rows.end(), [&](const Row& x, const Row& y) {
     for (auto [column, descending] : order) {
-      const Value& a = x[column];
-      const Value& b = y[column];
+      const Value& a = Comparable(x, column, info);
+      const Value& b = Comparable(y, column, info);
       int result = IsNull(a) || IsNull(b) ? Order(!IsNull(a), !IsNull(b)) : *Compare(a, b);
       if (result != 0) return descending ? result > 0 : result < 0;
     }
@@ -255,8 +274,8 @@ ResultSet AccessConnection::Select(const std::string& sql, const std::vector<Val
     result.columns.push_back(info.columns[picked.back()]);
     if (!item.alias.empty()) result.columns.back().name = item.alias;
   }
-  bool everyColumnInOrder = std::ranges::equal(picked, std::views::iota(std::size_t{0}, info.columns.size()));
-  if (TakesWholeTable(select, table)) tables_.erase(AsciiLower(select.table));  // info goes with it
+  bool everyColumnInOrder = IsEveryColumnInOrder(picked, info.columns.size());
+  if (TakesWholeTable(select, table)) tables_.erase(AsciiLower(select.table));  // `info` goes with it
   if (everyColumnInOrder) {
     result.rows = std::move(rows);
     return result;

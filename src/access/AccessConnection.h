@@ -39,6 +39,9 @@ class AccessConnection : public Connection {
 
   AccessFile file_;
   std::unordered_map<std::string, LoadedTable> tables_;  // by lower-case name
+  // What Table() handed out, kept for the connection's life: a whole-table select drops
+  // the table's rows, not the columns someone may still hold.
+  std::unordered_map<std::string, TableInfo> infos_;
   std::unordered_map<std::string, jet::Select> parsed_;  // by statement: detail selects repeat per record
   std::uint64_t sent_ = 0;
 };

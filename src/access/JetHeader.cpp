@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <span>
 
 #include "toolkit/Error.h"
@@ -74,6 +76,17 @@ JetHeader ReadJetHeader(std::string_view firstPage) {
   result.codePage = ReadUint16(header.data() + kCodePageOffset);
   result.password = result.jet4 ? Jet4Password(header.data()) : Jet3Password(header.data());
   return result;
+}
+
+JetHeader ReadJetHeaderOfFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (path.empty() || !file || std::filesystem::is_directory(path)) {
+    throw Error("无法打开Access文件“" + path + "”");
+  }
+  std::string firstPage(4096, '\0');
+  file.read(firstPage.data(), static_cast<std::streamsize>(firstPage.size()));
+  firstPage.resize(static_cast<std::size_t>(file.gcount()));
+  return ReadJetHeader(firstPage);
 }
 
 }  // namespace zv

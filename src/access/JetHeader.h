@@ -16,5 +16,7 @@ struct JetHeader {
 // Reads the header of an Access file from its first bytes. Throws Error when the bytes
 // are not the header of a Jet 3 or Jet 4 database.
 JetHeader ReadJetHeader(std::string_view firstPage);
+// The header of the Access file at `path`; Error when it cannot be opened or is none.
+JetHeader ReadJetHeaderOfFile(const std::string& path);
 
 }  // namespace zv

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <unordered_set>
@@ -100,11 +101,24 @@ ColumnInfo DescribeColumn(const MdbColumn& column, bool jet4, const std::string&
   return info;
 }
 
+// A NaN or an infinity has no place in the 3.0 columns; it comes across as a bad value.
+Value Real(double value) {
+  if (!std::isfinite(value)) return BadValue{modes::FloatToText(value)};
+  return value;
+}
+
 // A Single as the decimal it was typed as (0.1, not 0.100000001490116).
-double ShortestDouble(float value) {
+Value ShortestDouble(float value) {
+  if (!std::isfinite(value)) return Real(value);
   char text[32];
   auto end = std::to_chars(text, text + sizeof text, value).ptr;
   return modes::TextToFloat(std::string_view(text, static_cast<std::size_t>(end - text)));
+}
+
+// A date outside Access's own range comes across as a bad value, its days as stored.
+Value OleDate(double days) {
+  if (auto date = DateTime::TryFromOleDays(days)) return *date;
+  return BadValue{modes::FloatToText(days)};
 }
 
 [[noreturn]] void ThrowCorrupt(const std::string& table) {
@@ -171,8 +185,8 @@ struct MdbReader::Handle {
       case MDB_LONGINT: need(4); return std::int64_t{ReadRaw<std::int32_t>(p)};
       case MDB_MONEY: need(8); return Money{ReadRaw<std::int64_t>(p)};
       case MDB_FLOAT: need(4); return ShortestDouble(ReadRaw<float>(p));
-      case MDB_DOUBLE: need(8); return ReadRaw<double>(p);
-      case MDB_DATETIME: need(8); return DateTime::FromOleDays(ReadRaw<double>(p));
+      case MDB_DOUBLE: need(8); return Real(ReadRaw<double>(p));
+      case MDB_DATETIME: need(8); return OleDate(ReadRaw<double>(p));
       case MDB_TEXT: return Text(p, size);
       case MDB_MEMO: {
         std::string bytes = LongValue(p, size, table);

@@ -11,7 +11,7 @@
 namespace zv {
 
 // Reads an Access file through libmdb, in this process. libmdb trusts the file, so the
-// upgrade runs this in a process of its own (see AccessFile).
+// upgrade runs this in a program of its own, zvupgrade-reader (ReaderMain.cpp).
 class MdbReader {
  public:
   MdbReader(const std::string& path, const JetHeader& header);

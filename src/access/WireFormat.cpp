@@ -9,7 +9,7 @@
 namespace zv::wire {
 namespace {
 
-enum Tag : std::uint8_t { kNull, kInteger, kFloat, kMoney, kText, kDateTime, kBoolean };
+enum Tag : std::uint8_t { kNull, kInteger, kFloat, kMoney, kText, kDateTime, kBoolean, kBad };
 
 }  // namespace
 
@@ -31,6 +31,7 @@ void Writer::Cell(const Value& value) {
                  [&](const std::string& v) { U8(kText), Text(v); },
                  [&](DateTime v) { U8(kDateTime), I64(v.millis); },
                  [&](bool v) { U8(kBoolean), U8(v ? 1 : 0); },
+                 [&](const BadValue& v) { U8(kBad), Text(v.raw); },
              },
              value);
 }
@@ -79,6 +80,7 @@ Value Reader::Cell() {
     case kText: return Text();
     case kDateTime: return DateTime{I64()};
     case kBoolean: return U8() != 0;
+    case kBad: return BadValue{Text()};
     default: throw Error("Access读取进程送来的数据已损坏");
   }
 }
@@ -90,7 +92,8 @@ void Reader::SkipCell() {
     case kFloat:
     case kMoney:
     case kDateTime: Take(sizeof(std::int64_t)); return;
-    case kText: Take(U32()); return;
+    case kText:
+    case kBad: Take(U32()); return;
     case kBoolean: Take(1); return;
     default: throw Error("Access读取进程送来的数据已损坏");
   }

@@ -35,11 +35,16 @@ ColumnMap Fixed(std::string target, Value value, Mode write = Mode::String);
 ColumnMap Computed(std::string target, Mode write, std::function<Value(Query& source)> compute);
 // The target column takes a value the step holds for the current record (an id it allocated
 // or looked up, a value read before the row was opened), as it stands when the row is
-// written. The write mode follows the value's kind.
+// written. The write mode follows the value's kind. The mapping keeps a reference, so a
+// temporary (an expression such as id + 1, a short made an int) is refused.
 ColumnMap Held(std::string target, const int& value);
 ColumnMap Held(std::string target, const Money& value);
 ColumnMap Held(std::string target, const bool& value);
 ColumnMap Held(std::string target, const std::string& value);
+ColumnMap Held(std::string target, const int&& value) = delete;
+ColumnMap Held(std::string target, const Money&& value) = delete;
+ColumnMap Held(std::string target, const bool&& value) = delete;
+ColumnMap Held(std::string target, const std::string&& value) = delete;
 
 using Mapping = std::vector<ColumnMap>;
 

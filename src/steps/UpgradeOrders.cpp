@@ -116,7 +116,7 @@ struct GoodsLine {
     profit = line.FieldByName("Profit").AsCurrency();
     countSellback = line.FieldByName("Count_sellback").AsCurrency();
     remark = Text(line, "Remark");
-    recNo = static_cast<int>(line.FieldByName("RecNO").AsInteger());
+    recNo = ReadId(line.FieldByName("RecNO"));
     gift = line.FieldByName("bGift").AsBoolean();
     cost = Money::FromDouble(total.ToDouble() - profit.ToDouble());
   }

@@ -86,7 +86,7 @@ struct PlatformLine {
     goodsCount = line.FieldByName("GoodsCount").AsCurrency();
     remark = Text(line, "Remark");
     otherGoods = Text(line, "OtherGoods");
-    recNo = static_cast<int>(line.FieldByName("RecNO").AsInteger());
+    recNo = ReadId(line.FieldByName("RecNO"));
   }
 };
 

@@ -112,6 +112,7 @@ void OdbcStatement::Bind(const std::vector<Value>& params) {
                      size = 23, digits = 3, data = &b.timestamp;
                    },
                    [&](bool v) { b.bit = v ? 1 : 0, cType = SQL_C_BIT, sqlType = SQL_BIT, data = &b.bit; },
+                   [&](const BadValue& v) { throw Error("无法读取的值不能写入：" + v.raw); },
                },
                params[i]);
     Check(SQLBindParameter(handle_.Get(), static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, cType, sqlType, size,
@@ -169,10 +170,13 @@ std::u16string OdbcStatement::ReadWide(SQLUSMALLINT column, bool& isNull) {
     Check(result);
     isNull = indicator == SQL_NULL_DATA;
     if (isNull) return text;
-    bool whole = result == SQL_SUCCESS;
-    std::size_t units = whole ? static_cast<std::size_t>(indicator) / sizeof(SQLWCHAR) : kChunkUnits - 1;
+    // The driver reports the length still to come: more than fits (or unknown) means this
+    // chunk is full and the rest follows; a warning alone says nothing about the length.
+    bool full = indicator == SQL_NO_TOTAL ||
+                static_cast<std::size_t>(indicator) > sizeof chunk - sizeof(SQLWCHAR);
+    std::size_t units = full ? kChunkUnits - 1 : static_cast<std::size_t>(indicator) / sizeof(SQLWCHAR);
     text.append(reinterpret_cast<const char16_t*>(chunk), units);
-    if (whole) break;
+    if (!full) break;
   }
   return text;
 }

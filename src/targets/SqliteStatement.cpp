@@ -92,6 +92,7 @@ void SqliteStatement::Bind(const std::vector<Value>& params) {
               return sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
             },
             [&](bool v) { return sqlite3_bind_int(stmt_, index, v ? 1 : 0); },
+            [&](const BadValue& v) -> int { throw Error("无法读取的值不能写入：" + v.raw); },
         },
         params[i]));
   }

@@ -90,13 +90,22 @@ DateTime DateTime::FromParts(int year, int month, int day, int hour, int minute,
   return DateTime{days * kMillisPerDay + ((hour * 60 + minute) * 60 + second) * 1000LL + millisecond};
 }
 
-DateTime DateTime::FromOleDays(double days) {
-  if (!std::isfinite(days) || std::fabs(days) > 3e6) throw ConversionError("不是日期时间");
+std::optional<DateTime> DateTime::TryFromOleDays(double days) {
+  constexpr double kFirstDay = -657'434;   // 100-01-01
+  constexpr double kLastDay = 2'958'465;   // 9999-12-31
   double whole = std::trunc(days);
+  if (!(whole >= kFirstDay && whole <= kLastDay)) return std::nullopt;  // NaN too
   double timeOfDay = std::fabs(days - whole);
   auto millis = static_cast<std::int64_t>(whole) * kMillisPerDay +
                 static_cast<std::int64_t>(std::llround(timeOfDay * kMillisPerDay));
+  // A time a hair below midnight of the last day rounds up into the year 10000.
+  if (millis >= (static_cast<std::int64_t>(kLastDay) + 1) * kMillisPerDay) return std::nullopt;
   return DateTime{millis};
+}
+
+DateTime DateTime::FromOleDays(double days) {
+  if (auto date = TryFromOleDays(days)) return *date;
+  throw ConversionError("超出日期时间的范围（0100-01-01 至 9999-12-31）");
 }
 
 double DateTime::ToOleDays() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,7 +17,9 @@ struct DateTime {
   static DateTime FromParts(int year, int month, int day, int hour = 0, int minute = 0, int second = 0,
                             int millisecond = 0);
   // An OLE date: whole days from 1899-12-30, the fraction's magnitude the time of day
-  // (so -1.25 is 1899-12-29 06:00).
+  // (so -1.25 is 1899-12-29 06:00), within Access's range of 100-01-01 to 9999-12-31;
+  // nullopt outside it. FromOleDays throws ConversionError instead.
+  static std::optional<DateTime> TryFromOleDays(double days);
   static DateTime FromOleDays(double days);
   // Reads the system's text form: "yyyy-mm-dd" or "yyyy-mm-dd hh:nn:ss", optionally with
   // fractional seconds. Throws ConversionError for anything else.

@@ -13,6 +13,10 @@ FieldError Describe(const ColumnInfo& column, std::string value, const char* rea
 
 }  // namespace
 
+FieldError BadCellError(const ColumnInfo& column, const BadValue& bad) {
+  return FieldError(column.table, column.name, bad.raw, modes::BadValueReason(column.kind));
+}
+
 const ColumnInfo& Field::Column() const { return query_->ColumnAt(index_); }
 
 const Value& Field::Stored() const { return query_->CellAt(index_); }
@@ -22,6 +26,7 @@ bool Field::IsNull() const { return zv::IsNull(Stored()); }
 template <class Convert>
 auto Field::Read(Convert convert) const {
   const Value& stored = Stored();
+  if (const auto* bad = std::get_if<BadValue>(&stored)) throw BadCellError(Column(), *bad);
   try {
     return convert(stored);
   } catch (const ConversionError& e) {

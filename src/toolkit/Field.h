@@ -9,6 +9,10 @@
 namespace zv {
 
 class Query;
+class FieldError;
+
+// The error a cell the 2.3 reader could not convert raises when it is read or compared.
+FieldError BadCellError(const ColumnInfo& column, const BadValue& bad);
 
 // One column of a query's current row (or of the row being appended or edited), read and
 // written in the field access modes. Conversion errors name the table, column and value.

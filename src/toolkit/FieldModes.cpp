@@ -44,21 +44,28 @@ void CheckIntegerRange(std::int64_t value, int size) {
   if (value < low || value > high) throw ConversionError("超出该列的取值范围");
 }
 
+// The field layer names a bad value with its column; a bare value can only say so.
+[[noreturn]] void ThrowUnreadable() { throw ConversionError("无法读取"); }
+
 double ReadFloat(const Value& v) {
   return std::visit(Overload{
                         [](std::monostate) { return 0.0; },
                         [](std::int64_t i) { return static_cast<double>(i); },
                         [](double d) { return d; },
-                        // The double nearest the money value: a discount of 0.95 stays 0.95.
-                        [](Money m) { return static_cast<double>(m.ticks) / Money::kTicksPerUnit; },
+                        [](Money m) { return m.ToDouble(); },
                         [](const std::string& s) { return TextToFloat(s); },
                         [](DateTime d) { return d.ToOleDays(); },
                         [](bool b) { return b ? 1.0 : 0.0; },
+                        [](const BadValue&) -> double { ThrowUnreadable(); },
                     },
                     v);
 }
 
 }  // namespace
+
+std::string BadValueReason(ColumnKind kind) {
+  return kind == ColumnKind::DateTime ? "超出日期时间的范围（0100-01-01 至 9999-12-31）" : "不是数字";
+}
 
 std::string FloatToText(double value) {
   char buffer[400];
@@ -107,6 +114,7 @@ std::string ReadString(const Value& v) {
                         [](const std::string& s) { return s; },
                         [](DateTime d) { return d.ToText(); },
                         [](bool b) { return std::string(b ? "True" : "False"); },
+                        [](const BadValue&) -> std::string { ThrowUnreadable(); },
                     },
                     v);
 }
@@ -120,6 +128,7 @@ std::int64_t ReadInteger(const Value& v) {
                         [](const std::string& s) { return TextToInteger(s); },
                         [](DateTime) -> std::int64_t { throw ConversionError("是日期时间，不是整数"); },
                         [](bool b) -> std::int64_t { return b ? 1 : 0; },
+                        [](const BadValue&) -> std::int64_t { ThrowUnreadable(); },
                     },
                     v);
 }
@@ -133,6 +142,7 @@ Money ReadCurrency(const Value& v) {
                         [](const std::string& s) { return Money::FromText(s); },
                         [](DateTime) -> Money { throw ConversionError("是日期时间，不是金额"); },
                         [](bool b) { return Money::FromInteger(b ? 1 : 0); },
+                        [](const BadValue&) -> Money { ThrowUnreadable(); },
                     },
                     v);
 }
@@ -148,6 +158,7 @@ bool ReadBoolean(const Value& v) {
                         },
                         [](DateTime) -> bool { throw ConversionError("是日期时间，不是是否值"); },
                         [](bool b) { return b; },
+                        [](const BadValue&) -> bool { ThrowUnreadable(); },
                     },
                     v);
 }
@@ -161,6 +172,7 @@ DateTime ReadDateTime(const Value& v) {
                         [](const std::string& s) { return DateTime::FromText(s); },
                         [](DateTime d) { return d; },
                         [](bool) -> DateTime { throw ConversionError("是是否值，不是日期时间"); },
+                        [](const BadValue&) -> DateTime { ThrowUnreadable(); },
                     },
                     v);
 }

@@ -25,6 +25,9 @@ Value StoreValue(const Value& v, const ColumnInfo& column);
 std::int64_t TextToInteger(std::string_view text);
 double TextToFloat(std::string_view text);
 
+// Why a BadValue in a column of this kind cannot come across.
+std::string BadValueReason(ColumnKind kind);
+
 // The shortest decimal text that reads back as the same double, in the general form:
 // plain digits, scientific only for exponents below -4 or of 15 and more.
 std::string FloatToText(double value);

@@ -1,5 +1,6 @@
 #include "toolkit/Lookups.h"
 
+#include <cstdint>
 #include <vector>
 
 #include "toolkit/Error.h"
@@ -9,15 +10,24 @@
 namespace zv {
 namespace {
 
-int AsId(Field field) { return static_cast<int>(field.AsInteger()); }
-int AsId(const Value& value) { return static_cast<int>(modes::ReadInteger(value)); }
+[[noreturn]] void ThrowIdOutOfRange(const std::string& table, const std::string& column, std::int64_t id) {
+  throw FieldError(table, column, std::to_string(id), "超出编号的范围（-2147483648 至 2147483647）");
+}
+
+// An id as the 32-bit number the 3.0 columns hold.
+int CheckedId(const std::string& table, const std::string& column, std::int64_t id) {
+  if (id < INT32_MIN || id > INT32_MAX) ThrowIdOutOfRange(table, column, id);
+  return static_cast<int>(id);
+}
 
 }  // namespace
+
+int ReadId(Field field) { return CheckedId(field.Column().table, field.Column().name, field.AsInteger()); }
 
 int FirstMatchingId(Connection& target, const std::string& table, const std::string& column,
                     const std::vector<ColumnEquals>& conditions) {
   ResultSet found = target.SelectFirstMatching(table, column, conditions);
-  return found.rows.empty() ? 0 : AsId(found.rows[0][0]);
+  return found.rows.empty() ? 0 : CheckedId(table, column, modes::ReadInteger(found.rows[0][0]));
 }
 
 int AllocateSysId(Connection& target, const std::string& table, const std::string& field) {
@@ -29,7 +39,7 @@ int AllocateSysId(Connection& target, const std::string& table, const std::strin
   target.CallProcedure("G_GetSysID", params);
   const Value& id = params[2].value;
   if (IsNull(id)) throw Error("存储过程G_GetSysID没有为" + table + "." + field + "返回新编号（@nID为NULL）");
-  return static_cast<int>(modes::ReadInteger(id));
+  return CheckedId(table, field, modes::ReadInteger(id));
 }
 
 // Table and column names are the steps' own constants; the value is bound, never pasted.
@@ -56,7 +66,7 @@ GoodsSpecIds LookupGoodsSpec(Connection& target, std::string_view goodsNo, std::
   ResultSet goods =
       target.SelectFirstMatching("G_Goods_GoodsList", "GoodsID,bMultiSpec", {{"GoodsNO", std::string(goodsNo)}});
   if (goods.rows.empty()) return ids;
-  ids.goodsId = AsId(goods.rows[0][0]);
+  ids.goodsId = CheckedId("G_Goods_GoodsList", "GoodsID", modes::ReadInteger(goods.rows[0][0]));
   if (!modes::ReadBoolean(goods.rows[0][1])) return ids;
   ids.specId = FirstMatchingId(target, "G_Goods_GoodsSpec", "SpecID",
                                {{"GoodsID", std::int64_t{ids.goodsId}}, {"SpecName", std::string(specName)}});
@@ -74,7 +84,7 @@ int DefaultWarehouseId(UpgradeContext& context) {
   Query query(context.target);
   query.SetSql("select WarehouseID from G_Cfg_WareHouseList");
   query.Open();
-  if (!query.IsEmpty()) context.cachedWarehouseId = AsId(query.FieldByName("WarehouseID"));
+  if (!query.IsEmpty()) context.cachedWarehouseId = ReadId(query.FieldByName("WarehouseID"));
   return context.cachedWarehouseId;
 }
 

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "toolkit/Connection.h"
+#include "toolkit/Field.h"
 #include "toolkit/UpgradeContext.h"
 
 // Id allocation and the lookups several steps share. A lookup that finds nothing yields 0.
@@ -13,6 +14,11 @@ namespace zv {
 // server compares them), or 0 when no row does (or it holds NULL).
 int FirstMatchingId(Connection& target, const std::string& table, const std::string& column,
                     const std::vector<ColumnEquals>& conditions);
+
+// An id column of the current row as the 32-bit number the 3.0 columns hold; a FieldError
+// naming the table and column when it lies beyond.
+int ReadId(Field field);
+
 
 // A new id for the table's id column from the 3.0 procedure G_GetSysID.
 int AllocateSysId(Connection& target, const std::string& table, const std::string& field);

@@ -19,7 +19,8 @@ struct Money {
   // four places, halves to even. Throws ConversionError for anything else.
   static Money FromText(std::string_view text);
 
-  double ToDouble() const { return static_cast<double>(ticks) * 0.0001; }
+  // The double nearest the money value: 0.95 stays 0.95, as Jet compares it.
+  double ToDouble() const { return static_cast<double>(ticks) / kTicksPerUnit; }
   // The shortest decimal form: "12.5", "-3", "0.0001".
   std::string ToText() const;
 

@@ -10,8 +10,16 @@
 
 namespace zv {
 
+// A 2.3 cell that cannot come across (a date outside Access's range, a floating-point
+// number that is NaN or infinite), kept as the reader saw it so that reading it names it.
+// Why it is bad follows from its column's kind.
+struct BadValue {
+  std::string raw;
+  friend bool operator==(const BadValue&, const BadValue&) = default;
+};
+
 // One cell: NULL or a value of one of the kinds the record-set layer knows. Text is UTF-8.
-using Value = std::variant<std::monostate, std::int64_t, double, Money, std::string, DateTime, bool>;
+using Value = std::variant<std::monostate, std::int64_t, double, Money, std::string, DateTime, bool, BadValue>;
 
 inline bool IsNull(const Value& v) { return std::holds_alternative<std::monostate>(v); }
 

@@ -1,20 +1,21 @@
-// libFuzzer target: a damaged or hostile .mdb file must give an error, never a crash.
-#include <unistd.h>
-
-#include <cstddef>
-#include <cstdint>
+// libFuzzer target: the whole 2.3 source path, AccessConnection over the spawned reader
+// program, on a damaged or hostile .mdb. The upgrade's side must give an Error, never a
+// crash; the reader may die (libmdb trusts its input and crashes on some damaged files,
+// which is why it runs apart), but a sanitizer report from the reader stops the fuzzer.
+//
+// The reader inherits this environment: its AddressSanitizer leaves crashing signals to
+// their default action (a libmdb crash ends the reader quietly by a signal, as it does
+// for a user) and does not report interceptors called from libmdb; any other report, and
+// any UndefinedBehaviorSanitizer finding, ends it with a failing exit code and a report
+// in its log, which comes back in ReaderCrashed.
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
-#include <fstream>
-#include <string>
 
+#include "FuzzInput.h"
 #include "access/AccessConnection.h"
 
 namespace {
-
-const std::string& InputPath() {
-  static const std::string path = "/dev/shm/zv-fuzz-source-" + std::to_string(getpid()) + ".mdb";
-  return path;
-}
 
 // Reads every table whole, then once more through an indexed select and an ordered one.
 void ReadEverything(const std::string& path) {
@@ -27,14 +28,30 @@ void ReadEverything(const std::string& path) {
   }
 }
 
+bool IsSanitizerReport(const std::string& log) {
+  return log.find("Sanitizer") != std::string::npos || log.find("runtime error:") != std::string::npos;
+}
+
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  setenv("ASAN_OPTIONS",
+         "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_abort=0:detect_leaks=0:"
+         "suppressions=" ZV_FUZZ_SUPPRESSIONS,
+         1);
+  setenv("UBSAN_OPTIONS", "halt_on_error=1:print_stacktrace=1", 1);
   zv::AccessFile::idleTimeoutMs = 2000;  // a reader stuck on one input should not stall the run
-  std::ofstream(InputPath(), std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data),
-                                                                      static_cast<std::streamsize>(size));
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   try {
-    ReadEverything(InputPath());
+    ReadEverything(WriteInputFile(data, size));
+  } catch (const zv::ReaderCrashed& e) {
+    if (IsSanitizerReport(e.log)) {
+      std::fprintf(stderr, "The reader reported:\n%s\n", e.log.c_str());
+      std::abort();
+    }
   } catch (const std::exception&) {
   }
   return 0;

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace zv::platform {
+
+// How a child process ended.
+struct ChildEnd {
+  bool crashed = false;  // ended by a signal of its own or with a failing exit code
+  std::string how;       // for the user, e.g. "信号 11" or "退出码 1"
+};
+
+// A program of ours started as a process of its own, not a copy of this one: it inherits
+// `channel` as its standard input, `log` as its standard error and nothing else (its
+// standard output goes nowhere), and this process's environment without the variables
+// named in `withheld`. Stopped (killed and reaped) when it goes.
+class ChildProcess {
+ public:
+  ChildProcess(const std::string& program, const std::vector<std::string>& arguments, int channel, int log,
+               const std::vector<std::string>& withheld);
+  ~ChildProcess() { Stop(); }
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  // Kills the process unless it has ended already, waits for it and says how it ended.
+  ChildEnd Stop();
+  bool Running() const { return id_ > 0; }
+
+ private:
+  long id_ = -1;
+};
+
+// The folder of the running program's executable; empty when it cannot be told.
+std::string ExecutableFolder();
+
+}  // namespace zv::platform
