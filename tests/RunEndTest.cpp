@@ -47,7 +47,20 @@ struct EndCase {
   StepTest::Table goodsKept;
 };
 
-class RunEndTest : public StepTest, public ::testing::WithParamInterface<EndCase> {};
+// A fixture whose 2.3 file is written, and the settings of a run from it into its 3.0 database.
+class RunTest : public StepTest {
+ protected:
+  UpgradeSettings WriteSourceAndSettings() {
+    mdbgen::WriteJet4(source_, dir_.File("db23.mdb"));
+    UpgradeSettings settings;
+    settings.server = "sqlite:" + dir_.File("zv30.db");
+    settings.sourceFile = dir_.File("db23.mdb");
+    settings.sourceDbPassword = "pelmur";
+    return settings;
+  }
+};
+
+class RunEndTest : public RunTest, public ::testing::WithParamInterface<EndCase> {};
 
 // The rows posted before the run ended are in the 3.0 database for every other connection
 // while the run's own connection is still open: the run committed them as it ended.
@@ -56,11 +69,7 @@ TEST_P(RunEndTest, RowsPostedBeforeTheEndStayInTheDatabase) {
     bool third = std::string(goodsNo) == "G003";
     AddGoods(goodsNo, {{"Stock", Text(third ? GetParam().thirdStock : "0")}});
   }
-  mdbgen::WriteJet4(source_, dir_.File("db23.mdb"));
-  UpgradeSettings settings;
-  settings.server = "sqlite:" + dir_.File("zv30.db");
-  settings.sourceFile = dir_.File("db23.mdb");
-  settings.sourceDbPassword = "pelmur";
+  UpgradeSettings settings = WriteSourceAndSettings();
   StandardOpener opener;
   StoppingView view(GetParam().stopAtGoodsRecord);
   UpgradeDriver driver(view, opener);
@@ -96,17 +105,13 @@ class DoneWatchingView : public StoppingView {
   std::string path_;
 };
 
-class TaskEndTest : public StepTest {};
+class TaskEndTest : public RunTest {};
 
 // A task shows 完毕 only once its rows are committed: a crash after it loses none of them.
 TEST_F(TaskEndTest, ATaskShownDoneHasItsRowsInTheDatabase) {
   AddGoods("G001");
   AddGoods("G002");
-  mdbgen::WriteJet4(source_, dir_.File("db23.mdb"));
-  UpgradeSettings settings;
-  settings.server = "sqlite:" + dir_.File("zv30.db");
-  settings.sourceFile = dir_.File("db23.mdb");
-  settings.sourceDbPassword = "pelmur";
+  UpgradeSettings settings = WriteSourceAndSettings();
   StandardOpener opener;
   DoneWatchingView view(dir_.File("zv30.db"));
   UpgradeDriver driver(view, opener);
