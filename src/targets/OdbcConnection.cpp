@@ -37,9 +37,9 @@ std::string ConnectFailure(const OdbcHandle& connection) {
       {"08001", "连不上服务器"},
   };
   std::vector<OdbcHandle::Diagnostic> records = connection.DiagnosticRecords();
-  for (const auto& [state, reason] : kReasons) {
-    if (std::any_of(records.begin(), records.end(), [&](const auto& record) { return record.state == state; })) {
-      return std::string("无法连接3.0版本数据库：") + reason + "（" + connection.Diagnostics() + "）";
+  for (const auto& known : kReasons) {
+    if (std::any_of(records.begin(), records.end(), [&](const auto& record) { return record.state == known.first; })) {
+      return std::string("无法连接3.0版本数据库：") + known.second + "（" + connection.Diagnostics() + "）";
     }
   }
   return "无法连接3.0版本数据库：" + connection.Diagnostics();
