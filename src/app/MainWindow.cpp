@@ -34,6 +34,7 @@ namespace {
 const QString kTitle = QStringLiteral("数据升级");
 constexpr int kDetailWidth = 560;
 constexpr int kDetailHeight = 240;
+constexpr std::chrono::milliseconds kEventWait{40};
 
 QFont PixelFont(int pixels) {
   QFont font(QStringLiteral("WenQuanYi Micro Hei"));
@@ -105,6 +106,24 @@ void WidenDetail(QMessageBox& box) {
   area->setLineWrapMode(QTextEdit::NoWrap);
   area->setMinimumSize(kDetailWidth, kDetailHeight);
 }
+
+// Notes, while it lives, whether the user's input or a timer came through; the window's own
+// repaints do not count.
+class OutsideEvents : public QObject {
+ public:
+  OutsideEvents() { QCoreApplication::instance()->installEventFilter(this); }
+  ~OutsideEvents() override { QCoreApplication::instance()->removeEventFilter(this); }
+  bool Came() const { return came_; }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    came_ = came_ || event->isInputEvent() || event->type() == QEvent::Timer || event->type() == QEvent::Close;
+    return false;
+  }
+
+ private:
+  bool came_ = false;
+};
 
 }  // namespace
 
@@ -315,12 +334,32 @@ void TForm2::SetProgress(int position, int maximum) {
   ProgressBar1->setValue(position);
 }
 
+// The bar paints itself at once whenever it grows by a pixel, hundreds of times in a large
+// table; it is painted with the next event pass instead.
 void TForm2::StepProgress() {
-  if (ProgressBar1->value() < ProgressBar1->maximum()) ProgressBar1->setValue(ProgressBar1->value() + 1);
+  if (ProgressBar1->value() >= ProgressBar1->maximum()) return;
+  ProgressBar1->setUpdatesEnabled(false);
+  ProgressBar1->setValue(ProgressBar1->value() + 1);
+  ProgressBar1->setUpdatesEnabled(true);
+}
+
+// Letting events through costs more than a small record: during a run they wait for at
+// most kEventWait, short enough for the bar to move and a click on the close button to be
+// answered at once. A pass that let the user's input or a timer through lets the next
+// record look again, so that the user at work (or a timer running) is not held up either.
+bool TForm2::EventsDue() {
+  if (!eventsDue_) eventsDue_ = eventsKeepComing_ || std::chrono::steady_clock::now() - lastEvents_ >= kEventWait;
+  return eventsDue_;
 }
 
 void TForm2::ProcessMessages() {
-  QCoreApplication::processEvents();
+  if (EventsDue()) {
+    OutsideEvents outside;
+    QCoreApplication::processEvents();
+    eventsKeepComing_ = outside.Came();
+    eventsDue_ = false;
+    lastEvents_ = std::chrono::steady_clock::now();
+  }
   if (stopRequested_) throw RunStopped();
 }
 

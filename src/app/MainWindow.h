@@ -3,6 +3,7 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QWidget>
+#include <chrono>
 #include <functional>
 #include <vector>
 
@@ -39,7 +40,7 @@ class TForm2 : public QWidget, public UpgradeView, public PictureFolders {
   void SetProgress(int position, int maximum) override;
   void StepProgress() override;
   void ProcessMessages() override;
-  bool CommitsEachRecord() const override { return true; }
+  bool EventsDue() override;
 
   void ShowMessage(std::string_view text, std::string_view detail = {}) override;
   bool ConfirmEmptying(std::string_view situation) override;
@@ -90,6 +91,9 @@ class TForm2 : public QWidget, public UpgradeView, public PictureFolders {
   bool shownBefore_ = false;
   bool running_ = false;
   bool stopRequested_ = false;
+  std::chrono::steady_clock::time_point lastEvents_;
+  bool eventsDue_ = false;
+  bool eventsKeepComing_ = false;
 
   QLineEdit* Edit8 = nullptr;
   QToolButton* SpeedButton3 = nullptr;

@@ -147,7 +147,7 @@ std::int64_t IntegerOf(const Query& source, const char* column, std::string_view
 }
 
 void ShowRecordDone(UpgradeContext& context) {
-  if (context.frame.CommitsEachRecord()) context.target.CommitWrites();
+  if (context.frame.EventsDue()) context.target.CommitWrites();
   context.frame.ProcessMessages();
   context.frame.StepProgress();
 }

@@ -90,8 +90,8 @@ Money NumberOf(const Query& source, const char* column, std::string_view text);
 Money CurrencyOf(const Query& source, const char* column, std::string_view text);
 std::int64_t IntegerOf(const Query& source, const char* column, std::string_view text);
 
-// Lets pending events through and advances the bar, as every source record does; first
-// commits the rows of the records before when the frame asks for that.
+// Lets pending events through when they are due and advances the bar, as every source
+// record does; before events go through, commits the rows of the records before.
 void ShowRecordDone(UpgradeContext& context);
 
 }  // namespace zv

@@ -23,14 +23,16 @@ class StepFrame {
   virtual void SetProgress(int position, int maximum) = 0;
   // Advances the bar by one; it stops at its maximum.
   virtual void StepProgress() = 0;
-  // Lets pending user-interface events through without waiting. Steps call it once per
-  // source record, before that record's rows are posted; it throws RunStopped when the user
-  // has asked to stop, so the run ends after the last complete record.
+  // Lets pending user-interface events through without waiting, when they are due (see
+  // EventsDue). Steps call it once per source record, before that record's rows are posted;
+  // it throws RunStopped when the user has asked to stop, so the run ends after the last
+  // complete record.
   virtual void ProcessMessages() = 0;
-  // True when whatever runs while events are let through (the window's handlers, another
-  // program looking at the 3.0 database) must find each record's rows committed; otherwise
-  // the target commits them in batches of its own.
-  virtual bool CommitsEachRecord() const { return false; }
+  // True when the next ProcessMessages lets events through, and whatever runs meanwhile
+  // (the window's handlers, another program looking at the 3.0 database) must find the rows
+  // of every record before it committed; the answer holds until that call. Otherwise the
+  // target commits them in batches of its own.
+  virtual bool EventsDue() { return false; }
 };
 
 }  // namespace zv

@@ -42,7 +42,7 @@ class RunRecorder : public UpgradeView {
   void SetProgress(int position, int maximum) override;
   void StepProgress() override;
   void ProcessMessages() override { view_.ProcessMessages(); }
-  bool CommitsEachRecord() const override { return view_.CommitsEachRecord(); }
+  bool EventsDue() override { return view_.EventsDue(); }
 
   void ShowMessage(std::string_view text, std::string_view detail = {}) override;
   bool ConfirmEmptying(std::string_view situation) override { return view_.ConfirmEmptying(situation); }
