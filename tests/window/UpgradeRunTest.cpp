@@ -8,12 +8,15 @@
 #include <QtTest>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "ModalDialogs.h"
 #include "TempDir.h"
 #include "TestDatabases.h"
 #include "WindowRig.h"
+#include "access/AccessConnection.h"
 #include "app/WindowApp.h"
+#include "mdbgen/Synthetic23.h"
 #include "toolkit/Query.h"
 
 class UpgradeRunTest : public QObject {
@@ -240,6 +243,30 @@ class UpgradeRunTest : public QObject {
     QVERIFY(!rig_->window->isVisible());
   }
 
+  // Closed while a larger file's orders go by, with events let through now and then rather
+  // than at every record: the run ends after the order before the one in hand, which is kept
+  // with every goods line it has, and the order in hand is not written.
+  void closingDuringOrdersStopsAfterAWholeOrder() {
+    UseDatabases(MakeLargerSource, "db23.mdb");
+    SeenBox question;
+    int ordersDone = -1;
+    QTimer poll;  // slower than the passes, so that it does not have every record let events through
+    connect(&poll, &QTimer::timeout, [&] {
+      auto* bar = rig_->Find<QProgressBar>("ProgressBar1");
+      if (rig_->Find<QLabel>("Label8")->text() != QStringLiteral("升级：kx_Trade") || bar->value() == 0) return;
+      poll.stop();
+      ordersDone = bar->value();
+      Answer(QMessageBox::Yes, question);
+      rig_->window->close();
+    });
+    poll.start(20);
+    Start();
+    QVERIFY2(ordersDone > 0, "the orders went by between two event passes");
+    QVERIFY(rig_->window->boxes.at(0).text.startsWith(QStringLiteral("升级已停止：“升级订单资料”未升级完")));
+    QCOMPARE(TargetCount("G_Trade_TradeList"), ordersDone);
+    QCOMPARE(TargetCount("G_Trade_GoodsList"), SourceLinesOfFirstOrders(ordersDone));
+  }
+
   void closingDuringARunGoesOnOnNo() {
     CloseDuringGoods(QMessageBox::No);
     QCOMPARE(rig_->window->boxes.size(), 1u);
@@ -315,6 +342,27 @@ class UpgradeRunTest : public QObject {
     poll.start(0);
     Start();
     return question;
+  }
+
+  // Enough orders that reading them takes many times the window's wait between event passes.
+  static void MakeLargerSource(const std::string& path) {
+    zv::mdbgen::WriteJet4(zv::mdbgen::MakeSynthetic23(3000), path);
+  }
+
+  // The goods lines of the first `orders` orders of the 2.3 file, in the order the run reads them.
+  int SourceLinesOfFirstOrders(int orders) const {
+    zv::AccessConnection source(rig_->opener.sourceFile, "pelmur");
+    zv::Query read(source);
+    read.SetSql("select * from kx_Trade");
+    std::set<std::string> firstOrders;
+    for (read.Open(); static_cast<int>(firstOrders.size()) < orders; read.Next()) {
+      firstOrders.insert(read.FieldByName("ID").AsString());
+    }
+    read.Close();
+    read.SetSql("select * from kx_TradeGoods");
+    int lines = 0;
+    for (read.Open(); !read.Eof(); read.Next()) lines += firstOrders.count(read.FieldByName("TradeID").AsString());
+    return lines;
   }
 
   int TargetCount(const char* table) const {
