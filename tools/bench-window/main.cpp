@@ -1,11 +1,11 @@
 // bench-window --synthetic N [N ...]   (files /tmp/bench-upgrade-N.mdb, reused when present)
 // bench-window FILE.mdb [...]           (password "pelmur")
-// Upgrades the same 2.3 file twice, each time into a fresh embedded 3.0 database: once
-// through `zvupgrade run` (the terminal path) and once through the window, offscreen, its
-// boxes filled and 开始升级 clicked as a user would. Prints wall and CPU time of both and
-// their ratio, and, of the window run, the longest time it let no event through (what a
-// click on the close button waits at most) and the longest time between two paints of the
-// progress bar.
+// Upgrades the same 2.3 file, each time into a fresh embedded 3.0 database, through
+// `zvupgrade run` (the terminal path) and through the window, offscreen, its boxes filled
+// and 开始升级 clicked as a user would, twice each. Prints wall and CPU time of every run
+// and the ratio of the sums, and, of the window runs, the longest time they let no event
+// through (what a click on the close button waits at most) and the longest time between
+// two paints of the progress bar.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
@@ -202,27 +202,73 @@ std::string PlaceSource(const std::string& mdb, const TempDir& folder) {
   return placed;
 }
 
+void Add(RunTime& sum, const RunTime& run) {
+  sum.wall += run.wall;
+  sum.cpu += run.cpu;
+  sum.readerCpu += run.readerCpu;
+  if (sum.failure.empty()) sum.failure = run.failure;
+}
+
+void KeepLonger(Gap& kept, const Gap& gap) {
+  if (gap.ms > kept.ms) kept = gap;
+}
+
+// The window's figures over its runs: times summed, the longest of each wait.
+void Add(WindowFigures& sum, const WindowFigures& run) {
+  Add(sum.time, run.time);
+  for (auto member : {&WindowFigures::first, &WindowFigures::longest, &WindowFigures::end, &WindowFigures::longestPaint}) {
+    KeepLonger(sum.*member, run.*member);
+  }
+  sum.passes += run.passes;
+  sum.paints += run.paints;
+}
+
+void PrintGap(const char* what, const Gap& gap) {
+  std::printf("  %-44s %6lld ms  (%s)\n", what, static_cast<long long>(gap.ms), gap.where.c_str());
+}
+
+// Two rounds, the terminal first in one and the window first in the other: the first run of
+// a file pays for reading it from disk, and a loaded machine drifts.
 void Compare(const std::string& mdb) {
   TempDir folder;
   std::string source = PlaceSource(mdb, folder);
   std::printf("\n%s (%.1f MiB), load average %s\n", mdb.c_str(),
               static_cast<double>(std::filesystem::file_size(mdb)) / (1 << 20), LoadAverage().c_str());
-  for (const char* name : {"terminal.sqlite", "window.sqlite"}) zv::CreateEmbeddedTarget(folder.File(name), false);
-  RunTime terminal = Timed([&] { return TerminalRun(source, folder.File("terminal.sqlite")); });
-  PrintRun("terminal", terminal);
-  WindowFigures window = WindowRun(source, folder.File("window.sqlite"));
-  PrintRun("window", window.time);
-  std::printf("window / terminal: wall %.3f, cpu %.3f (with readers %.3f)\n", window.time.wall / terminal.wall,
-              window.time.cpu / terminal.cpu,
+  RunTime terminal;
+  WindowFigures window;
+  for (int round = 0; round < 2; ++round) {
+    auto target = [&](const char* name) {
+      std::string path = folder.File(name + std::to_string(round) + ".sqlite");
+      zv::CreateEmbeddedTarget(path, false);
+      return path;
+    };
+    auto runTerminal = [&] {
+      RunTime run = Timed([&, path = target("terminal")] { return TerminalRun(source, path); });
+      PrintRun("terminal", run);
+      Add(terminal, run);
+    };
+    auto runWindow = [&] {
+      WindowFigures run = WindowRun(source, target("window"));
+      PrintRun("window", run.time);
+      Add(window, run);
+    };
+    if (round == 0) {
+      runTerminal();
+      runWindow();
+    } else {
+      runWindow();
+      runTerminal();
+    }
+  }
+  std::printf("window / terminal, both rounds: wall %.3f, cpu %.3f (with readers %.3f)\n",
+              window.time.wall / terminal.wall, window.time.cpu / terminal.cpu,
               (window.time.cpu + window.time.readerCpu) / (terminal.cpu + terminal.readerCpu));
-  auto print = [](const char* what, const Gap& gap) {
-    std::printf("  %-34s %6lld ms  (%s)\n", what, static_cast<long long>(gap.ms), gap.where.c_str());
-  };
-  std::printf("window: %ld event passes, %ld paints of the bar while the tasks ran\n", window.passes, window.paints);
-  print("before the first event pass", window.first);
-  print("longest wait between event passes", window.longest);
-  print("longest wait between paints", window.longestPaint);
-  print("last task done to end message", window.end);
+  std::printf("window: %ld event passes, %ld paints of the bar while the tasks ran; the longest waits:\n",
+              window.passes, window.paints);
+  PrintGap("before the first event pass", window.first);
+  PrintGap("between event passes", window.longest);
+  PrintGap("between paints of the bar", window.longestPaint);
+  PrintGap("from the last task done to the end message", window.end);
   std::printf("load average after %s\n", LoadAverage().c_str());
 }
 
