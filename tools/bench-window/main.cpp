@@ -216,8 +216,8 @@ void KeepLonger(Gap& kept, const Gap& gap) {
 // The window's figures over its runs: times summed, the longest of each wait.
 void Add(WindowFigures& sum, const WindowFigures& run) {
   Add(sum.time, run.time);
-  for (auto member : {&WindowFigures::first, &WindowFigures::longest, &WindowFigures::end, &WindowFigures::longestPaint}) {
-    KeepLonger(sum.*member, run.*member);
+  for (auto gap : {&WindowFigures::first, &WindowFigures::longest, &WindowFigures::end, &WindowFigures::longestPaint}) {
+    KeepLonger(sum.*gap, run.*gap);
   }
   sum.passes += run.passes;
   sum.paints += run.paints;
