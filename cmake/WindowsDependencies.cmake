@@ -22,3 +22,9 @@ set(ZV_GTEST_SOURCE /usr/src/googletest CACHE PATH "googletest's source (Debian 
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 add_subdirectory(${ZV_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+
+# Programs of this build run here under wine, in one prefix of the build's own: its first
+# start takes a while, later ones do not.
+if(CMAKE_CROSSCOMPILING)
+  set(CMAKE_CROSSCOMPILING_EMULATOR env WINEPREFIX=${CMAKE_BINARY_DIR}/wine WINEDEBUG=-all wine)
+endif()
