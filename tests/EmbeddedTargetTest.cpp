@@ -12,6 +12,7 @@
 #include "toolkit/Error.h"
 #include "toolkit/Query.h"
 #include "targets/SqliteConnection.h"
+#include "upgrade/StandardOpener.h"
 
 using namespace zv;
 
@@ -67,4 +68,17 @@ TEST(EmbeddedTarget, InitTargetKeepsAChineseName) {
   EXPECT_TRUE(std::filesystem::is_regular_file(zv::PathFromUtf8(target)));
   SqliteConnection db(target);
   EXPECT_EQ(db.Table("g_cfg_sys").name, "G_Cfg_Sys");
+}
+
+// A build without the Access reader (Windows) says so for the commands that read a 2.3 file,
+// before asking for anything, and exits 2 as for every run that cannot start.
+TEST(EmbeddedTarget, WithoutTheAccessReaderRunAndCheckRefuseToStart) {
+  if (AccessReaderBuilt()) GTEST_SKIP() << "this build holds the Access reader";
+  TempDir dir;
+  std::string source = " --source " + dir.File("二点三.mdb");
+  for (std::string command : {"check" + source, "run" + source + " --target mssql://sa@shop/zvra30"}) {
+    std::string output;
+    EXPECT_EQ(RunCommand(std::string(ZVUPGRADE_BINARY) + " " + command + " 2>&1", output), 2) << command;
+    EXPECT_NE(output.find("不含Access读取程序"), std::string::npos) << output;
+  }
 }
