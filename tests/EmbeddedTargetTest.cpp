@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 
+#include "RunCommand.h"
 #include "TempDir.h"
 #include "toolkit/Error.h"
 #include "toolkit/Query.h"
 #include "targets/SqliteConnection.h"
+#include "upgrade/StandardOpener.h"
 
 using namespace zv;
 
@@ -45,17 +48,37 @@ TEST(EmbeddedTarget, RefusesToOverwriteUnlessAsked) {
 TEST(EmbeddedTarget, InitTargetCommandSaysWhatItMade) {
   TempDir dir;
   std::string command = std::string(ZVUPGRADE_BINARY) + " init-target sqlite:" + dir.File("t.db") + " 2>&1";
-  auto run = [&](const std::string& cmd, std::string& output) {
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(cmd.c_str(), "r"), pclose);
-    char buffer[4096];
-    output.clear();
-    while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe.get())) output.append(buffer, n);
-    return WEXITSTATUS(pclose(pipe.release()));
-  };
   std::string output;
-  EXPECT_EQ(run(command, output), 0);
+  EXPECT_EQ(RunCommand(command, output), 0);
   EXPECT_NE(output.find("共 162 个表"), std::string::npos) << output;
-  EXPECT_NE(run(command, output), 0);
+  EXPECT_NE(RunCommand(command, output), 0);
   EXPECT_NE(output.find("已经存在"), std::string::npos) << output;
-  EXPECT_EQ(run(std::string(ZVUPGRADE_BINARY) + " init-target nowhere 2>&1", output), 2);
+  EXPECT_EQ(RunCommand(std::string(ZVUPGRADE_BINARY) + " init-target nowhere 2>&1", output), 2);
+}
+
+// A target named in Chinese, in a folder named in Chinese, is made under that name.
+TEST(EmbeddedTarget, InitTargetKeepsAChineseName) {
+  TempDir dir;
+  std::filesystem::create_directory(zv::PathFromUtf8(dir.File("升级")));
+  std::string target = dir.File("升级/目标数据库.db");
+  std::string output;
+  EXPECT_EQ(RunCommand(std::string(ZVUPGRADE_BINARY) + " init-target \"sqlite:" + target + "\" 2>&1", output), 0)
+      << output;
+  EXPECT_NE(output.find("已新建内嵌的3.0数据库 " + target), std::string::npos) << output;
+  EXPECT_TRUE(std::filesystem::is_regular_file(zv::PathFromUtf8(target)));
+  SqliteConnection db(target);
+  EXPECT_EQ(db.Table("g_cfg_sys").name, "G_Cfg_Sys");
+}
+
+// A build without the Access reader (Windows) says so for the commands that read a 2.3 file,
+// before asking for anything, and exits 2 as for every run that cannot start.
+TEST(EmbeddedTarget, WithoutTheAccessReaderRunAndCheckRefuseToStart) {
+  if (AccessReaderBuilt()) GTEST_SKIP() << "this build holds the Access reader";
+  TempDir dir;
+  std::string source = " --source " + dir.File("二点三.mdb");
+  for (std::string command : {"check" + source, "run" + source + " --target mssql://sa@shop/zvra30"}) {
+    std::string output;
+    EXPECT_EQ(RunCommand(std::string(ZVUPGRADE_BINARY) + " " + command + " 2>&1", output), 2) << command;
+    EXPECT_NE(output.find("不含Access读取程序"), std::string::npos) << output;
+  }
 }

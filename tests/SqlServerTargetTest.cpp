@@ -51,10 +51,31 @@ TEST(SqlServerTarget, ServerNamesAsUsersTypeThem) {
       {" shop , 1533 ", "Server=shop;Port=1533;"},
   };
   for (const auto& c : cases) {
-    std::string text = SqlServerConnectionString({c.typed, "sa", "p;w", "zvra30"});
+    std::string text = SqlServerConnectionString({c.typed, "sa", "p;w", "zvra30"}, "FreeTDS");
     EXPECT_EQ(text, std::string("Driver={FreeTDS};") + c.server +
                         "UID=sa;PWD={p;w};Database=zvra30;TDS_Version=7.4;Encryption=request;ClientCharset=UTF-8")
         << c.typed;
+  }
+}
+
+// Microsoft's drivers (Windows) take the port after a comma and none of FreeTDS's
+// attributes; the newer ones encrypt.
+TEST(SqlServerTarget, MicrosoftsDriversGetTheirOwnForm) {
+  struct Case {
+    const char* driver;
+    const char* typed;
+    const char* text;
+  } cases[] = {
+      {"ODBC Driver 18 for SQL Server", " shop , 1533 ",
+       "Driver={ODBC Driver 18 for SQL Server};Server=shop,1533;UID=sa;PWD={p;w};Database=zvra30;Encrypt=yes;"
+       "TrustServerCertificate=yes"},
+      {"ODBC Driver 17 for SQL Server", ".\\SQLEXPRESS",
+       "Driver={ODBC Driver 17 for SQL Server};Server=127.0.0.1\\SQLEXPRESS;UID=sa;PWD={p;w};Database=zvra30;"
+       "Encrypt=yes;TrustServerCertificate=yes"},
+      {"SQL Server", "(local)", "Driver={SQL Server};Server=127.0.0.1;UID=sa;PWD={p;w};Database=zvra30"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(SqlServerConnectionString({c.typed, "sa", "p;w", "zvra30"}, c.driver), c.text) << c.driver;
   }
 }
 
@@ -85,11 +106,12 @@ TEST(SqlServerTarget, AnUnreachableServerGivesTheDriversReason) {
 
 TEST(SqlServerTarget, PortsOutsideTheirRangeAreRefused) {
   for (const char* port : {"1", "65535"}) {
-    EXPECT_NE(SqlServerConnectionString({std::string("shop,") + port, "sa", "", "zvra30"}).find(std::string(";Port=") + port + ";"),
+    EXPECT_NE(SqlServerConnectionString({std::string("shop,") + port, "sa", "", "zvra30"}, "FreeTDS")
+                  .find(std::string(";Port=") + port + ";"),
               std::string::npos);
   }
   for (const char* port : {"0", "65536", "99999999999", "14a", "-1", "1433;UID=x"}) {
-    EXPECT_THROW(SqlServerConnectionString({std::string("shop,") + port, "sa", "", "zvra30"}), Error) << port;
+    EXPECT_THROW(SqlServerConnectionString({std::string("shop,") + port, "sa", "", "zvra30"}, "FreeTDS"), Error) << port;
   }
 }
 

@@ -1,10 +1,14 @@
 #include "TdsLoginListener.h"
 
+#ifdef _WIN32
+#include <winsock2.h>
+#else
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/select.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <list>
@@ -22,11 +26,28 @@ constexpr unsigned char kEndOfMessage = 0x01;
 constexpr std::size_t kHeaderSize = 8;
 constexpr auto kLifetime = std::chrono::seconds(60);
 
-// The two socket calls that differ from Winsock's (closesocket, no MSG_NOSIGNAL there).
+// The socket calls that differ from Winsock's (closesocket, no MSG_NOSIGNAL there, and
+// Winsock starts by WSAStartup).
+#ifdef _WIN32
+using socklen_t = int;
+void StartSockets() {
+  static WSADATA data;
+  static bool started = WSAStartup(MAKEWORD(2, 2), &data) == 0;
+  (void)started;
+}
+void CloseSocket(int socket) { closesocket(static_cast<SOCKET>(socket)); }
+int SendSome(int socket, std::string_view bytes) {
+  return send(static_cast<SOCKET>(socket), bytes.data(), static_cast<int>(bytes.size()), 0);
+}
+#else
+void StartSockets() {}
 void CloseSocket(int socket) { close(socket); }
+auto SendSome(int socket, std::string_view bytes) { return send(socket, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
+#endif
+
 void SendAll(int socket, std::string_view bytes) {
   while (!bytes.empty()) {
-    auto sent = send(socket, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    auto sent = SendSome(socket, bytes);
     if (sent <= 0) return;
     bytes.remove_prefix(static_cast<std::size_t>(sent));
   }
@@ -143,7 +164,8 @@ struct TdsLoginListener::Client {
 };
 
 TdsLoginListener::TdsLoginListener(Reply reply) : reply_(reply) {
-  listening_ = socket(AF_INET, SOCK_STREAM, 0);
+  StartSockets();
+  listening_ = static_cast<int>(socket(AF_INET, SOCK_STREAM, 0));
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -190,7 +212,7 @@ void TdsLoginListener::Serve() {
       std::lock_guard lock(mutex_);
       received_.emplace_back();
       Client client;
-      client.socket = accept(listening_, nullptr, nullptr);
+      client.socket = static_cast<int>(accept(listening_, nullptr, nullptr));
       client.index = received_.size() - 1;
       clients.push_back(std::move(client));
     }

@@ -1,23 +1,21 @@
 #pragma once
 
-#include <unistd.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <string>
+
+#include "platform/TemporaryFolder.h"
+#include "toolkit/Utf8Path.h"
 
 // A fresh folder under the system's temporary folder, removed with its contents.
 class TempDir {
  public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zvtest-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
+  TempDir() : path_(zv::platform::NewTemporaryFolder("zvtest-")) {}
   ~TempDir() { std::filesystem::remove_all(path_); }
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
 
-  std::string File(const std::string& name) const { return (path_ / name).string(); }
+  // The UTF-8 path of `name` (one or more parts) in the folder.
+  std::string File(const std::string& name) const { return zv::Utf8FromPath(path_ / zv::PathFromUtf8(name)); }
 
  private:
   std::filesystem::path path_;

@@ -10,6 +10,7 @@
 #include "toolkit/Error.h"
 #include "access/Rc4.h"
 #include "toolkit/Unicode.h"
+#include "toolkit/Utf8Path.h"
 
 namespace zv {
 namespace {
@@ -79,8 +80,8 @@ JetHeader ReadJetHeader(std::string_view firstPage) {
 }
 
 JetHeader ReadJetHeaderOfFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (path.empty() || !file || std::filesystem::is_directory(path)) {
+  std::ifstream file(PathFromUtf8(path), std::ios::binary);
+  if (path.empty() || !file || std::filesystem::is_directory(PathFromUtf8(path))) {
     throw Error("无法打开Access文件“" + path + "”");
   }
   std::string firstPage(4096, '\0');

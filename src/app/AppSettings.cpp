@@ -1,7 +1,10 @@
 #include "app/AppSettings.h"
 
-#include <cstdlib>
 #include <fstream>
+
+#include "platform/Environment.h"
+#include "platform/HomeFolder.h"
+#include "toolkit/Utf8Path.h"
 
 namespace zv {
 namespace {
@@ -13,23 +16,20 @@ std::string Trim(const std::string& text) {
 }
 
 std::string SettingsFilePath() {
-  if (const char* path = std::getenv("ZVUPGRADE_CONFIG")) return path;
-  if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config) {
-    return std::string(config) + "/zvupgrade/zvupgrade.ini";
-  }
-  if (const char* home = std::getenv("HOME")) return std::string(home) + "/.config/zvupgrade/zvupgrade.ini";
-  return "";
+  if (auto path = platform::EnvironmentVariable("ZVUPGRADE_CONFIG")) return *path;
+  std::filesystem::path folder = SettingsFolder();
+  return folder.empty() ? "" : Utf8FromPath(folder / "zvupgrade" / "zvupgrade.ini");
 }
 
 void Override(std::string& value, const char* variable) {
-  if (const char* text = std::getenv(variable)) value = text;
+  if (auto text = platform::EnvironmentVariable(variable)) value = *text;
 }
 
 }  // namespace
 
 AppSettings AppSettings::LoadFile(const std::string& path) {
   AppSettings settings;
-  std::ifstream file(path);
+  std::ifstream file(PathFromUtf8(path));
   std::string line;
   while (std::getline(file, line)) {
     auto equals = line.find('=');

@@ -7,7 +7,8 @@ namespace zv {
 // The settings the window does not show. They come from a settings file, each one
 // overridable by an environment variable:
 //   file: $ZVUPGRADE_CONFIG, else $XDG_CONFIG_HOME/zvupgrade/zvupgrade.ini,
-//         else ~/.config/zvupgrade/zvupgrade.ini (absent: the defaults)
+//         else ~/.config/zvupgrade/zvupgrade.ini, on Windows %APPDATA%\zvupgrade\zvupgrade.ini
+//         (absent: the defaults)
 //   SourceDbPassword  (ZV_SOURCE_DB_PASSWORD)  the 2.3 file's database password, default "pelmur"
 //   RegistryFile      (ZV_REGISTRY_FILE)       the INI file standing in for the 2.3
 //                                              installation's registry key, default none

@@ -1,8 +1,5 @@
 #include "app/CommandLine.h"
 
-#include <termios.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -13,11 +10,15 @@
 
 #include "app/AppSettings.h"
 #include "app/TerminalView.h"
+#include "platform/Environment.h"
+#include "platform/HiddenInput.h"
+#include "platform/TemporaryFolder.h"
 #include "platform/TerminalColumns.h"
 #include "targets/EmbeddedTarget.h"
 #include "targets/SqlServerScript.h"
 #include "targets/SqlServerTarget.h"
 #include "toolkit/Error.h"
+#include "toolkit/Utf8Path.h"
 #include "upgrade/RunRecorder.h"
 #include "upgrade/RunReport.h"
 #include "upgrade/StandardOpener.h"
@@ -130,18 +131,9 @@ int InitTarget(const std::vector<std::string>& args, std::ostream& out) {
 
 // Reads the SQL Server password from the environment, else from the terminal without echo.
 std::string TargetPassword() {
-  if (const char* password = std::getenv("ZV_TARGET_PASSWORD")) return password;
+  if (auto password = platform::EnvironmentVariable("ZV_TARGET_PASSWORD")) return *password;
   std::cerr << "3.0数据库的密码：" << std::flush;
-  termios saved{};
-  bool terminal = tcgetattr(STDIN_FILENO, &saved) == 0;
-  if (terminal) {
-    termios quiet = saved;
-    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-    tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
-  }
-  std::string password;
-  std::getline(std::cin, password);
-  if (terminal) tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+  std::string password = platform::ReadHiddenLine();
   std::cerr << "\n";
   return password;
 }
@@ -170,13 +162,14 @@ void PrintRowsWritten(const UpgradeContext& run, const char* heading, std::ostre
 std::string ExistingFolder(const ParsedOptions& options, std::string_view option) {
   std::string folder = options.Get(option);
   std::error_code error;
-  if (!folder.empty() && !std::filesystem::is_directory(folder, error)) {
+  if (!folder.empty() && !std::filesystem::is_directory(PathFromUtf8(folder), error)) {
     throw CannotStart("图片文件夹不存在：" + folder + "（" + std::string(option) + "）");
   }
   return folder;
 }
 
 UpgradeSettings SourceSettings(const ParsedOptions& options) {
+  if (!AccessReaderBuilt()) throw CannotStart(kNoAccessReader);
   UpgradeSettings settings;
   settings.sourceFile = options.Get("--source");
   settings.picturesFrom = ExistingFolder(options, "--pictures-from");
@@ -229,11 +222,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
 // A folder of its own under the system's temporary folder, removed with all it holds.
 class ScratchFolder {
  public:
-  ScratchFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zvupgrade-check-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw Error("无法建立临时文件夹：" + pattern);
-    path_ = pattern;
-  }
+  ScratchFolder() : path_(platform::NewTemporaryFolder("zvupgrade-check-")) {}
   ~ScratchFolder() {
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);
@@ -241,7 +230,7 @@ class ScratchFolder {
   ScratchFolder(const ScratchFolder&) = delete;
   ScratchFolder& operator=(const ScratchFolder&) = delete;
 
-  std::string File(const char* name) const { return (path_ / name).string(); }
+  std::string File(const char* name) const { return Utf8FromPath(path_ / name); }
 
  private:
   std::filesystem::path path_;
@@ -259,7 +248,7 @@ int Check(const std::vector<std::string>& args, std::ostream& out, std::ostream&
   settings.server = "sqlite:" + scratch.File("zv30.db");
   if (!settings.picturesFrom.empty()) {
     settings.picturesTo = scratch.File("file");
-    std::filesystem::create_directory(settings.picturesTo);
+    std::filesystem::create_directory(PathFromUtf8(settings.picturesTo));
   }
   settings.trial = true;
   return UpgradeFromTerminal(settings, false, out, err, [&](const UpgradeContext& run) {

@@ -1,16 +1,18 @@
-#include <cstdlib>
 #include <iostream>
 
 #include "app/CommandLine.h"
 #include "app/WindowApp.h"
+#include "platform/Environment.h"
 #include "platform/GraphicalDisplay.h"
+#include "platform/ProgramArguments.h"
 
 // Without arguments the tool opens its window; with arguments it runs a terminal command.
 int main(int argc, char** argv) {
   // The Access reader runs in a forked process; GLib's slice allocator keeps no locks across
   // a fork when it hands every block to malloc, which is fork-safe.
-  setenv("G_SLICE", "always-malloc", 0);
-  if (argc > 1) return zv::RunCommandLine(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
+  zv::platform::SetEnvironmentDefault("G_SLICE", "always-malloc");
+  zv::platform::UseUtf8Console();
+  if (argc > 1) return zv::RunCommandLine(zv::platform::ProgramArguments(argc, argv), std::cout, std::cerr);
   if (!zv::HasGraphicalDisplay()) {
     std::cerr << "错误：升级窗口需要图形显示环境，这里没有（未设置 DISPLAY）。\n"
                  "没有图形显示时请在终端升级：zvupgrade run，用法见 zvupgrade --help。\n";

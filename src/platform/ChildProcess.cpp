@@ -1,10 +1,19 @@
 #include "platform/ChildProcess.h"
 
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+
+#include "toolkit/Unicode.h"
+#else
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -12,10 +21,150 @@
 #include <string_view>
 
 #include "toolkit/Error.h"
-
-extern char** environ;
+#include "toolkit/Utf8Path.h"
 
 namespace zv::platform {
+
+#ifdef _WIN32
+
+namespace {
+
+constexpr UINT kStoppedByUs = 0xFFFF;
+
+std::wstring Wide(const std::string& utf8) {
+  std::u16string wide = Utf8ToUtf16(utf8);
+  return std::wstring(wide.begin(), wide.end());
+}
+
+// One argument as CommandLineToArgvW reads it back: quoted, with the backslashes before a
+// quote doubled.
+std::wstring Quoted(const std::wstring& argument) {
+  std::wstring quoted = L"\"";
+  std::size_t backslashes = 0;
+  for (wchar_t c : argument) {
+    if (c == L'\\') {
+      ++backslashes;
+    } else {
+      quoted.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+      backslashes = 0;
+    }
+    quoted += c;
+  }
+  quoted.append(backslashes, L'\\');
+  return quoted + L"\"";
+}
+
+// This process's environment block without the variables named in `withheld`.
+std::wstring EnvironmentWithout(const std::vector<std::string>& withheld) {
+  std::wstring block;
+  wchar_t* all = GetEnvironmentStringsW();
+  for (const wchar_t* entry = all; *entry; entry += wcslen(entry) + 1) {
+    std::wstring_view variable(entry);
+    std::wstring name(variable.substr(0, variable.find(L'=', 1)));
+    bool kept = std::none_of(withheld.begin(), withheld.end(), [&](const std::string& w) { return Wide(w) == name; });
+    if (kept) block.append(variable).push_back(L'\0');
+  }
+  FreeEnvironmentStringsW(all);
+  block.push_back(L'\0');
+  return block;
+}
+
+// A job that kills its processes when its last handle closes.
+HANDLE KillingJob() {
+  HANDLE job = CreateJobObjectW(nullptr, nullptr);
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+  limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+  if (job) SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+  return job;
+}
+
+// Starts the program suspended with exactly `inherited` handed down, puts it into the job
+// and lets it run.
+bool Start(std::wstring commandLine, const std::wstring& environment, HANDLE (&inherited)[3], HANDLE job,
+           PROCESS_INFORMATION& process) {
+  SIZE_T size = 0;
+  InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+  std::vector<char> list(size);
+  auto attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(list.data());
+  if (!InitializeProcThreadAttributeList(attributes, 1, 0, &size)) return false;
+  STARTUPINFOEXW startup{};
+  startup.StartupInfo.cb = sizeof startup;
+  startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+  startup.StartupInfo.hStdInput = inherited[0];
+  startup.StartupInfo.hStdOutput = inherited[1];
+  startup.StartupInfo.hStdError = inherited[2];
+  startup.lpAttributeList = attributes;
+  bool started =
+      UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited, sizeof inherited, nullptr,
+                                nullptr) &&
+      CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE,
+                     CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW | EXTENDED_STARTUPINFO_PRESENT,
+                     const_cast<wchar_t*>(environment.c_str()), nullptr, &startup.StartupInfo, &process);
+  DeleteProcThreadAttributeList(attributes);
+  if (!started) return false;
+  if (!AssignProcessToJobObject(job, process.hProcess)) {
+    TerminateProcess(process.hProcess, kStoppedByUs);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return false;
+  }
+  ResumeThread(process.hThread);
+  CloseHandle(process.hThread);
+  return true;
+}
+
+}  // namespace
+
+ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& arguments, int channel,
+                           int log, const std::vector<std::string>& withheld) {
+  std::wstring commandLine = Quoted(Wide(program));
+  for (const std::string& argument : arguments) commandLine += L" " + Quoted(Wide(argument));
+  SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
+  HANDLE nowhere = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable, OPEN_EXISTING,
+                               0, nullptr);
+  HANDLE inherited[3] = {reinterpret_cast<HANDLE>(_get_osfhandle(channel)), nowhere,
+                         reinterpret_cast<HANDLE>(_get_osfhandle(log))};
+  for (HANDLE handle : {inherited[0], inherited[2]}) SetHandleInformation(handle, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+  HANDLE job = KillingJob();
+  PROCESS_INFORMATION process{};
+  bool started = job && nowhere != INVALID_HANDLE_VALUE &&
+                 Start(commandLine, EnvironmentWithout(withheld), inherited, job, process);
+  for (HANDLE handle : {inherited[0], inherited[2]}) SetHandleInformation(handle, HANDLE_FLAG_INHERIT, 0);
+  if (nowhere != INVALID_HANDLE_VALUE) CloseHandle(nowhere);
+  if (!started) {
+    if (job) CloseHandle(job);
+    throw Error("无法启动Access读取程序“" + program + "”");
+  }
+  id_ = reinterpret_cast<std::intptr_t>(process.hProcess);
+  job_ = reinterpret_cast<std::intptr_t>(job);
+}
+
+ChildEnd ChildProcess::Stop() {
+  if (id_ <= 0) return {};
+  HANDLE process = reinterpret_cast<HANDLE>(id_);
+  id_ = -1;
+  bool endedItself = WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+  if (!endedItself) TerminateProcess(process, kStoppedByUs);
+  WaitForSingleObject(process, INFINITE);
+  DWORD code = 0;
+  GetExitCodeProcess(process, &code);
+  CloseHandle(process);
+  CloseHandle(reinterpret_cast<HANDLE>(job_));
+  job_ = 0;
+  if (endedItself && code != 0) return {true, "退出码 " + std::to_string(code)};
+  return {};
+}
+
+std::string ExecutableFolder() {
+  std::wstring path(32768, L'\0');
+  DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+  if (length == 0 || length == path.size()) return {};
+  path.resize(length);
+  return Utf8FromPath(std::filesystem::path(path).parent_path());
+}
+
+#else
+
 namespace {
 
 std::vector<char*> Pointers(std::vector<std::string>& texts) {
@@ -111,5 +260,7 @@ std::string ExecutableFolder() {
   std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
   return error ? std::string() : self.parent_path().string();
 }
+
+#endif
 
 }  // namespace zv::platform

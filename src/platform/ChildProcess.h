@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,9 @@ struct ChildEnd {
 // A program of ours started as a process of its own, not a copy of this one: it inherits
 // `channel` as its standard input, `log` as its standard error and nothing else (its
 // standard output goes nowhere), and this process's environment without the variables
-// named in `withheld`. Stopped (killed and reaped) when it goes.
+// named in `withheld`. Stopped (killed and reaped) when it goes. On Windows `channel` and
+// `log` are C runtime descriptors of the handles given; the process runs in a Job Object
+// that kills it when this object's handle to the job closes, even if this process crashes.
 class ChildProcess {
  public:
   ChildProcess(const std::string& program, const std::vector<std::string>& arguments, int channel, int log,
@@ -28,7 +31,8 @@ class ChildProcess {
   bool Running() const { return id_ > 0; }
 
  private:
-  long id_ = -1;
+  std::intptr_t id_ = -1;  // the process id (POSIX) or the process handle (Windows)
+  std::intptr_t job_ = 0;  // Windows: the job holding the process
 };
 
 // The folder of the running program's executable; empty when it cannot be told.

@@ -22,9 +22,9 @@ FileLock::FileLock(const std::string& path) {
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return;
   handle_ = reinterpret_cast<std::intptr_t>(file);
-  OVERLAPPED far{};
-  far.OffsetHigh = 0x7FFFFFFF;
-  held_ = LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &far) != 0;
+  OVERLAPPED beyondData{};
+  beyondData.OffsetHigh = 0x7FFFFFFF;
+  held_ = LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &beyondData) != 0;
 }
 
 FileLock::~FileLock() {

@@ -4,13 +4,31 @@
 
 namespace zv {
 
-std::filesystem::path HomeFolder() {
 #ifdef _WIN32
+
+std::filesystem::path HomeFolder() {
   const wchar_t* home = _wgetenv(L"USERPROFILE");
-#else
-  const char* home = std::getenv("HOME");
-#endif
   return home ? std::filesystem::path(home) : std::filesystem::path();
 }
+
+std::filesystem::path SettingsFolder() {
+  const wchar_t* appData = _wgetenv(L"APPDATA");
+  return appData && *appData ? std::filesystem::path(appData) : std::filesystem::path();
+}
+
+#else
+
+std::filesystem::path HomeFolder() {
+  const char* home = std::getenv("HOME");
+  return home ? std::filesystem::path(home) : std::filesystem::path();
+}
+
+std::filesystem::path SettingsFolder() {
+  if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config) return config;
+  const char* home = std::getenv("HOME");
+  return home ? std::filesystem::path(home) / ".config" : std::filesystem::path();
+}
+
+#endif
 
 }  // namespace zv

@@ -1,13 +1,16 @@
 #pragma once
 
+#include <cstdint>
+#include <filesystem>
 #include <string>
 #include <system_error>
 
 namespace zv {
 
 // A folder opened so that nothing below it is reached through a symbolic link: each part
-// of a name is opened without following links, and files are written only as new files
-// under unpredictable names, then renamed into place. A link met on the way fails with
+// of a name is opened without following links (on Windows: no reparse point, junctions
+// among them), and files are written only as new files under unpredictable names, then
+// renamed into place. Paths and names are UTF-8. A link met on the way fails with
 // std::errc::too_many_symbolic_link_levels; something that is no regular file where a
 // file is read, with std::errc::operation_not_supported.
 class SafeFolder {
@@ -27,9 +30,12 @@ class SafeFolder {
   void CopyFileFrom(const SafeFolder& from, const std::string& name, std::error_code& error) const;
 
  private:
-  explicit SafeFolder(int handle) : handle_(handle) {}
+  SafeFolder(std::intptr_t handle, std::filesystem::path path) : handle_(handle), path_(std::move(path)) {}
 
-  int handle_ = -1;
+  std::intptr_t handle_ = -1;
+  // Windows opens names by path: the folder's handle, held without leave to delete or
+  // rename, keeps the path leading to the same folder.
+  std::filesystem::path path_;
 };
 
 }  // namespace zv

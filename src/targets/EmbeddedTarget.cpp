@@ -7,6 +7,7 @@
 #include "toolkit/Error.h"
 #include "toolkit/FieldModes.h"
 #include "toolkit/SqlText.h"
+#include "toolkit/Utf8Path.h"
 #include "targets/SqliteConnection.h"
 
 namespace zv {
@@ -33,7 +34,7 @@ std::string FreshName(const std::string& path) {
 
 void RemoveDatabaseFiles(const std::string& path) {
   std::error_code ignored;
-  for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path + suffix, ignored);
+  for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(PathFromUtf8(path + suffix), ignored);
 }
 
 }  // namespace
@@ -42,7 +43,7 @@ void RemoveDatabaseFiles(const std::string& path) {
 // failure (a full disk) leaves nothing behind and an existing file as it was.
 EmbeddedTargetSummary CreateEmbeddedTarget(const std::string& path, bool overwrite) {
   namespace fs = std::filesystem;
-  if (fs::exists(path) && !overwrite) throw Error(path + " 已经存在；请换一个路径，或用 --force 覆盖它");
+  if (fs::exists(PathFromUtf8(path)) && !overwrite) throw Error(path + " 已经存在；请换一个路径，或用 --force 覆盖它");
   std::string fresh = FreshName(path);
   try {
     EmbeddedTargetSummary summary;
@@ -53,9 +54,9 @@ EmbeddedTargetSummary CreateEmbeddedTarget(const std::string& path, bool overwri
     }
     // Closing moves every page into the file and removes the log; a log left over holds
     // pages the file lacks.
-    if (fs::exists(fresh + "-wal")) throw Error("无法写完新的3.0数据库 " + path + "：请检查磁盘空间后再试");
-    for (const char* suffix : {"-wal", "-shm"}) fs::remove(path + suffix);
-    fs::rename(fresh, path);
+    if (fs::exists(PathFromUtf8(fresh + "-wal"))) throw Error("无法写完新的3.0数据库 " + path + "：请检查磁盘空间后再试");
+    for (const char* suffix : {"-wal", "-shm"}) fs::remove(PathFromUtf8(path + suffix));
+    fs::rename(PathFromUtf8(fresh), PathFromUtf8(path));
     return summary;
   } catch (const fs::filesystem_error& e) {
     RemoveDatabaseFiles(fresh);

@@ -1,11 +1,10 @@
 #pragma once
 
-#include <sql.h>
-#include <sqlext.h>
-
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/OdbcHeaders.h"
 
 namespace zv {
 

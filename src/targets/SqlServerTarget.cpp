@@ -1,9 +1,12 @@
 #include "targets/SqlServerTarget.h"
 
+#include <algorithm>
 #include <regex>
 
+#include "platform/SqlServerDrivers.h"
 #include "targets/OdbcConnection.h"
 #include "targets/SqlDialect.h"
+#include "toolkit/Unicode.h"
 #include "toolkit/AsciiCase.h"
 #include "toolkit/Error.h"
 
@@ -28,9 +31,11 @@ std::string PortValue(std::string_view typed) {
   return port;
 }
 
-// "Server=HOST" with "\INSTANCE" kept (FreeTDS asks the server's browser for its port) or
-// ";Port=PORT" for "HOST,PORT".
-std::string ServerPart(std::string_view typed) {
+constexpr std::string_view kFreeTds = "FreeTDS";
+
+// "Server=HOST" with "\INSTANCE" kept (the driver asks the server's browser for its port) or
+// the port of "HOST,PORT": FreeTDS takes it as ";Port=PORT", Microsoft's drivers after a comma.
+std::string ServerPart(std::string_view typed, bool freeTds) {
   std::string_view server = Trimmed(typed);
   std::string_view instance, port;
   if (std::size_t slash = server.find('\\'); slash != std::string_view::npos) {
@@ -43,8 +48,41 @@ std::string ServerPart(std::string_view typed) {
   std::string host(server);
   if (host.empty() || host == "." || AsciiLower(host) == "(local)") host = kThisMachine;
   std::string part = "Server=" + ConnectionStringValue(host + std::string(instance), "服务器");
-  if (!port.empty()) part += ";Port=" + PortValue(port);
+  if (!port.empty()) part += (freeTds ? ";Port=" : ",") + PortValue(port);
   return part;
+}
+
+// What only the driver understands. Microsoft's newer drivers encrypt, taking the
+// certificate a shop's server made for itself; the old one sends the login encrypted only.
+std::string DriverAttributes(std::string_view driver) {
+  if (driver == kFreeTds) return ";TDS_Version=7.4;Encryption=request;ClientCharset=UTF-8";
+  if (driver.starts_with("ODBC Driver")) return ";Encrypt=yes;TrustServerCertificate=yes";
+  return "";
+}
+
+// The ODBC drivers the driver manager knows.
+std::vector<std::string> InstalledDrivers() {
+  OdbcEnvironment environment;
+  std::vector<std::string> names;
+  SQLWCHAR name[256], attributes[1024];
+  SQLSMALLINT nameLength = 0, attributesLength = 0;
+  for (SQLUSMALLINT direction = SQL_FETCH_FIRST;
+       SQL_SUCCEEDED(SQLDriversW(environment.Get(), direction, name, 256, &nameLength, attributes, 1024,
+                                 &attributesLength));
+       direction = SQL_FETCH_NEXT) {
+    names.push_back(Utf16ToUtf8(reinterpret_cast<const char16_t*>(name)));
+  }
+  return names;
+}
+
+// The first of the system's usual SQL Server drivers that is installed; the first of them
+// when none is, so that the driver manager's refusal names it.
+std::string ChosenDriver() {
+  std::vector<std::string> wanted = platform::SqlServerDriverNames(), installed = InstalledDrivers();
+  for (const std::string& driver : wanted) {
+    if (std::find(installed.begin(), installed.end(), driver) != installed.end()) return driver;
+  }
+  return wanted.front();
 }
 
 }  // namespace
@@ -66,15 +104,15 @@ std::string ConnectionStringValue(std::string_view value, std::string_view field
               "含有“}”，又含有“;”或以“{”开头：数据库驱动程序（FreeTDS）无法原样传送，请换一个" + std::string(field));
 }
 
-std::string SqlServerConnectionString(const SqlServerAddress& address) {
-  return "Driver={FreeTDS};" + ServerPart(address.server) + ";UID=" + ConnectionStringValue(address.login, "登录名") +
+std::string SqlServerConnectionString(const SqlServerAddress& address, std::string_view driver) {
+  return "Driver={" + std::string(driver) + "};" + ServerPart(address.server, driver == kFreeTds) +
+         ";UID=" + ConnectionStringValue(address.login, "登录名") +
          ";PWD=" + ConnectionStringValue(address.password, "密码") +
-         ";Database=" + ConnectionStringValue(address.database, "数据库名") +
-         ";TDS_Version=7.4;Encryption=request;ClientCharset=UTF-8";
+         ";Database=" + ConnectionStringValue(address.database, "数据库名") + DriverAttributes(driver);
 }
 
 std::unique_ptr<Connection> OpenSqlServer(const SqlServerAddress& address) {
-  return std::make_unique<OdbcConnection>(SqlServerConnectionString(address), SqlServerDialect());
+  return std::make_unique<OdbcConnection>(SqlServerConnectionString(address, ChosenDriver()), SqlServerDialect());
 }
 
 }  // namespace zv

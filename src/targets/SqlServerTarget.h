@@ -27,15 +27,19 @@ std::optional<SqlServerAddress> ParseSqlServerTarget(const std::string& text);
 // `field` for a value that neither form carries, and for one holding a NUL character.
 std::string ConnectionStringValue(std::string_view value, std::string_view field);
 
-// The ODBC (FreeTDS) connection string for that database. "." and "(local)", in any letter case, mean this machine,
-// also before an instance name. The TDS version is pinned to 7.4, which SQL Server 2000 and
-// later answer with their own 7.x: the driver's guessing falls back to TDS 5.0, whose login
-// carries the password readable. Encryption is asked for and used where the server offers it.
-// Throws Error naming the field when a value cannot be passed exactly.
-std::string SqlServerConnectionString(const SqlServerAddress& address);
+// The ODBC connection string for that database through `driver`. "." and "(local)", in any
+// letter case, mean this machine, also before an instance name. With FreeTDS the TDS version
+// is pinned to 7.4, which SQL Server 2000 and later answer with their own 7.x: the driver's
+// guessing falls back to TDS 5.0, whose login carries the password readable; encryption is
+// asked for and used where the server offers it. Microsoft's ODBC drivers 17 and 18 encrypt
+// and take the server's own certificate. Throws Error naming the field when a value cannot
+// be passed exactly.
+std::string SqlServerConnectionString(const SqlServerAddress& address, std::string_view driver);
 
-// Connects through FreeTDS with a 10-second login time-out and never a login prompt;
-// throws Error with the driver's reason when the connection fails.
+// Connects through the first installed driver of the system's usual ones (Linux: FreeTDS;
+// Windows: Microsoft's ODBC Driver 18, 17, "SQL Server", then FreeTDS) with a 10-second
+// login time-out and never a login prompt; throws Error with the driver's reason when the
+// connection fails.
 std::unique_ptr<Connection> OpenSqlServer(const SqlServerAddress& address);
 
 }  // namespace zv

@@ -1,8 +1,8 @@
 #include "toolkit/TextLimits.h"
 
-#include <iconv.h>
-
 #include <bitset>
+
+#include "platform/CodePage.h"
 
 namespace zv {
 namespace {
@@ -28,24 +28,7 @@ Utf8Char DecodeUtf8(std::string_view text, std::size_t pos) {
 
 // Which characters of the basic plane code page 936 encodes as two bytes; built once.
 const std::bitset<0x10000>& Cp936DoubleByte() {
-  static const std::bitset<0x10000> table = [] {
-    std::bitset<0x10000> bits;
-    iconv_t cd = iconv_open("CP936", "UTF-32LE");
-    if (cd == reinterpret_cast<iconv_t>(-1)) return bits;
-    for (char32_t c = 0x80; c < 0x10000; ++c) {
-      char in[4] = {static_cast<char>(c & 0xFF), static_cast<char>((c >> 8) & 0xFF), 0, 0};
-      char out[8];
-      char* inPtr = in;
-      char* outPtr = out;
-      std::size_t inLeft = sizeof in, outLeft = sizeof out;
-      if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<std::size_t>(-1)) {
-        bits[c] = (sizeof out - outLeft) == 2;
-      }
-      iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    }
-    iconv_close(cd);
-    return bits;
-  }();
+  static const std::bitset<0x10000> table = platform::DoubleByteCharacters(936);
   return table;
 }
 

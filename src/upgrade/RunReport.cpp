@@ -9,6 +9,7 @@
 #include "toolkit/Error.h"
 #include "toolkit/FieldModes.h"
 #include "toolkit/SqlText.h"
+#include "toolkit/Utf8Path.h"
 #include "upgrade/TargetReset.h"
 #include "upgrade/UpgradeBalance.h"
 
@@ -106,13 +107,6 @@ std::string LocalTime(const char* format) {
   return text;
 }
 
-std::string Utf8(const std::filesystem::path& path) {
-  std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
-
-std::filesystem::path FromUtf8(const std::string& text) { return std::u8string(text.begin(), text.end()); }
-
 std::string TargetName(const UpgradeSettings& settings) {
   if (settings.trial) return "检查用的临时数据库（检查后已删除）";
   if (settings.server.starts_with("sqlite:")) return "内嵌数据库 " + settings.server.substr(7);
@@ -197,7 +191,7 @@ Lines Indented(const std::string& text) {
 std::filesystem::path WriteIn(const std::filesystem::path& folder, const std::string& stem, const std::string& bytes) {
   for (int copy = 1; copy < 100; ++copy) {
     std::string name = stem + (copy > 1 ? "-" + std::to_string(copy) : "") + ".txt";
-    std::filesystem::path path = folder / FromUtf8(name);
+    std::filesystem::path path = folder / PathFromUtf8(name);
     std::error_code error;
     if (std::filesystem::exists(path, error)) continue;
     std::ofstream file(path, std::ios::binary);
@@ -245,7 +239,7 @@ std::filesystem::path SaveReport(const RunFacts& facts) {
   std::string bytes = "\xEF\xBB\xBF";  // so that Notepad reads it as UTF-8
   for (char c : text) bytes += c == '\n' ? std::string("\r\n") : std::string(1, c);
   std::string stem = std::string(facts.settings.trial ? "升级检查报告-" : "升级报告-") + LocalTime("%Y%m%d-%H%M%S");
-  std::filesystem::path beside = FromUtf8(facts.settings.sourceFile).parent_path();
+  std::filesystem::path beside = PathFromUtf8(facts.settings.sourceFile).parent_path();
   if (beside.empty() && !facts.settings.sourceFile.empty()) beside = ".";  // a file named without its folder
   for (const std::filesystem::path& folder : {beside, HomeFolder()}) {
     if (folder.empty()) continue;
@@ -256,7 +250,7 @@ std::filesystem::path SaveReport(const RunFacts& facts) {
 
 std::string ReportPathLine(const RunFacts& facts) {
   try {
-    return "升级报告已保存：" + Utf8(SaveReport(facts));
+    return "升级报告已保存：" + Utf8FromPath(SaveReport(facts));
   } catch (const std::exception& e) {
     return std::string("升级报告未能保存：") + e.what();
   }

@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "access/AccessConnection.h"
 #include "toolkit/Error.h"
+#include "toolkit/Utf8Path.h"
 #include "targets/SqliteConnection.h"
 #include "targets/SqlServerTarget.h"
 
@@ -11,14 +11,10 @@ namespace zv {
 
 constexpr std::string_view kEmbeddedPrefix = "sqlite:";
 
-std::unique_ptr<Connection> StandardOpener::OpenSource(const std::string& file, const std::string& password) {
-  return std::make_unique<AccessConnection>(file, password);
-}
-
 std::unique_ptr<Connection> StandardOpener::OpenTarget(const UpgradeSettings& settings) {
   if (settings.server.starts_with(kEmbeddedPrefix)) {
     std::string path = settings.server.substr(kEmbeddedPrefix.size());
-    if (!std::filesystem::is_regular_file(path)) {
+    if (!std::filesystem::is_regular_file(PathFromUtf8(path))) {
       throw Error("找不到内嵌的3.0数据库“" + path + "”（可用 zvupgrade init-target sqlite:路径 新建）");
     }
     return std::make_unique<SqliteConnection>(path);

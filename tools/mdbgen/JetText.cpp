@@ -1,10 +1,8 @@
 #include "JetText.h"
 
-#include <iconv.h>
-
 #include <algorithm>
-#include <memory>
 
+#include "platform/CodePage.h"
 #include "toolkit/Error.h"
 
 namespace zv::mdbgen {
@@ -31,27 +29,12 @@ Bytes Compress(std::u16string_view text) {
   return out;
 }
 
-using Converter = std::unique_ptr<std::remove_pointer_t<iconv_t>, int (*)(iconv_t)>;
-
-Converter OpenConverter(std::uint16_t codePage) {
-  iconv_t cd = iconv_open(("CP" + std::to_string(codePage)).c_str(), "UTF-8");
-  if (cd == reinterpret_cast<iconv_t>(-1)) throw Error("code page " + std::to_string(codePage) + " is unknown");
-  return Converter(cd, iconv_close);
-}
-
 }  // namespace
 
 Bytes CodePageBytes(std::string_view utf8, std::uint16_t codePage) {
-  Converter converter = OpenConverter(codePage);
-  Bytes out(utf8.size() * 2 + 4);  // no character takes more bytes in a code page than in UTF-8
-  char* in = const_cast<char*>(utf8.data());
-  char* outPtr = reinterpret_cast<char*>(out.data());
-  std::size_t inLeft = utf8.size(), outLeft = out.size();
-  if (iconv(converter.get(), &in, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1)) {
-    throw Error("has a character code page " + std::to_string(codePage) + " lacks");
-  }
-  out.resize(out.size() - outLeft);
-  return out;
+  std::optional<std::string> bytes = platform::EncodeInCodePage(utf8, codePage);
+  if (!bytes) throw Error("has a character code page " + std::to_string(codePage) + " lacks");
+  return Bytes(bytes->begin(), bytes->end());
 }
 
 Bytes Utf16LeBytes(std::u16string_view text) {

@@ -13,6 +13,7 @@
 #include "TableWriter.h"
 #include "UsageMap.h"
 #include "toolkit/Error.h"
+#include "toolkit/Utf8Path.h"
 
 namespace zv::mdbgen {
 namespace {
@@ -98,7 +99,7 @@ void WriteDatabase(const JetDatabase& db, const std::string& path, const jet::Fo
     WriteFile(db, path, format, buildHeader(db));
   } catch (...) {
     std::error_code ignored;
-    std::filesystem::remove(path, ignored);
+    std::filesystem::remove(PathFromUtf8(path), ignored);
     throw;
   }
 }

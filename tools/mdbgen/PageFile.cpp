@@ -5,12 +5,13 @@
 
 #include "LittleEndian.h"
 #include "toolkit/Error.h"
+#include "toolkit/Utf8Path.h"
 #include "access/Rc4.h"
 
 namespace zv::mdbgen {
 
 PageFile::PageFile(const std::string& path, const jet::Format& format, std::uint32_t pageKey)
-    : path_(path), format_(format), pageKey_(pageKey), out_(path, std::ios::binary | std::ios::trunc) {
+    : path_(path), format_(format), pageKey_(pageKey), out_(PathFromUtf8(path), std::ios::binary | std::ios::trunc) {
   if (!out_) throw Error("cannot create " + path);
 }
 

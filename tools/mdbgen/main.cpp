@@ -10,6 +10,7 @@
 #include "mdbgen/JetWriter.h"
 #include "mdbgen/Sample23.h"
 #include "mdbgen/Synthetic23.h"
+#include "platform/ProgramArguments.h"
 
 // mdbgen writes a 2.3 database file: the small hand-made sample or a large generated one.
 namespace {
@@ -85,7 +86,7 @@ void Report(const JetDatabase& db, const std::string& path) {
 int main(int argc, char** argv) {
   Options options;
   try {
-    options = Parse(std::vector<std::string>(argv + 1, argv + argc));
+    options = Parse(zv::platform::ProgramArguments(argc, argv));
   } catch (const UsageError& e) {
     std::cerr << "mdbgen: " << e.what() << "\n" << kUsage;
     return 2;

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <bitset>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zv::platform {
+
+// `utf8` in the bytes of a Windows code page (936: simplified Chinese); nothing when the
+// code page lacks one of its characters or is unknown here.
+std::optional<std::string> EncodeInCodePage(std::string_view utf8, unsigned codePage);
+
+// Which characters of the basic plane the code page writes as two bytes.
+std::bitset<0x10000> DoubleByteCharacters(unsigned codePage);
+
+}  // namespace zv::platform

@@ -1,0 +1,13 @@
+#include "platform/SqlServerDrivers.h"
+
+namespace zv::platform {
+
+std::vector<std::string> SqlServerDriverNames() {
+#ifdef _WIN32
+  return {"ODBC Driver 18 for SQL Server", "ODBC Driver 17 for SQL Server", "SQL Server", "FreeTDS"};
+#else
+  return {"FreeTDS"};
+#endif
+}
+
+}  // namespace zv::platform
