@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <string_view>
 
 #include "toolkit/AsciiCase.h"
 #include "toolkit/Error.h"
@@ -17,9 +18,8 @@ __extension__ typedef __int128 Wide;
 constexpr std::size_t kParsedCacheSize = 512;
 
 std::size_t ColumnIndex(const TableInfo& info, const std::string& name) {
-  std::string wanted = AsciiLower(name);
   for (std::size_t i = 0; i < info.columns.size(); ++i) {
-    if (AsciiLower(info.columns[i].name) == wanted) return i;
+    if (SameName(info.columns[i].name, name)) return i;
   }
   throw Error("2.3数据库的 " + info.name + " 中没有列 " + name);
 }
@@ -64,6 +64,16 @@ int CompareNumbers(const Value& left, const Value& right) {
   return Order(real(a), real(b));
 }
 
+// Texts as Jet orders them: without regard to ASCII case, byte by byte.
+int CompareTexts(std::string_view a, std::string_view b) {
+  for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
+    auto x = static_cast<unsigned char>(AsciiLower(a[i]));
+    auto y = static_cast<unsigned char>(AsciiLower(b[i]));
+    if (x != y) return Order(x, y);
+  }
+  return Order(a.size(), b.size());
+}
+
 [[noreturn]] void ThrowMismatch(const Value& a, const Value& b) {
   throw Error("数据类型不匹配，无法比较“" + modes::ReadString(a) + "”和“" + modes::ReadString(b) + "”");
 }
@@ -74,7 +84,7 @@ std::optional<int> Compare(const Value& a, const Value& b) {
   if (IsNull(a) || IsNull(b)) return std::nullopt;
   auto* as = std::get_if<std::string>(&a);
   auto* bs = std::get_if<std::string>(&b);
-  if (as && bs) return Order(AsciiLower(*as), AsciiLower(*bs));
+  if (as && bs) return CompareTexts(*as, *bs);
   try {
     if (IsNumber(a) && IsNumber(b)) return CompareNumbers(a, b);
     auto* ad = std::get_if<DateTime>(&a);
