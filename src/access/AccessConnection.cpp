@@ -169,6 +169,21 @@ const jet::Condition* IndexableEquality(const jet::Condition& condition) {
   return condition.kind == Kind::Compare && condition.op == "=" && columnAndValue ? &condition : nullptr;
 }
 
+// Rows in the ORDER BY's order, rows that tie in the order they came.
+void Sort(std::vector<Row>& rows, const std::vector<jet::OrderItem>& orderBy, const TableInfo& info) {
+  std::vector<std::pair<std::size_t, bool>> order;
+  for (const auto& item : orderBy) order.emplace_back(ColumnIndex(info, item.column), item.descending);
+  std::stable_sort(rows.begin(), rows.end(), [&](const Row& x, const Row& y) {
+    for (auto [column, descending] : order) {
+      const Value& a = Comparable(x, column, info);
+      const Value& b = Comparable(y, column, info);
+      int result = IsNull(a) || IsNull(b) ? Order(!IsNull(a), !IsNull(b)) : *Compare(a, b);
+      if (result != 0) return descending ? result > 0 : result < 0;
+    }
+    return false;
+  });
+}
+
 // The column indexes a select's items name, in order ("*" for each column), and the
 // result's columns under their aliases.
 std::vector<std::size_t> PickColumns(const jet::Select& select, const TableInfo& info, std::vector<ColumnInfo>& columns) {
@@ -315,17 +330,7 @@ ResultSet AccessConnection::Answer(const jet::Select& select, const std::vector<
     Row row = data->RowAt(i);
     if (!select.where || evaluator.Eval(*select.where, row) == Truth::True) rows.push_back(std::move(row));
   }
-  std::vector<std::pair<std::size_t, bool>> order;
-  for (const auto& item : select.orderBy) order.emplace_back(ColumnIndex(info, item.column), item.descending);
-  std::stable_sort(rows.begin(), rows.end(), [&](const Row& x, const Row& y) {
-    for (auto [column, descending] : order) {
-      const Value& a = Comparable(x, column, info);
-      const Value& b = Comparable(y, column, info);
-      int result = IsNull(a) || IsNull(b) ? Order(!IsNull(a), !IsNull(b)) : *Compare(a, b);
-      if (result != 0) return descending ? result > 0 : result < 0;
-    }
-    return false;
-  });
+  if (!select.orderBy.empty()) Sort(rows, select.orderBy, info);
   if (select.top && static_cast<std::size_t>(*select.top) < rows.size()) rows.resize(*select.top);
 
   ResultSet result;
