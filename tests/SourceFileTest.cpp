@@ -367,3 +367,110 @@ TEST(SourceFile, TableColumnsOutliveTheRowsHandedOver) {
   EXPECT_EQ(info.name, "kx_Trade");
   EXPECT_EQ(info.columns.size(), 3u);
 }
+
+namespace {
+
+// Lines whose every cell tells its row: a text key, a number, a date, a memo.
+JetDatabase LinesDatabase(int rows) {
+  JetTable lines{"kx_TradeGoods",
+                 {{"TradeID", JetType::Text, 20}, {"Amount", JetType::Long}, {"Got", JetType::DateTime},
+                  {"Note", JetType::Memo}},
+                 {}};
+  for (int i = 0; i < rows; ++i) {
+    lines.rows.push_back({"T" + std::to_string(i / 3), std::int64_t{i}, DateTime::FromOleDays(40000 + i),
+                          "第" + std::to_string(i) + "行"});
+  }
+  return JetDatabase{{lines}, std::nullopt};
+}
+
+}  // namespace
+
+// A whole table comes to a record set a window at a time: every row once, in order, counted
+// from the start, at each edge of a window.
+TEST(SourceFile, RecordSetsWalkThroughTablesLongerThanAWindow) {
+  constexpr int kWindow = static_cast<int>(AccessConnection::kWindowRows);
+  for (int rows : {kWindow, kWindow + 1, 2 * kWindow, 2 * kWindow + 1}) {
+    TempDir dir;
+    WriteJet4(LinesDatabase(rows), dir.File("lines.mdb"));
+    AccessConnection source(dir.File("lines.mdb"), "");
+    std::vector<Row> whole = source.Select("select * from kx_TradeGoods").rows;
+    ASSERT_EQ(whole.size(), static_cast<std::size_t>(rows));
+    Query q(source);
+    q.SetSql("select * from kx_TradeGoods");
+    q.Open();
+    EXPECT_EQ(q.RecordCount(), rows);
+    int row = 0;
+    for (; !q.Eof(); q.Next(), ++row) {
+      ASSERT_LT(row, rows);
+      EXPECT_EQ(q.FieldByName("Amount").AsInteger(), row);
+      EXPECT_EQ(q.FieldByName("TradeID").AsString(), "T" + std::to_string(row / 3));
+      EXPECT_EQ(q.FieldByName("Got").AsDateTime(), DateTime::FromOleDays(40000 + row));
+      EXPECT_EQ(q.FieldByName("Note").AsString(), "第" + std::to_string(row) + "行");
+    }
+    EXPECT_EQ(row, rows);
+    q.Next();
+    EXPECT_TRUE(q.Eof());
+    EXPECT_EQ(Column(source, "select * from kx_TradeGoods", "Amount").size(), whole.size());  // read again
+  }
+}
+
+// Columns picked, renamed and cut by TOP read alike whole or in windows.
+TEST(SourceFile, WindowedSelectsPickTheirColumnsAndRows) {
+  constexpr int kRows = 3 * static_cast<int>(AccessConnection::kWindowRows) + 7;
+  TempDir dir;
+  WriteJet4(LinesDatabase(kRows), dir.File("lines.mdb"));
+  AccessConnection source(dir.File("lines.mdb"), "");
+  struct Case {
+    const char* sql;
+    const char* column;
+    std::size_t rows;
+  } cases[] = {{"select Note, Amount as Row1, * from kx_TradeGoods", "Row1", kRows},
+               {"select top 600 Amount from kx_TradeGoods", "Amount", 600},
+               {"select top 256 * from kx_TradeGoods", "Amount", 256},
+               {"select top 100000 * from kx_TradeGoods", "Amount", kRows}};
+  for (const Case& c : cases) {
+    std::vector<std::string> values = Column(source, c.sql, c.column);
+    ASSERT_EQ(values.size(), c.rows) << c.sql;
+    for (std::size_t i = 0; i < values.size(); ++i) ASSERT_EQ(values[i], std::to_string(i)) << c.sql;
+  }
+  Query q(source);
+  q.SetSql("select Note, Amount as Row1, * from kx_TradeGoods");
+  q.Open();
+  EXPECT_EQ(q.FieldByName("Note").AsString(), "第0行");
+  EXPECT_EQ(q.FieldByName("Amount").AsInteger(), 0);
+  EXPECT_THROW(q.Edit(), Error);  // rows read in windows are not the table's to edit
+}
+
+// A select on one column's value finds through the index exactly the rows a scan finds,
+// however the texts differ in case, width or trailing blanks, and for numbers too.
+TEST(SourceFile, IndexedSelectsFindWhatAScanFinds) {
+  const std::vector<Value> keys = {std::string("ab"), std::string("AB"), std::string("Ab "), std::string("ab  "),
+                                   std::string("ＡＢ"), std::string("ａｂ"), std::string(" ab"), std::string(""),
+                                   std::string("订单ab"), std::string("订单AB"), std::string("ß"), std::string("SS"),
+                                   std::monostate{}};
+  JetTable lines{"kx_TradeLog", {{"TradeID", JetType::Text, 20}, {"Seq", JetType::Long}}, {}};
+  for (int i = 0; i < 3000; ++i) {  // far more rows than keys: chains shared by several keys
+    lines.rows.push_back({i < static_cast<int>(keys.size()) * 50 ? keys[i % keys.size()] : Value{"K" + std::to_string(i)},
+                          std::int64_t{i % 7}});
+  }
+  TempDir dir;
+  WriteJet4(JetDatabase{{lines}, std::nullopt}, dir.File("log.mdb"));
+  AccessConnection source(dir.File("log.mdb"), "");
+  std::vector<Value> probes = keys;
+  for (const char* other : {"aB", "AB ", "K2999", "k2999", "K3000", "订单Ab"}) probes.emplace_back(std::string(other));
+  for (const Value& probe : probes) {
+    std::string shown = modes::ReadString(probe);
+    std::vector<Row> scanned = source.Select("select * from kx_TradeLog where TradeID>=? and TradeID<=?", {probe, probe}).rows;
+    std::vector<Row> indexed = source.Select("select * from kx_TradeLog where TradeID=?", {probe}).rows;
+    EXPECT_TRUE(indexed == scanned) << "\"" << shown << "\": " << indexed.size() << " rows, a scan " << scanned.size();
+  }
+  for (std::size_t i = 0; i + 1 < keys.size(); ++i) {  // all but NULL
+    EXPECT_GE(source.Select("select * from kx_TradeLog where TradeID=?", {keys[i]}).rows.size(), 50u) << i;
+  }
+  EXPECT_EQ(source.Select("select * from kx_TradeLog where TradeID='k2999'").rows.size(), 1u);
+  for (std::int64_t seq : {0, 6, 7, -1}) {
+    std::vector<Row> scanned = source.Select("select * from kx_TradeLog where Seq>=? and Seq<=?", {seq, seq}).rows;
+    EXPECT_TRUE(source.Select("select * from kx_TradeLog where Seq=?", {seq}).rows == scanned) << seq;
+    EXPECT_EQ(scanned.size(), seq >= 0 && seq < 7 ? 3000u / 7 + (seq < 3000 % 7) : 0u) << seq;
+  }
+}

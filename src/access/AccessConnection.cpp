@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <string_view>
 
 #include "toolkit/AsciiCase.h"
 #include "toolkit/Error.h"
@@ -17,9 +18,8 @@ __extension__ typedef __int128 Wide;
 constexpr std::size_t kParsedCacheSize = 512;
 
 std::size_t ColumnIndex(const TableInfo& info, const std::string& name) {
-  std::string wanted = AsciiLower(name);
   for (std::size_t i = 0; i < info.columns.size(); ++i) {
-    if (AsciiLower(info.columns[i].name) == wanted) return i;
+    if (SameName(info.columns[i].name, name)) return i;
   }
   throw Error("2.3数据库的 " + info.name + " 中没有列 " + name);
 }
@@ -64,6 +64,16 @@ int CompareNumbers(const Value& left, const Value& right) {
   return Order(real(a), real(b));
 }
 
+// Texts as Jet orders them: without regard to ASCII case, byte by byte.
+int CompareTexts(std::string_view a, std::string_view b) {
+  for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
+    auto x = static_cast<unsigned char>(AsciiLower(a[i]));
+    auto y = static_cast<unsigned char>(AsciiLower(b[i]));
+    if (x != y) return Order(x, y);
+  }
+  return Order(a.size(), b.size());
+}
+
 [[noreturn]] void ThrowMismatch(const Value& a, const Value& b) {
   throw Error("数据类型不匹配，无法比较“" + modes::ReadString(a) + "”和“" + modes::ReadString(b) + "”");
 }
@@ -74,7 +84,7 @@ std::optional<int> Compare(const Value& a, const Value& b) {
   if (IsNull(a) || IsNull(b)) return std::nullopt;
   auto* as = std::get_if<std::string>(&a);
   auto* bs = std::get_if<std::string>(&b);
-  if (as && bs) return Order(AsciiLower(*as), AsciiLower(*bs));
+  if (as && bs) return CompareTexts(*as, *bs);
   try {
     if (IsNumber(a) && IsNumber(b)) return CompareNumbers(a, b);
     auto* ad = std::get_if<DateTime>(&a);
@@ -159,6 +169,38 @@ const jet::Condition* IndexableEquality(const jet::Condition& condition) {
   return condition.kind == Kind::Compare && condition.op == "=" && columnAndValue ? &condition : nullptr;
 }
 
+// Rows in the ORDER BY's order, rows that tie in the order they came.
+void Sort(std::vector<Row>& rows, const std::vector<jet::OrderItem>& orderBy, const TableInfo& info) {
+  std::vector<std::pair<std::size_t, bool>> order;
+  for (const auto& item : orderBy) order.emplace_back(ColumnIndex(info, item.column), item.descending);
+  std::stable_sort(rows.begin(), rows.end(), [&](const Row& x, const Row& y) {
+    for (auto [column, descending] : order) {
+      const Value& a = Comparable(x, column, info);
+      const Value& b = Comparable(y, column, info);
+      int result = IsNull(a) || IsNull(b) ? Order(!IsNull(a), !IsNull(b)) : *Compare(a, b);
+      if (result != 0) return descending ? result > 0 : result < 0;
+    }
+    return false;
+  });
+}
+
+// The column indexes a select's items name, in order ("*" for each column), and the
+// result's columns under their aliases.
+std::vector<std::size_t> PickColumns(const jet::Select& select, const TableInfo& info, std::vector<ColumnInfo>& columns) {
+  std::vector<std::size_t> picked;
+  for (const auto& item : select.items) {
+    if (item.column == "*") {
+      for (std::size_t i = 0; i < info.columns.size(); ++i) picked.push_back(i);
+      columns.insert(columns.end(), info.columns.begin(), info.columns.end());
+      continue;
+    }
+    picked.push_back(ColumnIndex(info, item.column));
+    columns.push_back(info.columns[picked.back()]);
+    if (!item.alias.empty()) columns.back().name = item.alias;
+  }
+  return picked;
+}
+
 // The picked column indexes are 0, 1, ... `count` - 1.
 bool IsEveryColumnInOrder(const std::vector<std::size_t>& picked, std::size_t count) {
   if (picked.size() != count) return false;
@@ -168,11 +210,44 @@ bool IsEveryColumnInOrder(const std::vector<std::size_t>& picked, std::size_t co
   return true;
 }
 
+// The picked cells of each row.
+std::vector<Row> Project(std::vector<Row> rows, const std::vector<std::size_t>& picked, std::size_t columnCount) {
+  if (IsEveryColumnInOrder(picked, columnCount)) return rows;
+  std::vector<Row> projected;
+  projected.reserve(rows.size());
+  for (const Row& source : rows) {
+    Row& row = projected.emplace_back();
+    row.reserve(picked.size());
+    for (std::size_t column : picked) row.push_back(source[column]);
+  }
+  return projected;
+}
+
+// A table's rows from the first on, decoded a window at a time from the bytes the reader
+// sent; the table stays with the windows until the record set closes.
+class PackedWindows : public RowWindows {
+ public:
+  PackedWindows(std::shared_ptr<const PackedTable> table, std::vector<std::size_t> picked, std::size_t end)
+      : table_(std::move(table)), picked_(std::move(picked)), end_(end) {}
+
+  void Next(std::vector<Row>& rows) override {
+    std::vector<Row> window;
+    for (; next_ < end_ && window.size() < AccessConnection::kWindowRows; ++next_) window.push_back(table_->RowAt(next_));
+    rows = Project(std::move(window), picked_, table_->info.columns.size());
+  }
+
+ private:
+  std::shared_ptr<const PackedTable> table_;
+  std::vector<std::size_t> picked_;
+  std::size_t end_;
+  std::size_t next_ = 0;
+};
+
 }  // namespace
 
 // A select of every row and column of a table no index serves hands the rows over instead
-// of copying them: a task reads its main table once, and holding it twice would double the
-// run's memory. Selected again, the table is read from the file again.
+// of keeping them: a task reads its main table once, and holding it for the rest of the
+// run would grow the run's memory. Selected again, the table is read from the file again.
 bool AccessConnection::TakesWholeTable(const jet::Select& select, const LoadedTable& table) {
   return !select.where && !select.top && table.indexes.empty() && select.items.size() == 1 &&
          select.items[0].column == "*";
@@ -181,11 +256,11 @@ bool AccessConnection::TakesWholeTable(const jet::Select& select, const LoadedTa
 AccessConnection::LoadedTable& AccessConnection::Load(const std::string& name) {
   std::string key = AsciiLower(name);
   if (auto found = tables_.find(key); found != tables_.end()) return found->second;
-  PackedTable data = file_.ReadPackedTable(name);
+  auto data = std::make_shared<PackedTable>(file_.ReadPackedTable(name));
   // libmdb passes over a row it cannot make sense of; the table's own count tells.
-  if (data.info.storedRows > static_cast<std::int64_t>(data.RowCount())) {
-    throw Error("2.3数据库的 " + data.info.name + " 记有 " + std::to_string(data.info.storedRows) + " 条记录，只读出 " +
-                std::to_string(data.RowCount()) + " 条，Access文件已损坏：请先用Access的“压缩和修复数据库”修复它，再升级");
+  if (data->info.storedRows > static_cast<std::int64_t>(data->RowCount())) {
+    throw Error("2.3数据库的 " + data->info.name + " 记有 " + std::to_string(data->info.storedRows) + " 条记录，只读出 " +
+                std::to_string(data->RowCount()) + " 条，Access文件已损坏：请先用Access的“压缩和修复数据库”修复它，再升级");
   }
   return tables_.emplace(key, LoadedTable{std::move(data), {}}).first->second;
 }
@@ -193,41 +268,40 @@ AccessConnection::LoadedTable& AccessConnection::Load(const std::string& name) {
 const TableInfo& AccessConnection::Table(const std::string& name) {
   std::string key = AsciiLower(name);
   if (auto found = infos_.find(key); found != infos_.end()) return found->second;
-  return infos_.try_emplace(key, Load(name).data.info).first->second;
+  return infos_.try_emplace(key, Load(name).data->info).first->second;
 }
 
 std::vector<std::size_t> AccessConnection::Candidates(LoadedTable& table, const jet::Select& select,
                                                       const std::vector<Value>& params) {
+  const PackedTable& data = *table.data;
   const jet::Condition* equality = select.where ? IndexableEquality(*select.where) : nullptr;
   std::optional<std::string> key;
   std::size_t column = 0;
   if (equality) {
     const jet::Operand& side = equality->left.column ? equality->left : equality->right;
     const jet::Operand& value = equality->left.column ? equality->right : equality->left;
-    column = ColumnIndex(table.data.info, *side.column);
-    key = IndexKey(Evaluator{table.data.info, params}.Operand(value, {}));
-    ColumnKind kind = table.data.info.columns[column].kind;
+    column = ColumnIndex(data.info, *side.column);
+    key = IndexKey(Evaluator{data.info, params}.Operand(value, {}));
+    ColumnKind kind = data.info.columns[column].kind;
     bool textual = kind == ColumnKind::Text || kind == ColumnKind::Memo;
     if (key && (key->front() == 't') != textual) key.reset();
     if (key && !textual && kind != ColumnKind::Integer) key.reset();
   }
-  std::vector<std::size_t> rows;
   if (!key) {
-    rows.resize(table.data.RowCount());
+    std::vector<std::size_t> rows(data.RowCount());
     for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = i;
     return rows;
   }
-  auto [index, fresh] = table.indexes.try_emplace(column);
-  if (fresh) {
-    for (std::size_t i = 0; i < table.data.RowCount(); ++i) {
-      if (auto rowKey = IndexKey(table.data.CellAt(i, column))) index->second[*rowKey].push_back(i);
-    }
+  auto index = table.indexes.find(column);
+  if (index == table.indexes.end()) {
+    index = table.indexes.try_emplace(column, data.RowCount(), [&](std::size_t row) {
+      return IndexKey(data.CellAt(row, column));
+    }).first;
   }
-  auto found = index->second.find(*key);
-  return found == index->second.end() ? rows : found->second;
+  return index->second.Find(*key);
 }
 
-ResultSet AccessConnection::Select(const std::string& sql, const std::vector<Value>& params) {
+const jet::Select& AccessConnection::Parse(const std::string& sql) {
   if (parsed_.size() >= kParsedCacheSize && !parsed_.count(sql)) parsed_.clear();
   auto [parsed, fresh] = parsed_.try_emplace(sql);
   if (fresh) {
@@ -238,58 +312,54 @@ ResultSet AccessConnection::Select(const std::string& sql, const std::vector<Val
       throw;
     }
   }
-  const jet::Select& select = parsed->second;
   ++sent_;
+  return parsed->second;
+}
+
+ResultSet AccessConnection::Select(const std::string& sql, const std::vector<Value>& params) {
+  return Answer(Parse(sql), params);
+}
+
+ResultSet AccessConnection::Answer(const jet::Select& select, const std::vector<Value>& params) {
   LoadedTable& table = Load(select.table);
-  const TableInfo& info = table.data.info;
+  std::shared_ptr<const PackedTable> data = table.data;  // `table` may leave the cache below
+  const TableInfo& info = data->info;
   Evaluator evaluator{info, params};
   std::vector<Row> rows;
   for (std::size_t i : Candidates(table, select, params)) {
-    Row row = table.data.RowAt(i);
+    Row row = data->RowAt(i);
     if (!select.where || evaluator.Eval(*select.where, row) == Truth::True) rows.push_back(std::move(row));
   }
-  std::vector<std::pair<std::size_t, bool>> order;
-  for (const auto& item : select.orderBy) order.emplace_back(ColumnIndex(info, item.column), item.descending);
-  std::stable_sort(rows.begin(), rows.end(), [&](const Row& x, const Row& y) {
-    for (auto [column, descending] : order) {
-      const Value& a = Comparable(x, column, info);
-      const Value& b = Comparable(y, column, info);
-      int result = IsNull(a) || IsNull(b) ? Order(!IsNull(a), !IsNull(b)) : *Compare(a, b);
-      if (result != 0) return descending ? result > 0 : result < 0;
-    }
-    return false;
-  });
+  if (!select.orderBy.empty()) Sort(rows, select.orderBy, info);
   if (select.top && static_cast<std::size_t>(*select.top) < rows.size()) rows.resize(*select.top);
 
   ResultSet result;
   result.table = info.name;
-  std::vector<std::size_t> picked;
-  for (const auto& item : select.items) {
-    if (item.column == "*") {
-      for (std::size_t i = 0; i < info.columns.size(); ++i) picked.push_back(i);
-      result.columns.insert(result.columns.end(), info.columns.begin(), info.columns.end());
-      continue;
-    }
-    picked.push_back(ColumnIndex(info, item.column));
-    result.columns.push_back(info.columns[picked.back()]);
-    if (!item.alias.empty()) result.columns.back().name = item.alias;
-  }
-  bool everyColumnInOrder = IsEveryColumnInOrder(picked, info.columns.size());
-  if (TakesWholeTable(select, table)) tables_.erase(AsciiLower(select.table));  // `info` goes with it
-  if (everyColumnInOrder) {
-    result.rows = std::move(rows);
-    return result;
-  }
-  result.rows.reserve(rows.size());
-  for (const Row& source : rows) {
-    Row row;
-    row.reserve(picked.size());
-    for (std::size_t column : picked) row.push_back(source[column]);
-    result.rows.push_back(std::move(row));
-  }
+  std::vector<std::size_t> picked = PickColumns(select, info, result.columns);
+  if (TakesWholeTable(select, table)) tables_.erase(AsciiLower(select.table));
+  result.rows = Project(std::move(rows), picked, info.columns.size());
   return result;
 }
 
+// A select of a whole table in the table's order comes a window at a time, so that the
+// table is never held decoded whole.
+WindowedResult AccessConnection::SelectWindowed(const std::string& sql, const std::vector<Value>& params) {
+  const jet::Select& select = Parse(sql);
+  if (select.where || !select.orderBy.empty()) return WindowedResult{Answer(select, params), nullptr, 0};
+  LoadedTable& table = Load(select.table);
+  std::shared_ptr<const PackedTable> data = table.data;
+  std::size_t count = data->RowCount();
+  if (select.top) count = std::min(count, static_cast<std::size_t>(*select.top));
+  if (count <= kWindowRows) return WindowedResult{Answer(select, params), nullptr, 0};
+  WindowedResult result;
+  result.first.table = data->info.name;
+  std::vector<std::size_t> picked = PickColumns(select, data->info, result.first.columns);
+  if (TakesWholeTable(select, table)) tables_.erase(AsciiLower(select.table));
+  result.more = std::make_shared<PackedWindows>(std::move(data), std::move(picked), count);
+  result.count = count;
+  result.more->Next(result.first.rows);
+  return result;
+}
 std::int64_t AccessConnection::Execute(const std::string&, const std::vector<Value>&) {
   throw Error("2.3数据库只读取，不写入");
 }

@@ -115,7 +115,7 @@ std::string AccessFile::LogTail() const {
 }
 
 void AccessFile::Send(char command, std::string_view argument) {
-  channel::SendFrame(socket_, command, std::string(argument));
+  channel::SendFrame(socket_, command, argument);
 }
 
 std::pair<char, std::string> AccessFile::Receive() {

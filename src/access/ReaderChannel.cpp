@@ -11,18 +11,27 @@
 
 namespace zv::channel {
 
-void SendFrame(int socket, char type, const std::string& body) {
-  std::string frame(kHeaderBytes, '\0');
-  auto length = static_cast<std::uint32_t>(body.size() + 1);
-  std::memcpy(frame.data(), &length, sizeof length);
-  frame[4] = type;
-  frame += body;
-  for (std::size_t sent = 0; sent < frame.size();) {
-    ssize_t n = send(socket, frame.data() + sent, frame.size() - sent, MSG_NOSIGNAL);
+namespace {
+
+void SendAll(int socket, const char* bytes, std::size_t size) {
+  for (std::size_t sent = 0; sent < size;) {
+    ssize_t n = send(socket, bytes + sent, size - sent, MSG_NOSIGNAL);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) throw Error("Access读取进程已退出");
     sent += static_cast<std::size_t>(n);
   }
+}
+
+}  // namespace
+
+// The header and the body go out one after the other, so that a body of rows is never copied.
+void SendFrame(int socket, char type, std::string_view body) {
+  char header[kHeaderBytes];
+  auto length = static_cast<std::uint32_t>(body.size() + 1);
+  std::memcpy(header, &length, sizeof length);
+  header[4] = type;
+  SendAll(socket, header, sizeof header);
+  SendAll(socket, body.data(), body.size());
 }
 
 bool ReadExactly(int socket, char* buffer, std::size_t size, int timeoutMs) {

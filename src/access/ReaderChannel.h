@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 
 // The framing of the conversation between the upgrade and its Access reader over one
 // socket: a little-endian length (the body plus one), a type byte, the body.
@@ -13,7 +14,7 @@ namespace zv::channel {
 constexpr std::size_t kHeaderBytes = 5;
 
 // Throws Error when the other side has gone.
-void SendFrame(int socket, char type, const std::string& body);
+void SendFrame(int socket, char type, std::string_view body);
 // Reads exactly `size` bytes; false at a clean end of the stream or on a timeout
 // (negative `timeoutMs`: none).
 bool ReadExactly(int socket, char* buffer, std::size_t size, int timeoutMs);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 
@@ -43,15 +44,20 @@ void LimitMemory(const std::string& path) {
 }
 
 void SendTable(int socket, MdbReader& reader, const std::string& name) {
+  // A batch starts with its row count, filled in when it is sent; its buffer serves every batch.
   wire::Writer batch;
   std::uint32_t rows = 0;
-  auto flush = [&] {
-    wire::Writer message;
-    message.U32(rows);
-    channel::SendFrame(socket, 'R', message.Bytes() + batch.Bytes());
+  auto begin = [&] {
     batch.Bytes().clear();
+    batch.U32(0);
     rows = 0;
   };
+  auto flush = [&] {
+    std::memcpy(batch.Bytes().data(), &rows, sizeof rows);
+    channel::SendFrame(socket, 'R', batch.Bytes());
+    begin();
+  };
+  begin();
   reader.ReadTable(
       name,
       [&](const TableInfo& info) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,12 +18,29 @@ struct TableInfo {
   std::int64_t storedRows = -1;
 };
 
+// The rows of a long result after its first window, handed over a window at a time so that
+// the result never sits decoded whole.
+class RowWindows {
+ public:
+  virtual ~RowWindows() = default;
+  // Replaces `rows` with the next window; leaves it empty when no rows are left.
+  virtual void Next(std::vector<Row>& rows) = 0;
+};
+
 // The fully fetched result of a select.
 struct ResultSet {
   std::vector<ColumnInfo> columns;
   std::vector<Row> rows;
   // The one table every column comes from, empty when there is none or several.
   std::string table;
+};
+
+// A result that may come in windows: `first` holds every row, or (with `more`) the first
+// window of `count` rows.
+struct WindowedResult {
+  ResultSet first;
+  std::shared_ptr<RowWindows> more;
+  std::size_t count = 0;
 };
 
 // A parameter of a stored-procedure call; output parameters receive their value.
@@ -45,6 +63,11 @@ class Connection {
   virtual ~Connection() = default;
 
   virtual ResultSet Select(const std::string& sql, const std::vector<Value>& params = {}) = 0;
+  // The same select for a record set that walks forward through it: a long result may
+  // come in windows.
+  virtual WindowedResult SelectWindowed(const std::string& sql, const std::vector<Value>& params = {}) {
+    return WindowedResult{Select(sql, params), nullptr, 0};
+  }
   // A statement without result; returns the number of rows changed. Committed on its own or
   // with the batch the target holds open (see CommitWrites).
   virtual std::int64_t Execute(const std::string& sql, const std::vector<Value>& params = {}) = 0;

@@ -22,6 +22,9 @@ void Query::Close() {
   state_ = State::Closed;
   result_ = ResultSet{};
   current_ = 0;
+  more_.reset();
+  count_ = 0;
+  windowStart_ = 0;
   buffer_.clear();
   assigned_.clear();
 }
@@ -40,7 +43,10 @@ void Query::Open() {
     const TableInfo& info = connection_.Table(*table);
     result_ = ResultSet{info.columns, {}, info.name};
   } else {
-    result_ = connection_.Select(sql_, params_);
+    WindowedResult windowed = connection_.SelectWindowed(sql_, params_);
+    result_ = std::move(windowed.first);
+    more_ = std::move(windowed.more);
+    count_ = windowed.count;
   }
   state_ = State::Browsing;
 }
@@ -63,15 +69,24 @@ void Query::RequireState(State wanted, const char* operation) const {
   }
 }
 
-int Query::RecordCount() const { return static_cast<int>(result_.rows.size()); }
+void Query::RequireWhole(const char* operation) const {
+  if (more_) throw Error(std::string(operation) + " needs a fully fetched result: " + sql_);
+}
 
-bool Query::Eof() const { return state_ == State::Closed || current_ >= result_.rows.size(); }
+int Query::RecordCount() const { return static_cast<int>(RowCount()); }
 
-bool Query::IsEmpty() const { return result_.rows.empty(); }
+bool Query::Eof() const { return state_ == State::Closed || current_ >= RowCount(); }
+
+bool Query::IsEmpty() const { return RowCount() == 0; }
 
 void Query::Next() {
   RequireState(State::Browsing, "Next");
-  if (current_ < result_.rows.size()) ++current_;
+  if (current_ < RowCount()) ++current_;
+  if (more_ && current_ < RowCount() && current_ - windowStart_ >= result_.rows.size()) {
+    windowStart_ += result_.rows.size();
+    more_->Next(result_.rows);
+    if (result_.rows.empty()) throw Error("the result ended before its " + std::to_string(RowCount()) + " rows: " + sql_);
+  }
 }
 
 Field Query::FieldByName(std::string_view name) {
@@ -85,7 +100,7 @@ Field Query::FieldByName(std::string_view name) {
 const Value& Query::CellAt(std::size_t index) const {
   if (state_ == State::Appending || state_ == State::Editing) return buffer_[index];
   if (Eof()) throw Error("no current row for " + result_.columns[index].name + " in: " + sql_);
-  return result_.rows[current_][index];
+  return CurrentRow()[index];
 }
 
 void Query::Assign(std::size_t index, Value value) {
@@ -98,6 +113,7 @@ void Query::Assign(std::size_t index, Value value) {
 
 void Query::Append() {
   RequireState(State::Browsing, "Append");
+  RequireWhole("Append");
   if (result_.table.empty()) throw Error("Append needs a result from one table: " + sql_);
   buffer_.assign(result_.columns.size(), std::monostate{});
   assigned_.assign(result_.columns.size(), false);
@@ -106,9 +122,10 @@ void Query::Append() {
 
 void Query::Edit() {
   RequireState(State::Browsing, "Edit");
+  RequireWhole("Edit");
   if (result_.table.empty()) throw Error("Edit needs a result from one table: " + sql_);
   if (Eof()) throw Error("Edit needs a current row: " + sql_);
-  buffer_ = result_.rows[current_];
+  buffer_ = CurrentRow();
   assigned_.assign(result_.columns.size(), false);
   state_ = State::Editing;
 }
@@ -121,7 +138,7 @@ void Query::Post() {
   } else {
     RequireState(State::Editing, "Post");
     Update();
-    result_.rows[current_] = std::move(buffer_);
+    result_.rows[current_ - windowStart_] = std::move(buffer_);
   }
   buffer_.clear();
   assigned_.clear();
@@ -165,7 +182,7 @@ std::string Query::RowCondition(const TableInfo& table, std::vector<Value>& para
   }
   std::vector<std::string> conditions;
   for (int i : keyColumns) {
-    const Value& original = result_.rows[current_][i];
+    const Value& original = CurrentRow()[i];
     std::string column = QuoteIdentifier(result_.columns[i].name);
     if (IsNull(original)) {
       conditions.push_back(column + " is null");

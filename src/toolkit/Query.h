@@ -9,8 +9,9 @@
 
 namespace zv {
 
-// A record set bound to one connection: a statement, its fully fetched rows and a current
-// row, which can append rows to and edit rows of a single-table result.
+// A record set bound to one connection: a statement, its rows (fetched whole, or a window
+// at a time as it walks forward) and a current row, which can append rows to and edit rows
+// of a fully fetched single-table result.
 class Query {
  public:
   explicit Query(Connection& connection) : connection_(connection) {}
@@ -40,6 +41,9 @@ class Query {
 
   const ColumnInfo& ColumnAt(std::size_t index) const { return result_.columns[index]; }
   const Value& CellAt(std::size_t index) const;
+  const Row& CurrentRow() const { return result_.rows[current_ - windowStart_]; }
+  std::size_t RowCount() const { return more_ ? count_ : result_.rows.size(); }
+  void RequireWhole(const char* operation) const;
   void Assign(std::size_t index, Value value);
   void NoteTextCut(const ColumnInfo& column) { connection_.TextCuts().Record(column.table + "." + column.name); }
   void RequireState(State wanted, const char* operation) const;
@@ -53,6 +57,10 @@ class Query {
   State state_ = State::Closed;
   ResultSet result_;
   std::size_t current_ = 0;
+  // A result that comes in windows: the rest of it, its rows and where result_.rows start.
+  std::shared_ptr<RowWindows> more_;
+  std::size_t count_ = 0;
+  std::size_t windowStart_ = 0;
   Row buffer_;
   std::vector<bool> assigned_;
 };

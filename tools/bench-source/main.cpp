@@ -15,8 +15,6 @@
 #include "JetWriter.h"
 #include "mdbgen/Synthetic23.h"
 #include "access/AccessConnection.h"
-#include "toolkit/FieldModes.h"
-#include "toolkit/SqlText.h"
 
 namespace {
 
@@ -71,8 +69,7 @@ void TimeGoodsPerOrder(zv::AccessConnection& source) {
   std::size_t lines = 0;
   Clock::time_point start = Clock::now();
   for (const zv::Row& order : orders.rows) {
-    std::string id = zv::modes::ReadString(order[0]);
-    lines += source.Select("select * from kx_TradeGoods where TradeID='" + zv::QuoteSqlText(id) + "'").rows.size();
+    lines += source.Select("select * from kx_TradeGoods where TradeID=?", {order[0]}).rows.size();
   }
   double seconds = SecondsSince(start);
   std::printf("goods per order: %zu selects, %zu lines, %.3f s, %.0f selects/s, %.0f lines/s\n\n",

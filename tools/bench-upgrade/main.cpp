@@ -91,21 +91,27 @@ void PrintComparison(const UpgradeFigures& up, const FloorFigures& floor, std::u
 
 struct Measured {
   int orders = 0;
+  std::string mdb;
+  std::string stem;
+  std::string loadBefore;
   UpgradeFigures upgrade;
 };
 
-Measured Measure(const std::string& mdb, int orders, const std::string& stem) {
-  std::printf("\n== %s (%d orders) load average before: %s\n", mdb.c_str(), orders, LoadAverage().c_str());
-  UpgradeFigures up;
+Measured Upgrade(const std::string& mdb, int orders, const std::string& stem) {
+  Measured run{orders, mdb, stem, LoadAverage(), {}};
   std::string upgraded = stem + "-upgraded.db";
   zv::CreateEmbeddedTarget(upgraded, true);
-  up = bench::RunUpgrade(mdb, upgraded);
-  if (!up.failure.empty()) throw std::runtime_error("the upgrade failed: " + up.failure);
-  FloorFigures floor = bench::RunFloor(upgraded, stem + "-floor.db");
-  PrintTasks(up, orders);
-  PrintComparison(up, floor, std::filesystem::file_size(mdb));
+  run.upgrade = bench::RunUpgrade(mdb, upgraded);
+  if (!run.upgrade.failure.empty()) throw std::runtime_error("the upgrade failed: " + run.upgrade.failure);
+  return run;
+}
+
+void CompareWithFloor(const Measured& run) {
+  std::printf("\n== %s (%d orders) load average before: %s\n", run.mdb.c_str(), run.orders, run.loadBefore.c_str());
+  FloorFigures floor = bench::RunFloor(run.stem + "-upgraded.db", run.stem + "-floor.db");
+  PrintTasks(run.upgrade, run.orders);
+  PrintComparison(run.upgrade, floor, std::filesystem::file_size(run.mdb));
   std::printf("load average after: %s\n", LoadAverage().c_str());
-  return {orders, up};
 }
 
 // Each task's cpu time per order at every scale, against the first.
@@ -135,17 +141,20 @@ int main(int argc, char** argv) {
   if (args.empty()) return Usage();
   try {
     if (args[0] != "--synthetic") {
-      Measure(args[0], 0, "/tmp/bench-upgrade-given");
+      CompareWithFloor(Upgrade(args[0], 0, "/tmp/bench-upgrade-given"));
       return 0;
     }
     if (args.size() < 2) return Usage();
+    // Every upgrade before any floor: each upgrade starts as a copy of this process, and a
+    // floor run would leave it larger, adding to the upgrade's and its reader's peak memory.
     std::vector<Measured> runs;
     for (std::size_t i = 1; i < args.size(); ++i) {
       int orders = std::stoi(args[i]);
       std::string stem = "/tmp/bench-upgrade-" + args[i];
       Generate(orders, stem + ".mdb");
-      runs.push_back(Measure(stem + ".mdb", orders, stem));
+      runs.push_back(Upgrade(stem + ".mdb", orders, stem));
     }
+    for (const Measured& run : runs) CompareWithFloor(run);
     if (runs.size() > 1) PrintLinearity(runs);
   } catch (const std::exception& e) {
     std::cerr << "bench-upgrade: " << e.what() << "\n";
