@@ -67,7 +67,7 @@ double PerSecond(double rows, double seconds) { return seconds > 0 ? rows / seco
 
 void PrintTasks(const UpgradeFigures& up, int orders) {
   std::printf("%-20s %9s %9s %12s\n", "task", "wall s", "cpu s", "cpu us/order");
-  for (const bench::TaskTime& task : up.tasks) {
+  for (const bench::TaskTime& task : up.Phases()) {
     std::printf("%s %9.3f %9.3f %12.2f\n", Padded(task.caption, 20).c_str(), task.wall, task.cpu,
                 orders > 0 ? task.cpu * 1e6 / orders : 0.0);
   }
@@ -97,14 +97,18 @@ struct Measured {
 Measured Measure(const std::string& mdb, int orders, const std::string& stem) {
   std::printf("\n== %s (%d orders) load average before: %s\n", mdb.c_str(), orders, LoadAverage().c_str());
   UpgradeFigures up;
-  std::string upgraded = stem + "-upgraded.db";
+  // The work files carry the process id, so that runs side by side do not share them.
+  std::string work = stem + "-" + std::to_string(getpid());
+  std::string upgraded = work + "-upgraded.db";
   zv::CreateEmbeddedTarget(upgraded, true);
   up = bench::RunUpgrade(mdb, upgraded);
   if (!up.failure.empty()) throw std::runtime_error("the upgrade failed: " + up.failure);
-  FloorFigures floor = bench::RunFloor(upgraded, stem + "-floor.db");
+  FloorFigures floor = bench::RunFloor(upgraded, work + "-floor.db");
   PrintTasks(up, orders);
   PrintComparison(up, floor, std::filesystem::file_size(mdb));
   std::printf("load average after: %s\n", LoadAverage().c_str());
+  std::filesystem::remove(upgraded);
+  std::filesystem::remove(work + "-floor.db");
   return {orders, up};
 }
 
