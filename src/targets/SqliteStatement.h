@@ -17,6 +17,10 @@ std::string DescribeSqliteFailure(sqlite3* db, int rc);
 // an Error described as above.
 void ExecSqlite(sqlite3* db, const char* sql);
 
+// A value SQLite holds as the record-set layer reads it from a column of that kind: money
+// from its ticks, dates from their text, flags and floats from whole numbers.
+Value ReadSqliteValue(sqlite3_value* value, const ColumnInfo& column);
+
 // One prepared SQLite statement, finalized with its owner.
 class SqliteStatement {
  public:

@@ -21,6 +21,7 @@ std::string Join(const std::vector<std::string>& parts, const char* separator) {
 void Query::Close() {
   state_ = State::Closed;
   result_ = ResultSet{};
+  tableColumns_ = nullptr;
   current_ = 0;
   buffer_.clear();
   assigned_.clear();
@@ -38,9 +39,14 @@ void Query::Open() {
   Close();
   if (auto table = EmptySelectTable(sql_)) {
     const TableInfo& info = connection_.Table(*table);
-    result_ = ResultSet{info.columns, {}, info.name};
+    tableColumns_ = &info.columns;
+    result_.table = info.name;
   } else {
     result_ = connection_.Select(sql_, params_);
+  }
+  if (layoutOf_ != sql_) {
+    columnOf_.clear();
+    layoutOf_ = sql_;
   }
   state_ = State::Browsing;
 }
@@ -76,21 +82,36 @@ void Query::Next() {
 
 Field Query::FieldByName(std::string_view name) {
   if (state_ == State::Closed) throw Error("FieldByName(" + std::string(name) + "): the query is closed");
-  for (std::size_t i = 0; i < result_.columns.size(); ++i) {
-    if (SameName(result_.columns[i].name, name)) return Field(*this, i);
+  return Field(*this, ColumnIndex(name));
+}
+
+// The first column of that name. A position found before for the same text is taken when
+// it still names the column; names built afresh each time are searched (and not kept
+// beyond a bound).
+std::size_t Query::ColumnIndex(std::string_view name) {
+  constexpr std::size_t kNamesKept = 256;
+  const std::vector<ColumnInfo>& columns = Columns();
+  if (auto found = columnOf_.find(name.data()); found != columnOf_.end()) {
+    if (found->second < columns.size() && SameName(columns[found->second].name, name)) return found->second;
+  }
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    if (!SameName(columns[i].name, name)) continue;
+    if (columnOf_.size() >= kNamesKept) columnOf_.clear();
+    columnOf_[name.data()] = i;
+    return i;
   }
   throw Error("查询结果中没有列 " + std::string(name) + "：" + sql_);
 }
 
 const Value& Query::CellAt(std::size_t index) const {
   if (state_ == State::Appending || state_ == State::Editing) return buffer_[index];
-  if (Eof()) throw Error("no current row for " + result_.columns[index].name + " in: " + sql_);
+  if (Eof()) throw Error("no current row for " + ColumnAt(index).name + " in: " + sql_);
   return result_.rows[current_][index];
 }
 
 void Query::Assign(std::size_t index, Value value) {
   if (state_ != State::Appending && state_ != State::Editing) {
-    throw Error("cannot set " + result_.columns[index].name + " outside Append or Edit: " + sql_);
+    throw Error("cannot set " + ColumnAt(index).name + " outside Append or Edit: " + sql_);
   }
   buffer_[index] = std::move(value);
   assigned_[index] = true;
@@ -99,8 +120,8 @@ void Query::Assign(std::size_t index, Value value) {
 void Query::Append() {
   RequireState(State::Browsing, "Append");
   if (result_.table.empty()) throw Error("Append needs a result from one table: " + sql_);
-  buffer_.assign(result_.columns.size(), std::monostate{});
-  assigned_.assign(result_.columns.size(), false);
+  buffer_.assign(Columns().size(), std::monostate{});
+  assigned_.assign(Columns().size(), false);
   state_ = State::Appending;
 }
 
@@ -109,7 +130,7 @@ void Query::Edit() {
   if (result_.table.empty()) throw Error("Edit needs a result from one table: " + sql_);
   if (Eof()) throw Error("Edit needs a current row: " + sql_);
   buffer_ = result_.rows[current_];
-  assigned_.assign(result_.columns.size(), false);
+  assigned_.assign(Columns().size(), false);
   state_ = State::Editing;
 }
 
@@ -128,31 +149,39 @@ void Query::Post() {
   state_ = State::Browsing;
 }
 
-// One insert carrying exactly the columns that were set; the table supplies the rest.
-void Query::Insert() {
+// The insert of exactly the columns that were set, built again only when they differ from
+// the last row's: rows of one table set the same columns.
+const std::string& Query::InsertSql() {
+  if (insertTable_ == result_.table && insertColumns_ == assigned_) return insertSql_;
   std::vector<std::string> columns;
-  std::vector<Value> values;
   for (std::size_t i = 0; i < assigned_.size(); ++i) {
-    if (!assigned_[i]) continue;
-    columns.push_back(QuoteIdentifier(result_.columns[i].name));
-    values.push_back(buffer_[i]);
+    if (assigned_[i]) columns.push_back(QuoteIdentifier(ColumnAt(i).name));
   }
   std::string table = QuoteIdentifier(result_.table);
-  if (columns.empty()) {
-    connection_.Execute("insert into " + table + " default values");
-    return;
-  }
   std::vector<std::string> marks(columns.size(), "?");
-  connection_.Execute("insert into " + table + " (" + Join(columns, ", ") + ") values (" + Join(marks, ", ") + ")",
-                      values);
+  insertSql_ = columns.empty() ? "insert into " + table + " default values"
+                               : "insert into " + table + " (" + Join(columns, ", ") + ") values (" +
+                                     Join(marks, ", ") + ")";
+  insertTable_ = result_.table;
+  insertColumns_ = assigned_;
+  return insertSql_;
+}
+
+// One insert carrying exactly the columns that were set; the table supplies the rest.
+void Query::Insert() {
+  std::vector<Value> values;
+  for (std::size_t i = 0; i < assigned_.size(); ++i) {
+    if (assigned_[i]) values.push_back(buffer_[i]);
+  }
+  connection_.Execute(InsertSql(), values);
 }
 
 // Finds the edited row by the table's primary key when the result holds it, otherwise by
 // every value the row was read with.
 std::string Query::RowCondition(const TableInfo& table, std::vector<Value>& params) const {
   auto indexOf = [&](const std::string& name) {
-    for (std::size_t i = 0; i < result_.columns.size(); ++i) {
-      if (SameName(result_.columns[i].name, name)) return static_cast<int>(i);
+    for (std::size_t i = 0; i < Columns().size(); ++i) {
+      if (SameName(Columns()[i].name, name)) return static_cast<int>(i);
     }
     return -1;
   };
@@ -161,12 +190,12 @@ std::string Query::RowCondition(const TableInfo& table, std::vector<Value>& para
   bool byKey = !keyColumns.empty() && std::find(keyColumns.begin(), keyColumns.end(), -1) == keyColumns.end();
   if (!byKey) {
     keyColumns.clear();
-    for (std::size_t i = 0; i < result_.columns.size(); ++i) keyColumns.push_back(static_cast<int>(i));
+    for (std::size_t i = 0; i < Columns().size(); ++i) keyColumns.push_back(static_cast<int>(i));
   }
   std::vector<std::string> conditions;
   for (int i : keyColumns) {
     const Value& original = result_.rows[current_][i];
-    std::string column = QuoteIdentifier(result_.columns[i].name);
+    std::string column = QuoteIdentifier(Columns()[i].name);
     if (IsNull(original)) {
       conditions.push_back(column + " is null");
     } else {
@@ -182,7 +211,7 @@ void Query::Update() {
   std::vector<Value> params;
   for (std::size_t i = 0; i < assigned_.size(); ++i) {
     if (!assigned_[i]) continue;
-    assignments.push_back(QuoteIdentifier(result_.columns[i].name) + " = ?");
+    assignments.push_back(QuoteIdentifier(Columns()[i].name) + " = ?");
     params.push_back(buffer_[i]);
   }
   if (assignments.empty()) return;

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "toolkit/Connection.h"
@@ -38,7 +39,10 @@ class Query {
   friend class Field;
   enum class State { Closed, Browsing, Appending, Editing };
 
-  const ColumnInfo& ColumnAt(std::size_t index) const { return result_.columns[index]; }
+  const std::vector<ColumnInfo>& Columns() const { return tableColumns_ ? *tableColumns_ : result_.columns; }
+  const ColumnInfo& ColumnAt(std::size_t index) const { return Columns()[index]; }
+  std::size_t ColumnIndex(std::string_view name);
+  const std::string& InsertSql();
   const Value& CellAt(std::size_t index) const;
   void Assign(std::size_t index, Value value);
   void NoteTextCut(const ColumnInfo& column) { connection_.TextCuts().Record(column.table + "." + column.name); }
@@ -52,6 +56,16 @@ class Query {
   std::vector<Value> params_;
   State state_ = State::Closed;
   ResultSet result_;
+  // The columns of an empty select: the connection's description of the table, not a copy.
+  const std::vector<ColumnInfo>* tableColumns_ = nullptr;
+  // Where the names asked for sit in the results of sql `layoutOf_`, by the address of the
+  // name's text: a step asks for the same few names with the same texts row after row.
+  std::unordered_map<const char*, std::size_t> columnOf_;
+  std::string layoutOf_;
+  // The insert last built, for the columns it carries.
+  std::string insertSql_;
+  std::string insertTable_;
+  std::vector<bool> insertColumns_;
   std::size_t current_ = 0;
   Row buffer_;
   std::vector<bool> assigned_;
