@@ -300,8 +300,9 @@ const TableInfo& SqliteConnection::Table(const std::string& name) {
   std::lock_guard guard(lock_);
   std::string key = AsciiLower(name);
   if (auto found = tables_.find(key); found != tables_.end()) return found->second;
+  const std::vector<Value> asked{name};
   SqliteStatement pragma(db_, "select name, type, pk from pragma_table_info(?)");
-  pragma.Bind({name});
+  pragma.Bind(asked);
   ++sent_;
   TableInfo info;
   std::vector<std::pair<int, std::string>> key_columns;
@@ -314,7 +315,7 @@ const TableInfo& SqliteConnection::Table(const std::string& name) {
   }
   if (info.columns.empty()) throw Error("3.0数据库中没有这个表：" + name);
   SqliteStatement master(db_, "select name from sqlite_master where type='table' and name=? collate nocase");
-  master.Bind({name});
+  master.Bind(asked);
   info.name = master.Step() ? reinterpret_cast<const char*>(sqlite3_column_text(master.Handle(), 0)) : name;
   for (auto& column : info.columns) column.table = info.name;
   std::sort(key_columns.begin(), key_columns.end());

@@ -125,7 +125,7 @@ void SqliteStatement::Bind(const std::vector<Value>& params) {
             [&](double v) { return sqlite3_bind_double(stmt_, index, v); },
             [&](Money v) { return sqlite3_bind_int64(stmt_, index, v.ticks); },
             [&](const std::string& v) {
-              return sqlite3_bind_text(stmt_, index, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+              return sqlite3_bind_text(stmt_, index, v.data(), static_cast<int>(v.size()), SQLITE_STATIC);
             },
             [&](DateTime v) {
               std::string text = v.ToStorageText();

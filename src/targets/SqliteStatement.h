@@ -29,8 +29,10 @@ class SqliteStatement {
   SqliteStatement(const SqliteStatement&) = delete;
   SqliteStatement& operator=(const SqliteStatement&) = delete;
 
-  // Resets the statement and binds the parameters in order.
+  // Resets the statement and binds the parameters in order. Texts are bound where they
+  // are, not copied: `params` must outlast the steps that follow.
   void Bind(const std::vector<Value>& params);
+  void Bind(std::vector<Value>&& params) = delete;
   // Advances to the next row; false when done.
   bool Step();
   sqlite3_stmt* Handle() const { return stmt_; }

@@ -44,10 +44,9 @@ void Query::Open() {
   } else {
     result_ = connection_.Select(sql_, params_);
   }
-  if (layoutOf_ != sql_) {
-    columnOf_.clear();
-    layoutOf_ = sql_;
-  }
+  constexpr std::size_t kLayoutsKept = 64;
+  if (layouts_.size() >= kLayoutsKept && !layouts_.contains(sql_)) layouts_.clear();
+  layout_ = &layouts_[sql_];
   state_ = State::Browsing;
 }
 
@@ -91,13 +90,14 @@ Field Query::FieldByName(std::string_view name) {
 std::size_t Query::ColumnIndex(std::string_view name) {
   constexpr std::size_t kNamesKept = 256;
   const std::vector<ColumnInfo>& columns = Columns();
-  if (auto found = columnOf_.find(name.data()); found != columnOf_.end()) {
+  std::unordered_map<const char*, std::size_t>& columnOf = layout_->columnOf;
+  if (auto found = columnOf.find(name.data()); found != columnOf.end()) {
     if (found->second < columns.size() && SameName(columns[found->second].name, name)) return found->second;
   }
   for (std::size_t i = 0; i < columns.size(); ++i) {
     if (!SameName(columns[i].name, name)) continue;
-    if (columnOf_.size() >= kNamesKept) columnOf_.clear();
-    columnOf_[name.data()] = i;
+    if (columnOf.size() >= kNamesKept) columnOf.clear();
+    columnOf[name.data()] = i;
     return i;
   }
   throw Error("查询结果中没有列 " + std::string(name) + "：" + sql_);
@@ -152,28 +152,39 @@ void Query::Post() {
 // The insert of exactly the columns that were set, built again only when they differ from
 // the last row's: rows of one table set the same columns.
 const std::string& Query::InsertSql() {
-  if (insertTable_ == result_.table && insertColumns_ == assigned_) return insertSql_;
+  if (layout_->insertColumns == assigned_) return layout_->insertSql;
   std::vector<std::string> columns;
   for (std::size_t i = 0; i < assigned_.size(); ++i) {
     if (assigned_[i]) columns.push_back(QuoteIdentifier(ColumnAt(i).name));
   }
   std::string table = QuoteIdentifier(result_.table);
   std::vector<std::string> marks(columns.size(), "?");
-  insertSql_ = columns.empty() ? "insert into " + table + " default values"
-                               : "insert into " + table + " (" + Join(columns, ", ") + ") values (" +
-                                     Join(marks, ", ") + ")";
-  insertTable_ = result_.table;
-  insertColumns_ = assigned_;
-  return insertSql_;
+  layout_->insertSql = columns.empty() ? "insert into " + table + " default values"
+                                      : "insert into " + table + " (" + Join(columns, ", ") + ") values (" +
+                                            Join(marks, ", ") + ")";
+  layout_->insertColumns = assigned_;
+  return layout_->insertSql;
 }
 
-// One insert carrying exactly the columns that were set; the table supplies the rest.
+// One insert carrying exactly the columns that were set; the table supplies the rest. The
+// values lend themselves to the statement and return to the row, which stays readable.
 void Query::Insert() {
-  std::vector<Value> values;
+  insertValues_.clear();
   for (std::size_t i = 0; i < assigned_.size(); ++i) {
-    if (assigned_[i]) values.push_back(buffer_[i]);
+    if (assigned_[i]) insertValues_.push_back(std::move(buffer_[i]));
   }
-  connection_.Execute(InsertSql(), values);
+  auto giveBack = [&] {
+    for (std::size_t i = 0, next = 0; i < assigned_.size(); ++i) {
+      if (assigned_[i]) buffer_[i] = std::move(insertValues_[next++]);
+    }
+  };
+  try {
+    connection_.Execute(InsertSql(), insertValues_);
+  } catch (...) {
+    giveBack();
+    throw;
+  }
+  giveBack();
 }
 
 // Finds the edited row by the table's primary key when the result holds it, otherwise by

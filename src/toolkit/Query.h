@@ -58,14 +58,19 @@ class Query {
   ResultSet result_;
   // The columns of an empty select: the connection's description of the table, not a copy.
   const std::vector<ColumnInfo>* tableColumns_ = nullptr;
-  // Where the names asked for sit in the results of sql `layoutOf_`, by the address of the
-  // name's text: a step asks for the same few names with the same texts row after row.
-  std::unordered_map<const char*, std::size_t> columnOf_;
-  std::string layoutOf_;
-  // The insert last built, for the columns it carries.
-  std::string insertSql_;
-  std::string insertTable_;
-  std::vector<bool> insertColumns_;
+  // What is learnt of the results of one select text, kept while the query reopens it and
+  // others in turn (a step appends to several tables through one query).
+  struct Layout {
+    // Where the names asked for sit, by the address of the name's text: a step asks for
+    // the same few names with the same texts row after row.
+    std::unordered_map<const char*, std::size_t> columnOf;
+    // The insert last built, for the columns it carries.
+    std::string insertSql;
+    std::vector<bool> insertColumns;
+  };
+  std::unordered_map<std::string, Layout> layouts_;  // by select text
+  Layout* layout_ = nullptr;                         // of the open select
+  std::vector<Value> insertValues_;
   std::size_t current_ = 0;
   Row buffer_;
   std::vector<bool> assigned_;
