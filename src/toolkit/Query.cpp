@@ -36,17 +36,21 @@ void Query::SetSql(std::string sql, std::vector<Value> params) {
 // An empty select of a table needs only the table's columns, which the connection knows
 // after the first time: no exchange with the database per appended row.
 void Query::Open() {
+  constexpr std::size_t kLayoutsKept = 64;
   Close();
-  if (auto table = EmptySelectTable(sql_)) {
-    const TableInfo& info = connection_.Table(*table);
-    tableColumns_ = &info.columns;
-    result_.table = info.name;
+  if (layouts_.size() >= kLayoutsKept && !layouts_.contains(sql_)) layouts_.clear();
+  Layout& layout = layouts_[sql_];
+  if (!layout.emptySelectKnown) {
+    if (auto table = EmptySelectTable(sql_)) layout.emptySelectOf = &connection_.Table(*table);
+    layout.emptySelectKnown = true;
+  }
+  if (layout.emptySelectOf) {
+    tableColumns_ = &layout.emptySelectOf->columns;
+    result_.table = layout.emptySelectOf->name;
   } else {
     result_ = connection_.Select(sql_, params_);
   }
-  constexpr std::size_t kLayoutsKept = 64;
-  if (layouts_.size() >= kLayoutsKept && !layouts_.contains(sql_)) layouts_.clear();
-  layout_ = &layouts_[sql_];
+  layout_ = &layout;
   state_ = State::Browsing;
 }
 

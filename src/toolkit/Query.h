@@ -61,6 +61,9 @@ class Query {
   // What is learnt of the results of one select text, kept while the query reopens it and
   // others in turn (a step appends to several tables through one query).
   struct Layout {
+    // The table of an empty select ("select top 0 * from T"), once the text is known to be one.
+    bool emptySelectKnown = false;
+    const TableInfo* emptySelectOf = nullptr;
     // Where the names asked for sit, by the address of the name's text: a step asks for
     // the same few names with the same texts row after row.
     std::unordered_map<const char*, std::size_t> columnOf;
