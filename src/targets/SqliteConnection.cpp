@@ -262,6 +262,19 @@ std::optional<LookupCache::Shape> SqliteConnection::CacheShape(const TableInfo& 
   return shape;
 }
 
+// The shape of a lookup, worked out once for each table, select list, compared columns and
+// kinds of value.
+const std::optional<LookupCache::Shape>& SqliteConnection::ShapeOf(const TableInfo& table, const std::string& columns,
+                                                                   const std::vector<ColumnEquals>& conditions) {
+  std::string key = table.name + '\n' + columns;
+  for (const ColumnEquals& condition : conditions) {
+    key += '\n' + condition.column + ' ' + std::to_string(condition.value.index());
+  }
+  auto found = shapes_.find(key);
+  if (found == shapes_.end()) found = shapes_.emplace(key, CacheShape(table, columns, conditions)).first;
+  return found->second;
+}
+
 void SqliteConnection::ReadShape(const TableInfo& table, const LookupCache::Shape& shape,
                                  const LookupCache::AddRow& add) {
   std::string sql = "select rowid";
@@ -282,16 +295,17 @@ ResultSet SqliteConnection::SelectFirstMatching(const std::string& table, const 
                                                 const std::vector<ColumnEquals>& conditions) {
   std::lock_guard guard(lock_);
   const TableInfo& info = Table(table);
-  std::optional<LookupCache::Shape> shape = heldForRun_ ? CacheShape(info, columns, conditions) : std::nullopt;
-  if (!shape) {
+  const std::optional<LookupCache::Shape>* shape = heldForRun_ ? &ShapeOf(info, columns, conditions) : nullptr;
+  if (!shape || !*shape) {
     return SelectFirstMatchingWith(table, columns, conditions, std::string(" collate ") + kServerCollation);
   }
   WatchRows();
   std::vector<Value> values;
   for (const ColumnEquals& condition : conditions) values.push_back(condition.value);
-  ResultSet result{shape->answerColumns, {}, info.name};
+  const LookupCache::Shape& asked = **shape;
+  ResultSet result{asked.answerColumns, {}, info.name};
   std::optional<Row> first =
-      lookups_.First(*shape, values, [&](const LookupCache::AddRow& add) { ReadShape(info, *shape, add); });
+      lookups_.First(asked, values, [&](const LookupCache::AddRow& add) { ReadShape(info, asked, add); });
   if (first) result.rows.push_back(std::move(*first));
   return result;
 }

@@ -65,6 +65,8 @@ class SqliteConnection : public Connection {
   void Run(const char* sql);
   std::optional<LookupCache::Shape> CacheShape(const TableInfo& table, const std::string& columns,
                                               const std::vector<ColumnEquals>& conditions) const;
+  const std::optional<LookupCache::Shape>& ShapeOf(const TableInfo& table, const std::string& columns,
+                                                   const std::vector<ColumnEquals>& conditions);
   void ReadShape(const TableInfo& table, const LookupCache::Shape& shape, const LookupCache::AddRow& add);
   void WatchRows();
   static void OnRowChange(void* self, sqlite3* db, int op, const char* database, const char* table,
@@ -79,6 +81,7 @@ class SqliteConnection : public Connection {
   std::unique_ptr<CommitBatch> batch_;
   std::unique_ptr<IdCounters> counters_;
   LookupCache lookups_;
+  std::unordered_map<std::string, std::optional<LookupCache::Shape>> shapes_;
   bool heldForRun_ = false;
   bool watchingRows_ = false;
   std::unique_ptr<FileLock> runLock_;
