@@ -199,3 +199,81 @@ TEST_F(LookupsTest, AnIdBeyondThe32BitRangeIsNamedNotCut) {
     }
   }
 }
+
+namespace {
+
+// The same rows in a database held for a run, as the upgrade holds its target: on the
+// embedded target the lookups are then answered from the rows it keeps of the tables.
+class HeldLookupsTest : public LookupsTest {
+ protected:
+  HeldLookupsTest() { db_->HoldForRun(); }
+
+  int Shop(const char* name) { return LookupId(*db_, "G_Cfg_ShopList", "ShopID", "ShopName", name); }
+  int Spec(std::int64_t goodsId, const char* name) {
+    return FirstMatchingId(*db_, "G_Goods_GoodsSpec", "SpecID", {{"GoodsID", goodsId}, {"SpecName", name}});
+  }
+};
+
+}  // namespace
+
+// Each write, then what the lookups find after it: rows inserted, a found id changed, a key
+// changed, rows deleted, a batch rolled back, a goods item made single-spec.
+TEST_F(HeldLookupsTest, LookupsFollowEveryWriteOfTheRun) {
+  struct Case {
+    const char* write;
+    int shopFirst, shopSecond, spec, red, goodsSpecId;
+  } cases[] = {
+      {"insert into G_Cfg_ShopList (ShopID, ShopName) values (5, '小店'), (3, 'Shop'), (4, 'ｓｈｏｐ ')", 3, 5, 100, 0,
+       100},
+      {"update G_Cfg_ShopList set ShopID=8 where ShopID=3", 8, 5, 100, 0, 100},
+      {"update G_Cfg_ShopList set ShopName='x' where ShopID=8", 4, 5, 100, 0, 100},
+      {"update G_Goods_GoodsSpec set SpecID=101, SpecName='红 ' where SpecID=100", 4, 5, 101, 0, 101},
+      {"delete from G_Cfg_ShopList where ShopID=4", 0, 5, 101, 0, 101},
+      {"insert into G_Goods_GoodsSpec (GoodsID, SpecID, SpecName) values (10, 99, 'ＲＥＤ')", 0, 5, 101, 99, 101},
+      {"update G_Goods_GoodsList set bMultiSpec=0 where GoodsID=10", 0, 5, 101, 99, 0},
+      {"delete from G_Goods_GoodsSpec where SpecID=99", 0, 5, 101, 0, 0},
+      {"delete from G_Cfg_ShopList", 0, 0, 101, 0, 0},
+  };
+  EXPECT_EQ(Shop("shop"), 0);  // read now, then kept in step
+  EXPECT_EQ(Spec(10, "红"), 100);
+  EXPECT_EQ(LookupGoodsSpec(*db_, "A1", "红").specId, 100);
+  for (const auto& c : cases) {
+    db_->Execute(c.write);
+    EXPECT_EQ(Shop("SHOP"), c.shopFirst) << c.write;
+    EXPECT_EQ(Shop("小店  "), c.shopSecond) << c.write;
+    EXPECT_EQ(Spec(10, "红"), c.spec) << c.write;
+    EXPECT_EQ(Spec(10, "red"), c.red) << c.write;
+    EXPECT_EQ(LookupGoodsSpec(*db_, "A1", "红").specId, c.goodsSpecId) << c.write;
+  }
+}
+
+TEST_F(HeldLookupsTest, ARolledBackBatchLeavesNoRowToFind) {
+  EXPECT_EQ(Shop("lost"), 0);
+  EXPECT_THROW(db_->ExecuteBatch({"insert into G_Cfg_ShopList (ShopID, ShopName) values (9, 'Lost')",
+                                  "insert into G_Cfg_ShopList (ShopID, ShopName) values (9, 'Twice')"}),
+               Error);
+  EXPECT_EQ(Shop("lost"), 0);
+  EXPECT_THROW(db_->Execute("insert into G_Goods_GoodsSpec (GoodsID, SpecID, SpecName) values (11, 110, '蓝')"),
+               Error);  // SpecID is the key
+  EXPECT_EQ(Spec(11, "蓝"), 0);
+  EXPECT_EQ(Spec(11, "红"), 110);
+}
+
+// Found or not, a lookup of a table already read asks the embedded database nothing; what
+// the cache cannot answer (a name it does not know) still goes to the database.
+TEST_F(HeldLookupsTest, LookupsOfATableReadOnceAskTheEmbeddedDatabaseNothing) {
+  EXPECT_EQ(LookupId(*db_, "G_Cfg_ProviderList", "ProviderID", "ProviderName", "Plain"), 6);  // the first of two
+  EXPECT_EQ(LookupGoodsSpec(*db_, "A1", "红").specId, 100);
+  auto before = db_->StatementsSent();
+  EXPECT_EQ(LookupId(*db_, "G_Cfg_ProviderList", "ProviderID", "ProviderName", "O'Neil 供应商 "), 5);
+  EXPECT_EQ(LookupId(*db_, "G_Cfg_ProviderList", "ProviderID", "ProviderName", "Nobody"), 0);
+  EXPECT_EQ(LookupGoodsSpec(*db_, "a1", "蓝").goodsId, 10);
+  EXPECT_EQ(LookupGoodsSpec(*db_, "C3", "红").goodsId, 0);
+  if (!TestsRunThroughOdbc()) {
+    EXPECT_EQ(db_->StatementsSent(), before);
+  }
+  db_->Execute("update G_Cfg_ProviderList set ClassID=null where ProviderID=5");
+  EXPECT_EQ(LookupId(*db_, "G_Cfg_ProviderList", "ClassID", "ProviderName", "O'Neil 供应商"), 0);
+  EXPECT_THROW(LookupId(*db_, "G_Cfg_ProviderList", "NoSuchColumn", "ProviderName", "x"), Error);
+  EXPECT_THROW(LookupId(*db_, "G_Cfg_ProviderList", "ProviderID", "NoSuchColumn", "x"), Error);
+}

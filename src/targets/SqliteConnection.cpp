@@ -19,16 +19,18 @@ namespace {
 constexpr int kBusyTimeoutMs = 30'000;       // the command time-out
 constexpr std::size_t kStatementCacheSize = 512;
 
-Value NaturalCell(sqlite3_stmt* stmt, int index) {
-  switch (sqlite3_column_type(stmt, index)) {
-    case SQLITE_NULL: return std::monostate{};
-    case SQLITE_INTEGER: return static_cast<std::int64_t>(sqlite3_column_int64(stmt, index));
-    case SQLITE_FLOAT: return sqlite3_column_double(stmt, index);
-    default: {
-      auto text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, index));
-      return std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, index)));
-    }
+// The items of a select list, blanks around them dropped.
+std::vector<std::string> SplitSelectList(std::string_view list) {
+  std::vector<std::string> items;
+  for (std::size_t start = 0; start <= list.size();) {
+    std::size_t comma = std::min(list.find(',', start), list.size());
+    std::string_view item = list.substr(start, comma - start);
+    std::size_t first = item.find_first_not_of(" \t\r\n");
+    std::size_t last = item.find_last_not_of(" \t\r\n");
+    items.emplace_back(first == std::string_view::npos ? "" : item.substr(first, last - first + 1));
+    start = comma + 1;
   }
+  return items;
 }
 
 // Rolls back on destruction unless committed. As a savepoint it also nests in an open
@@ -118,6 +120,7 @@ void SqliteConnection::HoldForRun() {
   }
   sqlite3_busy_timeout(db_, kBusyTimeoutMs);
   if (busy) std::rethrow_exception(busy);
+  heldForRun_ = true;
 }
 
 void SqliteConnection::RunScript(const std::string& script) {
@@ -128,12 +131,12 @@ void SqliteConnection::RunScript(const std::string& script) {
     Run(script.c_str());
     transaction.Commit();
   } catch (...) {
-    textKeys_.Forget();  // it saw rows that were rolled back
+    lookups_.Forget();  // it saw rows that were rolled back
     throw;
   }
 }
 
-// One hook for what keeps in step with the rows written: the id counters and the text keys.
+// One hook for what keeps in step with the rows written: the id counters and the lookups.
 // Started only when either holds something, so that "delete from" keeps its quick way of
 // emptying a table until then.
 void SqliteConnection::WatchRows() {
@@ -147,7 +150,7 @@ void SqliteConnection::OnRowChange(void* self, sqlite3* db, int op, const char*,
                                    sqlite3_int64 oldRow, sqlite3_int64 newRow) {
   auto* connection = static_cast<SqliteConnection*>(self);
   connection->counters_->Change(db, op, table);
-  connection->textKeys_.Change(db, op, table, oldRow, newRow);
+  connection->lookups_.Change(db, op, table, oldRow, newRow);
 }
 
 SqliteConnection::Prepared& SqliteConnection::Prepare(const std::string& sql) {
@@ -169,34 +172,6 @@ SqliteConnection::Prepared& SqliteConnection::Prepare(const std::string& sql) {
   return statements_.emplace(sql, std::move(prepared)).first->second;
 }
 
-Value SqliteConnection::ReadCell(sqlite3_stmt* stmt, int index, const ColumnInfo& column) const {
-  Value natural = NaturalCell(stmt, index);
-  if (IsNull(natural)) return natural;
-  switch (column.kind) {
-    case ColumnKind::Money:
-      if (auto* ticks = std::get_if<std::int64_t>(&natural)) return Money{*ticks};
-      if (auto* real = std::get_if<double>(&natural)) return Money::FromDouble(*real);
-      break;
-    case ColumnKind::DateTime:
-      if (auto* text = std::get_if<std::string>(&natural)) {
-        try {
-          return DateTime::FromText(*text);
-        } catch (const ConversionError&) {
-          return natural;  // a text some other program stored; the modes treat it as text
-        }
-      }
-      break;
-    case ColumnKind::Boolean:
-      if (auto* number = std::get_if<std::int64_t>(&natural)) return *number != 0;
-      break;
-    case ColumnKind::Float:
-      if (auto* number = std::get_if<std::int64_t>(&natural)) return static_cast<double>(*number);
-      break;
-    default: break;
-  }
-  return natural;
-}
-
 ResultSet SqliteConnection::Select(const std::string& sql, const std::vector<Value>& params) {
   std::lock_guard guard(lock_);
   Prepared& prepared = Prepare(sql);
@@ -208,7 +183,7 @@ ResultSet SqliteConnection::Select(const std::string& sql, const std::vector<Val
   while (prepared.statement->Step()) {
     Row row;
     row.reserve(count);
-    for (int i = 0; i < count; ++i) row.push_back(ReadCell(stmt, i, prepared.columns[i]));
+    for (int i = 0; i < count; ++i) row.push_back(ReadSqliteValue(sqlite3_column_value(stmt, i), prepared.columns[i]));
     result.rows.push_back(std::move(row));
   }
   return result;
@@ -231,7 +206,7 @@ void SqliteConnection::InBatch(Write write) {
   try {
     write();
   } catch (...) {
-    textKeys_.Forget();  // it saw rows that were rolled back
+    lookups_.Forget();  // it saw rows that were rolled back
     batch_->CommitQuietly();
     throw;
   }
@@ -252,52 +227,96 @@ void SqliteConnection::ExecuteBatch(const std::vector<std::string>& statements) 
   });
 }
 
-// The position of the one condition's column when it compares a text of the table.
-std::optional<int> SqliteConnection::TextColumnOf(const std::vector<ColumnEquals>& conditions,
-                                                  const TableInfo& table) const {
-  if (conditions.size() != 1 || !std::holds_alternative<std::string>(conditions[0].value)) return std::nullopt;
-  auto column = std::find_if(table.columns.begin(), table.columns.end(),
-                             [&](const ColumnInfo& c) { return SameName(c.name, conditions[0].column); });
-  if (column == table.columns.end()) return std::nullopt;
-  return static_cast<int>(column - table.columns.begin());
+// How the cache would answer the lookup: every condition compares a text column with a
+// text or a whole-number column with a whole number, and the select list names columns of
+// the table. Nothing when it would not, so that SQL answers (or names the mistake).
+std::optional<LookupCache::Shape> SqliteConnection::CacheShape(const TableInfo& table, const std::string& columns,
+                                                               const std::vector<ColumnEquals>& conditions) const {
+  auto position = [&](std::string_view name) -> std::optional<int> {
+    auto column = std::find_if(table.columns.begin(), table.columns.end(),
+                               [&](const ColumnInfo& c) { return SameName(c.name, name); });
+    if (column == table.columns.end()) return std::nullopt;
+    return static_cast<int>(column - table.columns.begin());
+  };
+  LookupCache::Shape shape{table.name, {}, {}, {}, {}};
+  for (const ColumnEquals& condition : conditions) {
+    std::optional<int> at = position(condition.column);
+    if (!at) return std::nullopt;
+    ColumnKind kind = table.columns[static_cast<std::size_t>(*at)].kind;
+    bool text = std::holds_alternative<std::string>(condition.value);
+    bool number = std::holds_alternative<std::int64_t>(condition.value);
+    if (!(text && (kind == ColumnKind::Text || kind == ColumnKind::Memo)) && !(number && kind == ColumnKind::Integer)) {
+      return std::nullopt;
+    }
+    shape.compared.push_back(*at);
+    shape.comparedAsText.push_back(text);
+  }
+  for (const std::string& name : SplitSelectList(columns)) {
+    std::optional<int> at = position(name);
+    if (!at) return std::nullopt;
+    shape.answered.push_back(*at);
+    shape.answerColumns.push_back(table.columns[static_cast<std::size_t>(*at)]);
+    shape.answerColumns.back().name = name;
+  }
+  if (shape.compared.empty() || shape.answered.empty()) return std::nullopt;
+  return shape;
 }
 
-void SqliteConnection::ReadColumn(const std::string& table, const std::string& column,
-                                  const TextKeyIndex::AddRow& add) {
-  SqliteStatement read(db_, "select rowid, " + QuoteIdentifier(column) + " from " + QuoteIdentifier(table));
+// The shape of a lookup, worked out once for each table, select list, compared columns and
+// kinds of value.
+const std::optional<LookupCache::Shape>& SqliteConnection::ShapeOf(const TableInfo& table, const std::string& columns,
+                                                                   const std::vector<ColumnEquals>& conditions) {
+  std::string key = table.name + '\n' + columns;
+  for (const ColumnEquals& condition : conditions) {
+    key += '\n' + condition.column + ' ' + std::to_string(condition.value.index());
+  }
+  auto found = shapes_.find(key);
+  if (found == shapes_.end()) found = shapes_.emplace(key, CacheShape(table, columns, conditions)).first;
+  return found->second;
+}
+
+void SqliteConnection::ReadShape(const TableInfo& table, const LookupCache::Shape& shape,
+                                 const LookupCache::AddRow& add) {
+  std::string sql = "select rowid";
+  for (const std::vector<int>* columns : {&shape.compared, &shape.answered}) {
+    for (int column : *columns) sql += ", " + QuoteIdentifier(table.columns[static_cast<std::size_t>(column)].name);
+  }
+  SqliteStatement read(db_, sql + " from " + QuoteIdentifier(table.name));
   ++sent_;
+  std::vector<sqlite3_value*> values(shape.compared.size() + shape.answered.size());
   while (read.Step()) {
     sqlite3_stmt* stmt = read.Handle();
-    if (sqlite3_column_type(stmt, 1) == SQLITE_NULL) continue;
-    auto text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1));
-    add(sqlite3_column_int64(stmt, 0), {text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, 1))});
+    for (std::size_t i = 0; i < values.size(); ++i) values[i] = sqlite3_column_value(stmt, static_cast<int>(i + 1));
+    add(sqlite3_column_int64(stmt, 0), values);
   }
 }
 
-// The row is found by its rowid; a rowid of NULL finds none but still checks the columns.
 ResultSet SqliteConnection::SelectFirstMatching(const std::string& table, const std::string& columns,
                                                 const std::vector<ColumnEquals>& conditions) {
   std::lock_guard guard(lock_);
   const TableInfo& info = Table(table);
-  std::optional<int> position = TextColumnOf(conditions, info);
-  if (!position) {
+  const std::optional<LookupCache::Shape>* shape = heldForRun_ ? &ShapeOf(info, columns, conditions) : nullptr;
+  if (!shape || !*shape) {
     return SelectFirstMatchingWith(table, columns, conditions, std::string(" collate ") + kServerCollation);
   }
   WatchRows();
-  const std::string& column = info.columns[static_cast<std::size_t>(*position)].name;
-  std::optional<sqlite3_int64> row =
-      textKeys_.FirstRow(info.name, *position, std::get<std::string>(conditions[0].value),
-                         [&](const TextKeyIndex::AddRow& add) { ReadColumn(info.name, column, add); });
-  return Select("select " + columns + " from " + QuoteIdentifier(info.name) + " where rowid=?",
-                {row ? Value(std::int64_t{*row}) : Value()});
+  std::vector<Value> values;
+  for (const ColumnEquals& condition : conditions) values.push_back(condition.value);
+  const LookupCache::Shape& asked = **shape;
+  ResultSet result{asked.answerColumns, {}, info.name};
+  std::optional<Row> first =
+      lookups_.First(asked, values, [&](const LookupCache::AddRow& add) { ReadShape(info, asked, add); });
+  if (first) result.rows.push_back(std::move(*first));
+  return result;
 }
 
 const TableInfo& SqliteConnection::Table(const std::string& name) {
   std::lock_guard guard(lock_);
   std::string key = AsciiLower(name);
   if (auto found = tables_.find(key); found != tables_.end()) return found->second;
+  const std::vector<Value> asked{name};
   SqliteStatement pragma(db_, "select name, type, pk from pragma_table_info(?)");
-  pragma.Bind({name});
+  pragma.Bind(asked);
   ++sent_;
   TableInfo info;
   std::vector<std::pair<int, std::string>> key_columns;
@@ -310,7 +329,7 @@ const TableInfo& SqliteConnection::Table(const std::string& name) {
   }
   if (info.columns.empty()) throw Error("3.0数据库中没有这个表：" + name);
   SqliteStatement master(db_, "select name from sqlite_master where type='table' and name=? collate nocase");
-  master.Bind({name});
+  master.Bind(asked);
   info.name = master.Step() ? reinterpret_cast<const char*>(sqlite3_column_text(master.Handle(), 0)) : name;
   for (auto& column : info.columns) column.table = info.name;
   std::sort(key_columns.begin(), key_columns.end());

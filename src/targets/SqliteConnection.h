@@ -12,7 +12,7 @@
 #include "targets/CommitBatch.h"
 #include "targets/IdCounters.h"
 #include "targets/SqliteStatement.h"
-#include "targets/TextKeyIndex.h"
+#include "targets/LookupCache.h"
 #include "platform/FileLock.h"
 
 namespace zv {
@@ -32,8 +32,10 @@ class SqliteConnection : public Connection {
   ResultSet Select(const std::string& sql, const std::vector<Value>& params = {}) override;
   std::int64_t Execute(const std::string& sql, const std::vector<Value>& params = {}) override;
   void ExecuteBatch(const std::vector<std::string>& statements) override;
-  // Texts compare as the 3.0 server compares them: a lookup by one text column is answered
-  // from a TextKeyIndex, others by SQL with the server's comparison registered under its name.
+  // Texts compare as the 3.0 server compares them. While the connection holds the database
+  // for its run (and so writes every row that changes), a lookup of texts and whole numbers
+  // is answered from a LookupCache; others by SQL with the server's comparison registered
+  // under its name.
   ResultSet SelectFirstMatching(const std::string& table, const std::string& columns,
                                 const std::vector<ColumnEquals>& conditions) override;
   void CallProcedure(const std::string& name, std::vector<ProcedureParam>& params) override;
@@ -55,15 +57,17 @@ class SqliteConnection : public Connection {
   };
 
   Prepared& Prepare(const std::string& sql);
-  Value ReadCell(sqlite3_stmt* stmt, int index, const ColumnInfo& column) const;
   std::int64_t Step(const std::string& sql, const std::vector<Value>& params);
   template <class Write>
   void InBatch(Write write);
   std::int64_t ReadHighestId(const TableInfo& table, const ColumnInfo& column);
   int GetSysId(const std::string& table, const std::string& field);
   void Run(const char* sql);
-  std::optional<int> TextColumnOf(const std::vector<ColumnEquals>& conditions, const TableInfo& table) const;
-  void ReadColumn(const std::string& table, const std::string& column, const TextKeyIndex::AddRow& add);
+  std::optional<LookupCache::Shape> CacheShape(const TableInfo& table, const std::string& columns,
+                                              const std::vector<ColumnEquals>& conditions) const;
+  const std::optional<LookupCache::Shape>& ShapeOf(const TableInfo& table, const std::string& columns,
+                                                   const std::vector<ColumnEquals>& conditions);
+  void ReadShape(const TableInfo& table, const LookupCache::Shape& shape, const LookupCache::AddRow& add);
   void WatchRows();
   static void OnRowChange(void* self, sqlite3* db, int op, const char* database, const char* table,
                           sqlite3_int64 oldRow, sqlite3_int64 newRow);
@@ -76,7 +80,9 @@ class SqliteConnection : public Connection {
   std::uint64_t sent_ = 0;
   std::unique_ptr<CommitBatch> batch_;
   std::unique_ptr<IdCounters> counters_;
-  TextKeyIndex textKeys_;
+  LookupCache lookups_;
+  std::unordered_map<std::string, std::optional<LookupCache::Shape>> shapes_;
+  bool heldForRun_ = false;
   bool watchingRows_ = false;
   std::unique_ptr<FileLock> runLock_;
 };

@@ -37,7 +37,47 @@ std::string Advice(int rc, const std::string& message, const std::string& databa
   return "3.0数据库" + database + "出错";
 }
 
+Value NaturalValue(sqlite3_value* value) {
+  switch (sqlite3_value_type(value)) {
+    case SQLITE_NULL: return std::monostate{};
+    case SQLITE_INTEGER: return static_cast<std::int64_t>(sqlite3_value_int64(value));
+    case SQLITE_FLOAT: return sqlite3_value_double(value);
+    default: {
+      auto text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+      return std::string(text, static_cast<std::size_t>(sqlite3_value_bytes(value)));
+    }
+  }
+}
+
 }  // namespace
+
+Value ReadSqliteValue(sqlite3_value* value, const ColumnInfo& column) {
+  Value natural = NaturalValue(value);
+  if (IsNull(natural)) return natural;
+  switch (column.kind) {
+    case ColumnKind::Money:
+      if (auto* ticks = std::get_if<std::int64_t>(&natural)) return Money{*ticks};
+      if (auto* real = std::get_if<double>(&natural)) return Money::FromDouble(*real);
+      break;
+    case ColumnKind::DateTime:
+      if (auto* text = std::get_if<std::string>(&natural)) {
+        try {
+          return DateTime::FromText(*text);
+        } catch (const ConversionError&) {
+          return natural;  // a text some other program stored; the modes treat it as text
+        }
+      }
+      break;
+    case ColumnKind::Boolean:
+      if (auto* number = std::get_if<std::int64_t>(&natural)) return *number != 0;
+      break;
+    case ColumnKind::Float:
+      if (auto* number = std::get_if<std::int64_t>(&natural)) return static_cast<double>(*number);
+      break;
+    default: break;
+  }
+  return natural;
+}
 
 std::string DescribeSqliteFailure(sqlite3* db, int rc) {
   const char* file = sqlite3_db_filename(db, "main");
@@ -85,7 +125,7 @@ void SqliteStatement::Bind(const std::vector<Value>& params) {
             [&](double v) { return sqlite3_bind_double(stmt_, index, v); },
             [&](Money v) { return sqlite3_bind_int64(stmt_, index, v.ticks); },
             [&](const std::string& v) {
-              return sqlite3_bind_text(stmt_, index, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+              return sqlite3_bind_text(stmt_, index, v.data(), static_cast<int>(v.size()), SQLITE_STATIC);
             },
             [&](DateTime v) {
               std::string text = v.ToStorageText();

@@ -17,6 +17,10 @@ std::string DescribeSqliteFailure(sqlite3* db, int rc);
 // an Error described as above.
 void ExecSqlite(sqlite3* db, const char* sql);
 
+// A value SQLite holds as the record-set layer reads it from a column of that kind: money
+// from its ticks, dates from their text, flags and floats from whole numbers.
+Value ReadSqliteValue(sqlite3_value* value, const ColumnInfo& column);
+
 // One prepared SQLite statement, finalized with its owner.
 class SqliteStatement {
  public:
@@ -25,8 +29,10 @@ class SqliteStatement {
   SqliteStatement(const SqliteStatement&) = delete;
   SqliteStatement& operator=(const SqliteStatement&) = delete;
 
-  // Resets the statement and binds the parameters in order.
+  // Resets the statement and binds the parameters in order. Texts are bound where they
+  // are, not copied: `params` must outlast the steps that follow.
   void Bind(const std::vector<Value>& params);
+  void Bind(std::vector<Value>&& params) = delete;
   // Advances to the next row; false when done.
   bool Step();
   sqlite3_stmt* Handle() const { return stmt_; }

@@ -34,15 +34,17 @@ auto Field::Read(Convert convert) const {
   }
 }
 
-template <class Convert>
-void Field::Write(const std::string& shown, Convert convert) {
+// `shown` gives the value as the user would read it, for a message or to tell whether a
+// text column cut it: only then is it made.
+template <class Shown, class Convert>
+void Field::Write(Shown shown, Convert convert) {
   Value stored;
   try {
     stored = convert(Column());
   } catch (const ConversionError& e) {
-    throw Describe(Column(), shown, e.what());
+    throw Describe(Column(), std::string(shown()), e.what());
   }
-  if (const auto* text = std::get_if<std::string>(&stored); text && text->size() < shown.size()) {
+  if (const auto* text = std::get_if<std::string>(&stored); text && text->size() < std::string_view(shown()).size()) {
     query_->NoteTextCut(Column());
   }
   query_->Assign(index_, std::move(stored));
@@ -55,23 +57,24 @@ bool Field::AsBoolean() const { return Read(modes::ReadBoolean); }
 DateTime Field::AsDateTime() const { return Read(modes::ReadDateTime); }
 
 void Field::SetAsString(std::string_view text) {
-  Write(std::string(text), [&](const ColumnInfo& c) { return modes::StoreString(text, c); });
+  Write([&] { return text; }, [&](const ColumnInfo& c) { return modes::StoreString(text, c); });
 }
 
 void Field::SetAsInteger(std::int64_t value) {
-  Write(std::to_string(value), [&](const ColumnInfo& c) { return modes::StoreValue(value, c); });
+  Write([&] { return std::to_string(value); }, [&](const ColumnInfo& c) { return modes::StoreValue(value, c); });
 }
 
 void Field::SetAsCurrency(Money value) {
-  Write(value.ToText(), [&](const ColumnInfo& c) { return modes::StoreValue(value, c); });
+  Write([&] { return value.ToText(); }, [&](const ColumnInfo& c) { return modes::StoreValue(value, c); });
 }
 
 void Field::SetAsBoolean(bool value) {
-  Write(value ? "True" : "False", [&](const ColumnInfo& c) { return modes::StoreValue(value, c); });
+  Write([&] { return std::string_view(value ? "True" : "False"); },
+        [&](const ColumnInfo& c) { return modes::StoreValue(value, c); });
 }
 
 void Field::SetAsDateTime(DateTime value) {
-  Write(value.ToText(), [&](const ColumnInfo& c) { return modes::StoreValue(value, c); });
+  Write([&] { return value.ToText(); }, [&](const ColumnInfo& c) { return modes::StoreValue(value, c); });
 }
 
 }  // namespace zv

@@ -39,8 +39,8 @@ class Field {
   const Value& Stored() const;
   template <class Convert>
   auto Read(Convert convert) const;
-  template <class Convert>
-  void Write(const std::string& shown, Convert convert);
+  template <class Shown, class Convert>
+  void Write(Shown shown, Convert convert);
 
   Query* query_;
   std::size_t index_;

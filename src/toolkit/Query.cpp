@@ -21,6 +21,7 @@ std::string Join(const std::vector<std::string>& parts, const char* separator) {
 void Query::Close() {
   state_ = State::Closed;
   result_ = ResultSet{};
+  tableColumns_ = nullptr;
   current_ = 0;
   more_.reset();
   count_ = 0;
@@ -38,16 +39,24 @@ void Query::SetSql(std::string sql, std::vector<Value> params) {
 // An empty select of a table needs only the table's columns, which the connection knows
 // after the first time: no exchange with the database per appended row.
 void Query::Open() {
+  constexpr std::size_t kLayoutsKept = 64;
   Close();
-  if (auto table = EmptySelectTable(sql_)) {
-    const TableInfo& info = connection_.Table(*table);
-    result_ = ResultSet{info.columns, {}, info.name};
+  if (layouts_.size() >= kLayoutsKept && !layouts_.contains(sql_)) layouts_.clear();
+  Layout& layout = layouts_[sql_];
+  if (!layout.emptySelectKnown) {
+    if (auto table = EmptySelectTable(sql_)) layout.emptySelectOf = &connection_.Table(*table);
+    layout.emptySelectKnown = true;
+  }
+  if (layout.emptySelectOf) {
+    tableColumns_ = &layout.emptySelectOf->columns;
+    result_.table = layout.emptySelectOf->name;
   } else {
     WindowedResult windowed = connection_.SelectWindowed(sql_, params_);
     result_ = std::move(windowed.first);
     more_ = std::move(windowed.more);
     count_ = windowed.count;
   }
+  layout_ = &layout;
   state_ = State::Browsing;
 }
 
@@ -91,21 +100,37 @@ void Query::Next() {
 
 Field Query::FieldByName(std::string_view name) {
   if (state_ == State::Closed) throw Error("FieldByName(" + std::string(name) + "): the query is closed");
-  for (std::size_t i = 0; i < result_.columns.size(); ++i) {
-    if (SameName(result_.columns[i].name, name)) return Field(*this, i);
+  return Field(*this, ColumnIndex(name));
+}
+
+// The first column of that name. A position found before for the same text is taken when
+// it still names the column; names built afresh each time are searched (and not kept
+// beyond a bound).
+std::size_t Query::ColumnIndex(std::string_view name) {
+  constexpr std::size_t kNamesKept = 256;
+  const std::vector<ColumnInfo>& columns = Columns();
+  std::unordered_map<const char*, std::size_t>& columnOf = layout_->columnOf;
+  if (auto found = columnOf.find(name.data()); found != columnOf.end()) {
+    if (found->second < columns.size() && SameName(columns[found->second].name, name)) return found->second;
+  }
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    if (!SameName(columns[i].name, name)) continue;
+    if (columnOf.size() >= kNamesKept) columnOf.clear();
+    columnOf[name.data()] = i;
+    return i;
   }
   throw Error("查询结果中没有列 " + std::string(name) + "：" + sql_);
 }
 
 const Value& Query::CellAt(std::size_t index) const {
   if (state_ == State::Appending || state_ == State::Editing) return buffer_[index];
-  if (Eof()) throw Error("no current row for " + result_.columns[index].name + " in: " + sql_);
+  if (Eof()) throw Error("no current row for " + ColumnAt(index).name + " in: " + sql_);
   return CurrentRow()[index];
 }
 
 void Query::Assign(std::size_t index, Value value) {
   if (state_ != State::Appending && state_ != State::Editing) {
-    throw Error("cannot set " + result_.columns[index].name + " outside Append or Edit: " + sql_);
+    throw Error("cannot set " + ColumnAt(index).name + " outside Append or Edit: " + sql_);
   }
   buffer_[index] = std::move(value);
   assigned_[index] = true;
@@ -115,8 +140,8 @@ void Query::Append() {
   RequireState(State::Browsing, "Append");
   RequireWhole("Append");
   if (result_.table.empty()) throw Error("Append needs a result from one table: " + sql_);
-  buffer_.assign(result_.columns.size(), std::monostate{});
-  assigned_.assign(result_.columns.size(), false);
+  buffer_.assign(Columns().size(), std::monostate{});
+  assigned_.assign(Columns().size(), false);
   state_ = State::Appending;
 }
 
@@ -126,7 +151,7 @@ void Query::Edit() {
   if (result_.table.empty()) throw Error("Edit needs a result from one table: " + sql_);
   if (Eof()) throw Error("Edit needs a current row: " + sql_);
   buffer_ = CurrentRow();
-  assigned_.assign(result_.columns.size(), false);
+  assigned_.assign(Columns().size(), false);
   state_ = State::Editing;
 }
 
@@ -145,31 +170,50 @@ void Query::Post() {
   state_ = State::Browsing;
 }
 
-// One insert carrying exactly the columns that were set; the table supplies the rest.
-void Query::Insert() {
+// The insert of exactly the columns that were set, built again only when they differ from
+// the last row's: rows of one table set the same columns.
+const std::string& Query::InsertSql() {
+  if (layout_->insertColumns == assigned_) return layout_->insertSql;
   std::vector<std::string> columns;
-  std::vector<Value> values;
   for (std::size_t i = 0; i < assigned_.size(); ++i) {
-    if (!assigned_[i]) continue;
-    columns.push_back(QuoteIdentifier(result_.columns[i].name));
-    values.push_back(buffer_[i]);
+    if (assigned_[i]) columns.push_back(QuoteIdentifier(ColumnAt(i).name));
   }
   std::string table = QuoteIdentifier(result_.table);
-  if (columns.empty()) {
-    connection_.Execute("insert into " + table + " default values");
-    return;
-  }
   std::vector<std::string> marks(columns.size(), "?");
-  connection_.Execute("insert into " + table + " (" + Join(columns, ", ") + ") values (" + Join(marks, ", ") + ")",
-                      values);
+  layout_->insertSql = columns.empty() ? "insert into " + table + " default values"
+                                      : "insert into " + table + " (" + Join(columns, ", ") + ") values (" +
+                                            Join(marks, ", ") + ")";
+  layout_->insertColumns = assigned_;
+  return layout_->insertSql;
+}
+
+// One insert carrying exactly the columns that were set; the table supplies the rest. The
+// values lend themselves to the statement and return to the row, which stays readable.
+void Query::Insert() {
+  insertValues_.clear();
+  for (std::size_t i = 0; i < assigned_.size(); ++i) {
+    if (assigned_[i]) insertValues_.push_back(std::move(buffer_[i]));
+  }
+  auto giveBack = [&] {
+    for (std::size_t i = 0, next = 0; i < assigned_.size(); ++i) {
+      if (assigned_[i]) buffer_[i] = std::move(insertValues_[next++]);
+    }
+  };
+  try {
+    connection_.Execute(InsertSql(), insertValues_);
+  } catch (...) {
+    giveBack();
+    throw;
+  }
+  giveBack();
 }
 
 // Finds the edited row by the table's primary key when the result holds it, otherwise by
 // every value the row was read with.
 std::string Query::RowCondition(const TableInfo& table, std::vector<Value>& params) const {
   auto indexOf = [&](const std::string& name) {
-    for (std::size_t i = 0; i < result_.columns.size(); ++i) {
-      if (SameName(result_.columns[i].name, name)) return static_cast<int>(i);
+    for (std::size_t i = 0; i < Columns().size(); ++i) {
+      if (SameName(Columns()[i].name, name)) return static_cast<int>(i);
     }
     return -1;
   };
@@ -178,12 +222,12 @@ std::string Query::RowCondition(const TableInfo& table, std::vector<Value>& para
   bool byKey = !keyColumns.empty() && std::find(keyColumns.begin(), keyColumns.end(), -1) == keyColumns.end();
   if (!byKey) {
     keyColumns.clear();
-    for (std::size_t i = 0; i < result_.columns.size(); ++i) keyColumns.push_back(static_cast<int>(i));
+    for (std::size_t i = 0; i < Columns().size(); ++i) keyColumns.push_back(static_cast<int>(i));
   }
   std::vector<std::string> conditions;
   for (int i : keyColumns) {
     const Value& original = CurrentRow()[i];
-    std::string column = QuoteIdentifier(result_.columns[i].name);
+    std::string column = QuoteIdentifier(Columns()[i].name);
     if (IsNull(original)) {
       conditions.push_back(column + " is null");
     } else {
@@ -199,7 +243,7 @@ void Query::Update() {
   std::vector<Value> params;
   for (std::size_t i = 0; i < assigned_.size(); ++i) {
     if (!assigned_[i]) continue;
-    assignments.push_back(QuoteIdentifier(result_.columns[i].name) + " = ?");
+    assignments.push_back(QuoteIdentifier(Columns()[i].name) + " = ?");
     params.push_back(buffer_[i]);
   }
   if (assignments.empty()) return;

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "toolkit/Connection.h"
@@ -39,7 +40,10 @@ class Query {
   friend class Field;
   enum class State { Closed, Browsing, Appending, Editing };
 
-  const ColumnInfo& ColumnAt(std::size_t index) const { return result_.columns[index]; }
+  const std::vector<ColumnInfo>& Columns() const { return tableColumns_ ? *tableColumns_ : result_.columns; }
+  const ColumnInfo& ColumnAt(std::size_t index) const { return Columns()[index]; }
+  std::size_t ColumnIndex(std::string_view name);
+  const std::string& InsertSql();
   const Value& CellAt(std::size_t index) const;
   const Row& CurrentRow() const { return result_.rows[current_ - windowStart_]; }
   std::size_t RowCount() const { return more_ ? count_ : result_.rows.size(); }
@@ -56,6 +60,24 @@ class Query {
   std::vector<Value> params_;
   State state_ = State::Closed;
   ResultSet result_;
+  // The columns of an empty select: the connection's description of the table, not a copy.
+  const std::vector<ColumnInfo>* tableColumns_ = nullptr;
+  // What is learnt of the results of one select text, kept while the query reopens it and
+  // others in turn (a step appends to several tables through one query).
+  struct Layout {
+    // The table of an empty select ("select top 0 * from T"), once the text is known to be one.
+    bool emptySelectKnown = false;
+    const TableInfo* emptySelectOf = nullptr;
+    // Where the names asked for sit, by the address of the name's text: a step asks for
+    // the same few names with the same texts row after row.
+    std::unordered_map<const char*, std::size_t> columnOf;
+    // The insert last built, for the columns it carries.
+    std::string insertSql;
+    std::vector<bool> insertColumns;
+  };
+  std::unordered_map<std::string, Layout> layouts_;  // by select text
+  Layout* layout_ = nullptr;                         // of the open select
+  std::vector<Value> insertValues_;
   std::size_t current_ = 0;
   // A result that comes in windows: the rest of it, its rows and where result_.rows start.
   std::shared_ptr<RowWindows> more_;

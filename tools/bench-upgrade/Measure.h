@@ -39,6 +39,10 @@ struct TaskTime {
 // What the upgrade process measured of itself and of its reader.
 struct UpgradeFigures {
   std::vector<TaskTime> tasks;
+  // Outside the tasks: from the start to the first task (opening, the start checks), and
+  // from the end of the last task to the connections closed.
+  TaskTime beforeTasks{"before the tasks"};
+  TaskTime afterTasks{"after the tasks"};
   double wall = 0;
   double cpu = 0;
   double readerCpu = 0;
@@ -46,6 +50,14 @@ struct UpgradeFigures {
   long peakKb = 0;
   long readerPeakKb = 0;
   std::string failure;  // empty when the run ended with "升级完毕！"
+
+  // The time before the tasks, each task's, and the time after them, in order.
+  std::vector<TaskTime> Phases() const {
+    std::vector<TaskTime> phases{beforeTasks};
+    phases.insert(phases.end(), tasks.begin(), tasks.end());
+    phases.push_back(afterTasks);
+    return phases;
+  }
 };
 
 struct FloorFigures {

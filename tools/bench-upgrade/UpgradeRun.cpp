@@ -16,7 +16,7 @@ namespace {
 // The upgrade's view: shows nothing and times each task from "升级中" to its end.
 class TimingView : public zv::UpgradeView {
  public:
-  explicit TimingView(UpgradeFigures& figures) : figures_(figures) {}
+  TimingView(UpgradeFigures& figures, const Stopwatch& whole) : figures_(figures), whole_(whole) {}
 
   void ShowStatus(std::string_view) override {}
   void SetProgress(int, int) override {}
@@ -27,32 +27,40 @@ class TimingView : public zv::UpgradeView {
   }
   void ShowTaskPanel() override {}
   void AddTask(std::string_view caption) override { figures_.tasks.push_back({std::string(caption)}); }
-  void SetTaskStatus(int, std::string_view status) override {
-    if (status == "升级中") watch_.Start();
+  void SetTaskStatus(int row, std::string_view status) override {
+    if (status != "升级中") return;
+    if (row == 0) figures_.beforeTasks = {"before the tasks", whole_.Wall(), whole_.Cpu()};
+    watch_.Start();
   }
   void SetTaskElapsed(int row, std::string_view) override {
     figures_.tasks[row].wall = watch_.Wall();
     figures_.tasks[row].cpu = watch_.Cpu();
+    watch_.Start();  // what follows the last task is timed from here
   }
   void MarkTaskDone(int) override {}
   void CloseView() override {}
   bool ConfirmEmptying(std::string_view) override { return true; }
 
+  // The time since the last task ended.
+  const Stopwatch& SinceLastTask() const { return watch_; }
+
  private:
   UpgradeFigures& figures_;
+  const Stopwatch& whole_;
   Stopwatch watch_;
 };
 
 UpgradeFigures Upgrade(const std::string& mdb, const std::string& target) {
   UpgradeFigures figures;
   Stopwatch watch;
+  Stopwatch after;
   {
     zv::UpgradeSettings settings;
     settings.server = "sqlite:" + target;
     settings.sourceFile = mdb;
     settings.sourceDbPassword = "pelmur";
     zv::StandardOpener opener;
-    TimingView view(figures);
+    TimingView view(figures, watch);
     zv::UpgradeDriver driver(view, opener);
     try {
       if (!driver.Run(settings) && figures.failure.empty()) figures.failure = "a start check failed";
@@ -60,7 +68,9 @@ UpgradeFigures Upgrade(const std::string& mdb, const std::string& target) {
       figures.failure = e.what();
     }
     if (driver.LastRun()) figures.statements = driver.LastRun()->target.StatementsSent();
+    after = view.SinceLastTask();
   }  // the readers end here, so their usage is known below
+  figures.afterTasks = {"after the tasks", after.Wall(), after.Cpu()};
   figures.wall = watch.Wall();
   figures.cpu = watch.Cpu();
   rusage self{}, readers{};
@@ -76,7 +86,7 @@ std::string Encode(const UpgradeFigures& f) {
   std::ostringstream out;
   out << f.wall << ' ' << f.cpu << ' ' << f.readerCpu << ' ' << f.statements << ' ' << f.peakKb << ' '
       << f.readerPeakKb << ' ' << f.tasks.size() << '\n';
-  for (const TaskTime& task : f.tasks) out << task.wall << ' ' << task.cpu << ' ' << task.caption << '\n';
+  for (const TaskTime& task : f.Phases()) out << task.wall << ' ' << task.cpu << ' ' << task.caption << '\n';
   out << f.failure;
   return out.str();
 }
@@ -87,7 +97,11 @@ UpgradeFigures Decode(const std::string& text) {
   std::size_t tasks = 0;
   in >> f.wall >> f.cpu >> f.readerCpu >> f.statements >> f.peakKb >> f.readerPeakKb >> tasks;
   f.tasks.resize(tasks);
-  for (TaskTime& task : f.tasks) {
+  std::vector<TaskTime*> phases{&f.beforeTasks};
+  for (TaskTime& task : f.tasks) phases.push_back(&task);
+  phases.push_back(&f.afterTasks);
+  for (TaskTime* phase : phases) {
+    TaskTime& task = *phase;
     in >> task.wall >> task.cpu;
     in.get();
     std::getline(in, task.caption);

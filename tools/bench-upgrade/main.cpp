@@ -67,7 +67,7 @@ double PerSecond(double rows, double seconds) { return seconds > 0 ? rows / seco
 
 void PrintTasks(const UpgradeFigures& up, int orders) {
   std::printf("%-20s %9s %9s %12s\n", "task", "wall s", "cpu s", "cpu us/order");
-  for (const bench::TaskTime& task : up.tasks) {
+  for (const bench::TaskTime& task : up.Phases()) {
     std::printf("%s %9.3f %9.3f %12.2f\n", Padded(task.caption, 20).c_str(), task.wall, task.cpu,
                 orders > 0 ? task.cpu * 1e6 / orders : 0.0);
   }
@@ -98,8 +98,10 @@ struct Measured {
 };
 
 Measured Upgrade(const std::string& mdb, int orders, const std::string& stem) {
-  Measured run{orders, mdb, stem, LoadAverage(), {}};
-  std::string upgraded = stem + "-upgraded.db";
+  // The work files carry the process id, so that runs side by side do not share them.
+  std::string work = stem + "-" + std::to_string(getpid());
+  Measured run{orders, mdb, work, LoadAverage(), {}};
+  std::string upgraded = work + "-upgraded.db";
   zv::CreateEmbeddedTarget(upgraded, true);
   run.upgrade = bench::RunUpgrade(mdb, upgraded);
   if (!run.upgrade.failure.empty()) throw std::runtime_error("the upgrade failed: " + run.upgrade.failure);
@@ -112,6 +114,8 @@ void CompareWithFloor(const Measured& run) {
   PrintTasks(run.upgrade, run.orders);
   PrintComparison(run.upgrade, floor, std::filesystem::file_size(run.mdb));
   std::printf("load average after: %s\n", LoadAverage().c_str());
+  std::filesystem::remove(run.stem + "-upgraded.db");
+  std::filesystem::remove(run.stem + "-floor.db");
 }
 
 // Each task's cpu time per order at every scale, against the first.
