@@ -201,6 +201,38 @@ std::vector<std::size_t> PickColumns(const jet::Select& select, const TableInfo&
   return picked;
 }
 
+// Marks the column a name stands for; a name the table lacks marks every column, so that
+// the select reports it as it would reading whole rows.
+void MarkRead(std::vector<bool>& read, const TableInfo& info, const std::string& name) {
+  for (std::size_t i = 0; i < info.columns.size(); ++i) {
+    if (SameName(info.columns[i].name, name)) {
+      read[i] = true;
+      return;
+    }
+  }
+  read.assign(read.size(), true);
+}
+
+void MarkRead(std::vector<bool>& read, const TableInfo& info, const jet::Condition& condition) {
+  for (const jet::Operand* operand : {&condition.left, &condition.right}) {
+    if (operand->column) MarkRead(read, info, *operand->column);
+  }
+  for (const jet::Condition& child : condition.children) MarkRead(read, info, child);
+}
+
+// The columns a select picks, compares or orders by: only these are decoded, which makes
+// a select of one column of a large table cheap.
+std::vector<bool> ColumnsRead(const jet::Select& select, const TableInfo& info) {
+  std::vector<bool> read(info.columns.size(), false);
+  for (const auto& item : select.items) {
+    if (item.column == "*") return std::vector<bool>(info.columns.size(), true);
+    MarkRead(read, info, item.column);
+  }
+  if (select.where) MarkRead(read, info, *select.where);
+  for (const auto& item : select.orderBy) MarkRead(read, info, item.column);
+  return read;
+}
+
 // The picked column indexes are 0, 1, ... `count` - 1.
 bool IsEveryColumnInOrder(const std::vector<std::size_t>& picked, std::size_t count) {
   if (picked.size() != count) return false;
@@ -210,16 +242,19 @@ bool IsEveryColumnInOrder(const std::vector<std::size_t>& picked, std::size_t co
   return true;
 }
 
+Row PickedCells(const Row& row, const std::vector<std::size_t>& picked) {
+  Row cells;
+  cells.reserve(picked.size());
+  for (std::size_t column : picked) cells.push_back(row[column]);
+  return cells;
+}
+
 // The picked cells of each row.
 std::vector<Row> Project(std::vector<Row> rows, const std::vector<std::size_t>& picked, std::size_t columnCount) {
   if (IsEveryColumnInOrder(picked, columnCount)) return rows;
   std::vector<Row> projected;
   projected.reserve(rows.size());
-  for (const Row& source : rows) {
-    Row& row = projected.emplace_back();
-    row.reserve(picked.size());
-    for (std::size_t column : picked) row.push_back(source[column]);
-  }
+  for (const Row& row : rows) projected.push_back(PickedCells(row, picked));
   return projected;
 }
 
@@ -325,19 +360,24 @@ ResultSet AccessConnection::Answer(const jet::Select& select, const std::vector<
   std::shared_ptr<const PackedTable> data = table.data;  // `table` may leave the cache below
   const TableInfo& info = data->info;
   Evaluator evaluator{info, params};
-  std::vector<Row> rows;
-  for (std::size_t i : Candidates(table, select, params)) {
-    Row row = data->RowAt(i);
-    if (!select.where || evaluator.Eval(*select.where, row) == Truth::True) rows.push_back(std::move(row));
-  }
-  if (!select.orderBy.empty()) Sort(rows, select.orderBy, info);
-  if (select.top && static_cast<std::size_t>(*select.top) < rows.size()) rows.resize(*select.top);
-
   ResultSet result;
   result.table = info.name;
   std::vector<std::size_t> picked = PickColumns(select, info, result.columns);
+  // Unsorted rows are cut to their picked cells at once, so that only those are kept.
+  const bool sorted = !select.orderBy.empty();
+  const bool whole = IsEveryColumnInOrder(picked, info.columns.size());
+  const std::vector<bool> read = ColumnsRead(select, info);
+  Row row;
+  std::vector<Row> rows;
+  for (std::size_t i : Candidates(table, select, params)) {
+    data->DecodeRow(i, read, row);
+    if (select.where && evaluator.Eval(*select.where, row) != Truth::True) continue;
+    rows.push_back(sorted || whole ? std::move(row) : PickedCells(row, picked));
+  }
+  if (sorted) Sort(rows, select.orderBy, info);
+  if (select.top && static_cast<std::size_t>(*select.top) < rows.size()) rows.resize(*select.top);
   if (TakesWholeTable(select, table)) tables_.erase(AsciiLower(select.table));
-  result.rows = Project(std::move(rows), picked, info.columns.size());
+  result.rows = sorted ? Project(std::move(rows), picked, info.columns.size()) : std::move(rows);
   return result;
 }
 

@@ -188,6 +188,18 @@ Row PackedTable::RowAt(std::size_t row) const {
   return cells;
 }
 
+void PackedTable::DecodeRow(std::size_t row, const std::vector<bool>& read, Row& cells) const {
+  wire::Reader reader(RowBytes(row));
+  cells.assign(info.columns.size(), Value{});
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    if (read[i]) {
+      cells[i] = reader.Cell();
+    } else {
+      reader.SkipCell();
+    }
+  }
+}
+
 Value PackedTable::CellAt(std::size_t row, std::size_t column) const {
   wire::Reader reader(RowBytes(row));
   for (std::size_t i = 0; i < column; ++i) reader.SkipCell();

@@ -27,6 +27,9 @@ struct PackedTable {
 
   std::size_t RowCount() const { return starts.size(); }
   Row RowAt(std::size_t row) const;
+  // The row into `cells` (its room reused from row to row) with only the columns marked in
+  // `read` decoded; the others are null.
+  void DecodeRow(std::size_t row, const std::vector<bool>& read, Row& cells) const;
   Value CellAt(std::size_t row, std::size_t column) const;
 
  private:
