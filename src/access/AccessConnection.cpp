@@ -17,10 +17,15 @@ __extension__ typedef __int128 Wide;
 
 constexpr std::size_t kParsedCacheSize = 512;
 
-std::size_t ColumnIndex(const TableInfo& info, const std::string& name) {
+std::optional<std::size_t> FindColumn(const TableInfo& info, const std::string& name) {
   for (std::size_t i = 0; i < info.columns.size(); ++i) {
     if (SameName(info.columns[i].name, name)) return i;
   }
+  return std::nullopt;
+}
+
+std::size_t ColumnIndex(const TableInfo& info, const std::string& name) {
+  if (auto found = FindColumn(info, name)) return *found;
   throw Error("2.3数据库的 " + info.name + " 中没有列 " + name);
 }
 
@@ -204,13 +209,11 @@ std::vector<std::size_t> PickColumns(const jet::Select& select, const TableInfo&
 // Marks the column a name stands for; a name the table lacks marks every column, so that
 // the select reports it as it would reading whole rows.
 void MarkRead(std::vector<bool>& read, const TableInfo& info, const std::string& name) {
-  for (std::size_t i = 0; i < info.columns.size(); ++i) {
-    if (SameName(info.columns[i].name, name)) {
-      read[i] = true;
-      return;
-    }
+  if (auto found = FindColumn(info, name)) {
+    read[*found] = true;
+  } else {
+    read.assign(read.size(), true);
   }
-  read.assign(read.size(), true);
 }
 
 void MarkRead(std::vector<bool>& read, const TableInfo& info, const jet::Condition& condition) {
