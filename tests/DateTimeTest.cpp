@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 #include "toolkit/Error.h"
@@ -55,7 +56,12 @@ TEST(DateTime, OleDaysWithinAccesssRangeOnly) {
                {-657435, nullptr},
                {2958465, "9999-12-31"},
                {2958465 + 86399 / 86400.0, "9999-12-31 23:59:59"},
-               {2958465.9999999999, nullptr},
+               {2958465.9999999999, nullptr},  // the same double as 2958466
+               // The largest double below 2958466 and the smallest that round up to midnight,
+               // and the largest that stays at 23:59:59.999.
+               {std::nextafter(2958466.0, 0.0), nullptr},
+               {0x1.69240fffffff4p+21, nullptr},
+               {0x1.69240fffffff3p+21, "9999-12-31 23:59:59"},
                {2958466, nullptr},
                {1e7, nullptr},
                {-3e6, nullptr},

@@ -75,6 +75,10 @@ TEST_F(LookupsTest, PairsMatchExactlyWhenTheServerCollationFindsThemEqual) {
       {"１２３－Ｂ", "123-b", true},  {"カタカナ", "かたかな", true},   {"ｶ", "カ", false},
       {"a　b", "a b", true},          {"a　", "a", false},             {" a", "a", false},
       {"茶", "荼", false},            {"", " ", true},                 {"ß", "ss", false},
+      // The edges of the folded runs: A to Z, and ！ to ～ as ! to ~; the signs ￠ to ￦ one by one.
+      {"AZ", "az", true},             {"ＡＺ", "az", true},             {"ａｚ", "AZ", true},
+      {"@[", "`{", false},            {"＠［", "｀｛", false},         {"！～", "!~", true},
+      {"｟", "\x7f", false},          {"￠￡￢￣￤￥￦", "¢£¬¯¦¥₩", true}, {"￥", "￤", false},
   };
   for (const auto& c : cases) {
     for (auto [stored, asked] : {std::pair{c.stored, c.asked}, std::pair{c.asked, c.stored}}) {

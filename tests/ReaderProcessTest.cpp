@@ -14,6 +14,8 @@
 #include "TempDir.h"
 #include "access/AccessFile.h"
 #include "access/ReaderChannel.h"
+#include "app/CommandLine.h"
+#include "mdbgen/Sample23.h"
 #include "platform/ChildProcess.h"
 #include "toolkit/Error.h"
 
@@ -131,6 +133,38 @@ TEST_F(ReaderProcessTest, TheReaderHoldsItsPipeAndNothingElse) {
   unsetenv("ZV_TARGET_PASSWORD");
   unsetenv("ZV_READER_TEST_MARK");
   close(inherited);
+}
+
+// A run hands the reader no password of the 2.3 file, whether it comes from the environment
+// or from the settings file: a stand-in reader notes its environment and hands over to the
+// real one.
+TEST_F(ReaderProcessTest, ARunGivesTheReaderNoPassword) {
+  const std::string noted = dir_.File("reader-environment.txt");
+  AccessFile::readerProgram = dir_.File("noting-reader");
+  std::ofstream(AccessFile::readerProgram) << "#!/bin/sh\nenv >> '" << noted << "'\nexec '" << ZV_READER_BINARY
+                                           << "' \"$@\"\n";
+  std::filesystem::permissions(AccessFile::readerProgram, std::filesystem::perms::owner_all);
+  const std::string settings = dir_.File("zvupgrade.ini");
+  setenv("ZVUPGRADE_CONFIG", settings.c_str(), 1);
+  for (bool fromEnvironment : {true, false}) {
+    const std::string password = fromEnvironment ? "kx-env-pw" : "kx-ini-pw";
+    JetDatabase sample = MakeSample23();
+    sample.password = password;
+    std::string source = WriteFile(dir_, password + ".mdb", sample);
+    std::ofstream(settings) << "SourceDbPassword=" << (fromEnvironment ? "overridden" : password) << "\n";
+    if (fromEnvironment) setenv("ZV_SOURCE_DB_PASSWORD", password.c_str(), 1);
+    std::filesystem::remove(noted);
+    std::string target = "sqlite:" + dir_.File(password + ".db");
+    std::ostringstream out;
+    ASSERT_EQ(RunCommandLine({"init-target", target}, out, out), 0) << out.str();
+    EXPECT_EQ(RunCommandLine({"run", "--source", source, "--target", target}, out, out), 0) << out.str();
+    unsetenv("ZV_SOURCE_DB_PASSWORD");
+    std::string environment = Slurp(noted);
+    EXPECT_NE(environment.find("ZVUPGRADE_CONFIG="), std::string::npos) << "the stand-in reader did not run";
+    EXPECT_EQ(environment.find("ZV_SOURCE_DB_PASSWORD"), std::string::npos) << password;
+    EXPECT_EQ(environment.find(password), std::string::npos) << password;
+  }
+  unsetenv("ZVUPGRADE_CONFIG");
 }
 
 // Any failure of the conversation stops the reader: the request ends in the damaged-file

@@ -187,8 +187,8 @@ TEST(SqlServerTarget, ValuesTheDriverCannotCarryAreRefusedBeforeConnecting) {
 }
 
 // A server that takes the connection and never answers: the login time-out ends the wait
-// with the driver's reason. The seconds are printed, not asserted (the listener would end
-// the wait by itself after a minute).
+// with the driver's reason, after about the ten seconds the message names (generously
+// bounded; the listener would end the wait by itself after a minute).
 TEST(SqlServerTarget, ASilentServerEndsInTheLoginTimeOut) {
   TdsLoginListener listener(TdsLoginListener::Reply::kSilent);
   auto start = std::chrono::steady_clock::now();
@@ -197,6 +197,8 @@ TEST(SqlServerTarget, ASilentServerEndsInTheLoginTimeOut) {
   std::cout << "silent server: refused after " << waited.count() << " s: " << message << "\n";
   EXPECT_EQ(message.rfind("无法连接3.0版本数据库：", 0), 0u) << message;
   EXPECT_NE(message.find("服务器在10秒内没有应答"), std::string::npos) << message;
+  EXPECT_GE(waited.count(), 9.0) << "the message says ten seconds";
+  EXPECT_LE(waited.count(), 20.0) << "the message says ten seconds";
   EXPECT_EQ(listener.Received().size(), 1u);
 }
 
