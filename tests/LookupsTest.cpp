@@ -77,8 +77,9 @@ TEST_F(LookupsTest, PairsMatchExactlyWhenTheServerCollationFindsThemEqual) {
       {"茶", "荼", false},            {"", " ", true},                 {"ß", "ss", false},
       // The edges of the folded runs: A to Z, and ！ to ～ as ! to ~; the signs ￠ to ￦ one by one.
       {"AZ", "az", true},             {"ＡＺ", "az", true},             {"ａｚ", "AZ", true},
-      {"@[", "`{", false},            {"＠［", "｀｛", false},         {"！～", "!~", true},
-      {"｟", "\x7f", false},          {"￠￡￢￣￤￥￦", "¢£¬¯¦¥₩", true}, {"￥", "￤", false},
+      {"@", "`", false},              {"[", "{", false},               {"＠", "｀", false},
+      {"［", "｛", false},            {"！～", "!~", true},             {"｟", "\x7f", false},
+      {"￠￡￢￣￤￥￦", "¢£¬¯¦¥₩", true}, {"￥", "￤", false},
   };
   for (const auto& c : cases) {
     for (auto [stored, asked] : {std::pair{c.stored, c.asked}, std::pair{c.asked, c.stored}}) {
