@@ -120,6 +120,7 @@ const char* UpgradeDriver::RunTasks(UpgradeContext& context) {
 }
 
 bool UpgradeDriver::Run(const UpgradeSettings& settings) {
+  FileStamp sourceAtStart = FileStamp::Of(settings.sourceFile);
   if (!OpenConnections(settings) || !HoldTarget() || !SourceHoldsWhatTasksRead(settings.trial) ||
       !MayEmptyTarget(settings)) {
     return false;
@@ -131,6 +132,7 @@ bool UpgradeDriver::Run(const UpgradeSettings& settings) {
   settingsFolders_ = FixedPictureFolders(settings.picturesFrom, settings.picturesTo);
   context_->pictureFolders = liveFolders_ ? liveFolders_ : &settingsFolders_;
   context_->failedRecords = std::move(sourceGaps_);
+  context_->sourceAtStart = sourceAtStart;
   const char* stoppedTask = nullptr;
   try {
     if (context_->failedRecords.empty()) stoppedTask = RunTasks(*context_);
