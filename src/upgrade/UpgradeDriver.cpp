@@ -143,7 +143,9 @@ bool UpgradeDriver::Run(const UpgradeSettings& settings) {
   target_->CommitWrites();
   std::string leftovers = DescribeLeftovers(*context_);
   if (stoppedTask) {
-    view_.ShowMessage(std::string("升级已停止：“") + stoppedTask + "”未升级完，此前升级的数据已保留在3.0版本数据库中。",
+    view_.ShowMessage(settings.trial ? std::string("检查已停止：“") + stoppedTask + "”未检查完，检查的结论不完整。"
+                                     : std::string("升级已停止：“") + stoppedTask +
+                                           "”未升级完，此前升级的数据已保留在3.0版本数据库中。",
                       leftovers);
   } else {
     view_.ShowMessage(settings.trial ? "检查完毕！" : "升级完毕！", leftovers);
