@@ -154,7 +154,7 @@ std::string SourceChange(const RunFacts& facts) {
          "关掉使用它的程序后重新升级。";
 }
 
-Lines Heading(const RunFacts& facts, const std::string& now) {
+Lines Heading(const RunFacts& facts, const std::string& now, const std::string& sourceChange) {
   Lines lines{facts.settings.trial ? "数据升级检查报告" : "数据升级报告", "时间：" + now,
               "2.3数据文件：" + facts.settings.sourceFile, "3.0数据库：" + TargetName(facts.settings)};
   if (!facts.error.empty()) {
@@ -163,7 +163,7 @@ Lines Heading(const RunFacts& facts, const std::string& now) {
   } else {
     lines.push_back("结果：" + facts.recorder.Ending());
   }
-  if (std::string change = SourceChange(facts); !change.empty()) lines.push_back(change);
+  if (!sourceChange.empty()) lines.push_back(sourceChange);
   return lines;
 }
 
@@ -226,10 +226,11 @@ Lines RowsWritten(Connection& target) {
 }
 
 std::string ReportText(const RunFacts& facts, const std::string& now) {
-  Lines report = Heading(facts, now);
+  std::string sourceChange = SourceChange(facts);
+  Lines report = Heading(facts, now, sourceChange);
   AddSection(report, "一、任务", TaskLines(facts.recorder));
   if (facts.run) {
-    bool sourceChanged = !SourceChange(facts).empty();
+    bool sourceChanged = !sourceChange.empty();
     Lines notCompared{"  未对照：2.3数据文件在升级过程中被改动（见开头）。"};
     AddSection(report, "二、2.3与3.0的对照（读取的记录、写入的行和两者的差别）",
                sourceChanged ? notCompared : BalanceLines(*facts.run));
