@@ -718,3 +718,23 @@ TEST_F(CommandLineTest, TheReportsTotalsKeepEveryDigitOfTheirFraction) {
             "  客户预存款：2.3 12.0007，3.0 12.0007，相等（kx_Customer.preDeposit → G_Customer_CustomerList.Balance）")
       << text;
 }
+
+// However a check ends, passed, failed or unable to start, its temporary folder is gone.
+TEST_F(CommandLineTest, ACheckLeavesNothingInTheTemporaryFolder) {
+  std::string tmpdir = dir_.File("tmp");
+  std::filesystem::create_directory(tmpdir);
+  struct TemporaryFolderHere {
+    explicit TemporaryFolderHere(const std::string& path) { setenv("TMPDIR", path.c_str(), 1); }
+    ~TemporaryFolderHere() { unsetenv("TMPDIR"); }
+  } here(tmpdir);
+  mdbgen::JetDatabase faulty = mdbgen::MakeSample23();
+  SetCell(faulty, "kx_Goods", 2, "Stock", std::string("12,5"));
+  mdbgen::WriteJet4(faulty, dir_.File("faulty.mdb"));
+  const std::pair<std::string, int> ways[] = {
+      {Sample(), 0}, {dir_.File("faulty.mdb"), 1}, {WriteFile("notes.mdb", "hello"), 2}};
+  for (const auto& [source, code] : ways) {
+    Outcome outcome = Zv({"check", "--source", source});
+    EXPECT_EQ(outcome.code, code) << outcome.out;
+    EXPECT_TRUE(std::filesystem::is_empty(tmpdir)) << source;
+  }
+}
