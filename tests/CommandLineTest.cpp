@@ -694,3 +694,47 @@ TEST_F(CommandLineTest, ACheckLeavesItsReportToo) {
   EXPECT_NE(report.text.find("3.0数据库：检查用的临时数据库"), std::string::npos) << report.text;
   EXPECT_EQ(report.text.find("无法核对"), std::string::npos) << report.text;
 }
+
+// The totals are read whole: a fraction with leading zeros keeps them on both sides.
+TEST_F(CommandLineTest, TheReportsTotalsKeepEveryDigitOfTheirFraction) {
+  mdbgen::JetDatabase exact = mdbgen::MakeSample23();
+  for (std::size_t row = 0; row < mdbgen::FindTable(exact, "kx_Goods").rows.size(); ++row) {
+    SetCell(exact, "kx_Goods", row, "Stock", std::string(row == 0 ? "0.05" : "0"));
+  }
+  for (std::size_t row = 0; row < mdbgen::FindTable(exact, "kx_Customer").rows.size(); ++row) {
+    SetCell(exact, "kx_Customer", row, "preDeposit", Money{row == 0 ? 120007 : 0});
+  }
+  mdbgen::WriteJet4(exact, dir_.File("exact.mdb"));
+  ASSERT_EQ(Zv({"init-target", Target()}).code, 0);
+  Outcome outcome = Upgrade(dir_.File("exact.mdb"));
+  ASSERT_EQ(outcome.code, 0) << outcome.out;
+  std::string text = ReadReport(outcome.out).text;
+  auto line = [&](const std::string& start) {
+    std::size_t at = text.find("\n" + start);
+    return at == std::string::npos ? std::string() : text.substr(at + 1, text.find('\n', at + 1) - at - 1);
+  };
+  EXPECT_EQ(line("  库存数量："), "  库存数量：2.3 0.0500，3.0 0.0500，相等（kx_Goods.Stock → G_Stock_Spec.Stock）") << text;
+  EXPECT_EQ(line("  客户预存款："),
+            "  客户预存款：2.3 12.0007，3.0 12.0007，相等（kx_Customer.preDeposit → G_Customer_CustomerList.Balance）")
+      << text;
+}
+
+// However a check ends, passed, failed or unable to start, its temporary folder is gone.
+TEST_F(CommandLineTest, ACheckLeavesNothingInTheTemporaryFolder) {
+  std::string tmpdir = dir_.File("tmp");
+  std::filesystem::create_directory(tmpdir);
+  struct TemporaryFolderHere {
+    explicit TemporaryFolderHere(const std::string& path) { setenv("TMPDIR", path.c_str(), 1); }
+    ~TemporaryFolderHere() { unsetenv("TMPDIR"); }
+  } here(tmpdir);
+  mdbgen::JetDatabase faulty = mdbgen::MakeSample23();
+  SetCell(faulty, "kx_Goods", 2, "Stock", std::string("12,5"));
+  mdbgen::WriteJet4(faulty, dir_.File("faulty.mdb"));
+  const std::pair<std::string, int> ways[] = {
+      {Sample(), 0}, {dir_.File("faulty.mdb"), 1}, {WriteFile("notes.mdb", "hello"), 2}};
+  for (const auto& [source, code] : ways) {
+    Outcome outcome = Zv({"check", "--source", source});
+    EXPECT_EQ(outcome.code, code) << outcome.out;
+    EXPECT_TRUE(std::filesystem::is_empty(tmpdir)) << source;
+  }
+}

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <string>
 
 #include "StepTest.h"
 #include "targets/SqliteConnection.h"
 #include "toolkit/Error.h"
+#include "mdbgen/Sample23.h"
+#include "upgrade/RunRecorder.h"
+#include "upgrade/RunReport.h"
 #include "upgrade/StandardOpener.h"
 #include "upgrade/UpgradeDriver.h"
 
@@ -118,5 +123,65 @@ TEST_F(TaskEndTest, ATaskShownDoneHasItsRowsInTheDatabase) {
   ASSERT_TRUE(driver.Run(settings));
   EXPECT_EQ(view.goodsSeen, (std::vector<std::int64_t>{0, 0, 0, 2, 2, 2, 2, 2, 2, 2, 2, 2}));
 }
+
+// Changes the 2.3 file as the goods task begins, as a program writing it or a copy laid over
+// it during the run would.
+class SourceChangingView : public StoppingView {
+ public:
+  SourceChangingView(std::string path, void (*change)(const std::string& path))
+      : StoppingView(0), path_(std::move(path)), change_(change) {}
+
+  void SetTaskStatus(int row, std::string_view status) override {
+    if (row == 3 && status == "升级中" && change_) change_(path_);
+  }
+
+ private:
+  std::string path_;
+  void (*change_)(const std::string& path);
+};
+
+struct ChangeCase {
+  const char* name;
+  void (*change)(const std::string& path);  // null: left alone
+};
+
+class SourceChangeTest : public RunTest, public ::testing::WithParamInterface<ChangeCase> {};
+
+// A 2.3 file that is not the one the run began with is named in the report, and nothing is
+// balanced against it; one left alone is balanced as always.
+TEST_P(SourceChangeTest, TheReportNamesA23FileChangedDuringTheRun) {
+  AddGoods("G001");
+  AddGoods("G002");
+  UpgradeSettings settings = WriteSourceAndSettings();
+  StandardOpener opener;
+  SourceChangingView view(settings.sourceFile, GetParam().change);
+  RunRecorder recorder(view);
+  UpgradeDriver driver(recorder, opener);
+  ASSERT_TRUE(driver.Run(settings));
+  std::string report = ReportText({settings, recorder, driver.LastRun(), {}}, "2026-12-15 09:30:00");
+  bool changed = GetParam().change != nullptr;
+  EXPECT_EQ(report.find("注意：2.3数据文件在升级过程中被改动或替换（开始时 ") != std::string::npos, changed) << report;
+  EXPECT_EQ(report.find("kx_Goods 读取 2 条 → G_Goods_GoodsList 写入 2 条：相符") != std::string::npos, !changed)
+      << report;
+  EXPECT_EQ(report.find("库存数量：2.3 ") != std::string::npos, !changed) << report;
+  EXPECT_EQ(report.find("不符"), std::string::npos) << report;
+  EXPECT_EQ(report.find("不相等"), std::string::npos) << report;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, SourceChangeTest,
+    ::testing::Values(ChangeCase{"LeftAlone", nullptr},
+                      ChangeCase{"ReplacedByAnother",
+                                 [](const std::string& path) {
+                                   mdbgen::JetDatabase other = mdbgen::MakeSample23();
+                                   mdbgen::WriteJet4(other, path + ".new");
+                                   std::filesystem::rename(path + ".new", path);
+                                 }},
+                      ChangeCase{"TouchedOnly",
+                                 [](const std::string& path) {
+                                   auto time = std::filesystem::last_write_time(path);
+                                   std::filesystem::last_write_time(path, time + std::chrono::seconds(1));
+                                 }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

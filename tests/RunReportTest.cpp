@@ -1,9 +1,19 @@
 #include "upgrade/RunReport.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <thread>
 
 #include "FakeStepFrame.h"
 #include "TempDir.h"
+#include "platform/ProcessLimits.h"
 #include "targets/SqliteConnection.h"
 #include "toolkit/Lookups.h"
 
@@ -54,4 +64,134 @@ TEST(RunReport, LostNamesInTheShopsWords) {
             "kx_Customer 客户编号 c3 等）[G_Cfg_StaffList.Name]");
   EXPECT_EQ(lines[21], "  3.0中没有这个业务员：A20（1 条，如 kx_Customer 客户编号 d）[G_Cfg_StaffList.Name]");
   EXPECT_EQ(lines[22], "  另有 2 个业务员在3.0中没有（共 3 条）[G_Cfg_StaffList.Name]");
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// What stands at the report's name before it is written, laid in `folder`; `outside` is a
+// folder of its own that nothing may write into.
+struct NameCase {
+  const char* name;
+  void (*lay)(const fs::path& place, const fs::path& outside);
+  const char* expected;  // the name the report gets
+};
+
+void Write(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+std::string Read(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+// Every entry of a folder, links not followed, with what a file holds.
+std::map<std::string, std::string> Entries(const fs::path& folder) {
+  std::map<std::string, std::string> entries;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    std::string kind = entry.is_symlink() ? "link to " + fs::read_symlink(entry.path()).string()
+                       : entry.is_directory() ? "folder"
+                                              : Read(entry.path());
+    entries[entry.path().filename().string()] = kind;
+  }
+  return entries;
+}
+
+class ReportNameTest : public ::testing::TestWithParam<NameCase> {};
+
+const std::string kReport = "\xEF\xBB\xBF数据升级报告\r\n结果：升级完毕！\r\n";
+
+}  // namespace
+
+// The report is a new file beside the 2.3 file whatever stands at its name: what stands
+// there stays as it was, and nothing is written where a link points.
+TEST_P(ReportNameTest, TheReportLandsAtAFreshNameAndNothingElseIsWritten) {
+  TempDir dir;
+  fs::path beside = dir.File("db23"), outside = dir.File("outside");
+  fs::create_directories(beside);
+  fs::create_directories(outside);
+  Write(outside / "secret.txt", "secret");
+  Write(beside / "db23.mdb", "mdb");
+  GetParam().lay(beside / "升级报告-20261215-093000.txt", outside);
+  std::map<std::string, std::string> before = Entries(beside);
+
+  fs::path path = WriteNewReportFile({beside, dir.File("home")}, "升级报告-20261215-093000", kReport);
+
+  EXPECT_EQ(path, beside / GetParam().expected);
+  std::map<std::string, std::string> after = before;
+  after[GetParam().expected] = kReport;
+  EXPECT_EQ(Entries(beside), after);  // no temporary file left either
+  EXPECT_EQ(Entries(outside), (std::map<std::string, std::string>{{"secret.txt", "secret"}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RunReportNames, ReportNameTest,
+    ::testing::Values(
+        NameCase{"Nothing", [](const fs::path&, const fs::path&) {}, "升级报告-20261215-093000.txt"},
+        NameCase{"AnEarlierReport", [](const fs::path& place, const fs::path&) { Write(place, "earlier"); },
+                 "升级报告-20261215-093000-2.txt"},
+        NameCase{"ADanglingLink",
+                 [](const fs::path& place, const fs::path& outside) { fs::create_symlink(outside / "new.txt", place); },
+                 "升级报告-20261215-093000-2.txt"},
+        NameCase{"ALinkToAFile",
+                 [](const fs::path& place, const fs::path& outside) { fs::create_symlink(outside / "secret.txt", place); },
+                 "升级报告-20261215-093000-2.txt"},
+        NameCase{"AFolder", [](const fs::path& place, const fs::path&) { fs::create_directory(place); },
+                 "升级报告-20261215-093000-2.txt"},
+        NameCase{"TheFirstTwoNamesTaken",
+                 [](const fs::path& place, const fs::path& outside) {
+                   Write(place, "earlier");
+                   fs::path second = place.parent_path() / "升级报告-20261215-093000-2.txt";
+                   fs::create_symlink(outside / "new.txt", second);
+                 },
+                 "升级报告-20261215-093000-3.txt"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Runs that finish in the same second each keep their own report, whole.
+TEST(RunReport, ReportsWrittenInTheSameInstantEachGetANameOfTheirOwn) {
+  TempDir dir;
+  constexpr int kRuns = 8;
+  std::vector<fs::path> paths(kRuns);
+  std::vector<std::thread> runs;
+  std::atomic<bool> go{false};
+  for (int run = 0; run < kRuns; ++run) {
+    runs.emplace_back([&, run] {
+      while (!go) std::this_thread::yield();
+      paths[run] = WriteNewReportFile({dir.File("")}, "升级报告-20261215-093000",
+                                      kReport + "run " + std::to_string(run) + std::string(100000, '.'));
+    });
+  }
+  go = true;
+  for (std::thread& run : runs) run.join();
+  std::set<fs::path> distinct(paths.begin(), paths.end());
+  EXPECT_EQ(distinct.size(), static_cast<std::size_t>(kRuns));
+  for (int run = 0; run < kRuns; ++run) {
+    EXPECT_EQ(Read(paths[run]), kReport + "run " + std::to_string(run) + std::string(100000, '.')) << paths[run];
+  }
+  EXPECT_EQ(Entries(dir.File("")).size(), static_cast<std::size_t>(kRuns));
+}
+
+// A disk too full for the report leaves none cut off, in either place; a folder that is not
+// there hands the report to the next.
+TEST(RunReport, AReportThatCannotBeWrittenWholeLeavesNothing) {
+  TempDir dir;
+  fs::path beside = dir.File("db23"), home = dir.File("home");
+  fs::create_directories(beside);
+  fs::create_directories(home);
+  std::string report = kReport + std::string(64 * 1024, '.');
+  pid_t child = fork();
+  if (child == 0) {
+    platform::LimitOwnFileSize(4096);
+    fs::path path = WriteNewReportFile({beside, home}, "升级报告-20261215-093000", report);
+    _exit(path.empty() ? 0 : 1);
+  }
+  int status = -1;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_TRUE(fs::is_empty(beside));
+  EXPECT_TRUE(fs::is_empty(home));
+
+  fs::path path = WriteNewReportFile({dir.File("missing"), home}, "升级报告-20261215-093000", report);
+  EXPECT_EQ(path, home / "升级报告-20261215-093000.txt");
+  EXPECT_EQ(Read(path), report);
 }

@@ -5,8 +5,12 @@
 #include <sstream>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "StepTest.h"
+#include "platform/ProcessLimits.h"
+#include "steps/PictureFiles.h"
 #include "steps/Steps.h"
 #include "toolkit/PictureFolders.h"
 
@@ -239,6 +243,32 @@ TEST_F(TemplatesNotesPicturesTest, FailedCopiesAreCountedAndNamedWithTheirReason
   EXPECT_EQ(context_->notices[0],
             "kx_Pic_Path 中有 3 个图片文件未能复制：missing.jpg（2.3图片文件夹中没有此文件）；dir.jpg（复制失败：系统错误 " +
                 std::to_string(EISDIR) + "）；（文件名为空）");
+}
+
+// A copy whose writing fails (here a cap on the size of the files written, as a full disk
+// would) keeps the picture that was there and says why.
+TEST_F(TemplatesNotesPicturesTest, ACopyThatCannotBeWrittenKeepsTheOldPicture) {
+  Write("pic/P100.jpg", std::string(256 * 1024, 'n'));
+  Write("out/file/P100.jpg", "the good picture");
+  int reasons[2];
+  ASSERT_EQ(pipe(reasons), 0);
+  pid_t child = fork();
+  if (child == 0) {
+    platform::LimitOwnFileSize(64 * 1024);
+    std::string reason = CopyPictureFile(pic_, file_, "P100.jpg");
+    (void)!write(reasons[1], reason.data(), reason.size());
+    _exit(0);
+  }
+  close(reasons[1]);
+  std::string reason;
+  char buffer[256];
+  for (ssize_t n; (n = read(reasons[0], buffer, sizeof buffer)) > 0;) reason.append(buffer, n);
+  close(reasons[0]);
+  waitpid(child, nullptr, 0);
+  EXPECT_EQ(reason, "复制失败：系统错误 " + std::to_string(EFBIG));
+  std::string kept = Read("out/file/P100.jpg");
+  EXPECT_TRUE(kept == "the good picture") << "now " << kept.size() << " bytes";
+  EXPECT_EQ(Files(), (std::vector<std::string>{"out/file/P100.jpg", "pic/P100.jpg"}));  // no partial copy left
 }
 
 TEST_F(TemplatesNotesPicturesTest, AMissingFileFolderFailsEachCopyWithoutCreatingIt) {

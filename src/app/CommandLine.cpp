@@ -1,17 +1,20 @@
 #include "app/CommandLine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <exception>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <optional>
 
 #include "app/AppSettings.h"
 #include "app/TerminalView.h"
 #include "platform/Environment.h"
 #include "platform/HiddenInput.h"
+#include "platform/StopSignals.h"
 #include "platform/TemporaryFolder.h"
 #include "platform/TerminalColumns.h"
 #include "targets/EmbeddedTarget.h"
@@ -45,8 +48,9 @@ constexpr const char* kUsage =
     "  zvupgrade --help | -h | help   显示本说明\n"
     "  zvupgrade --version            显示版本\n"
     "选项也可写成 --选项=值。每次 check 和 run 都在2.3文件旁（不可写时在用户主目录）留下一份升级报告。\n"
-    "退出码（check 与 run 相同）：0 完成（check：可以一次升级完）；1 升级中途停止（check：会停止）；\n"
-    "  2 无法开始（用法有误，或源文件、目标、图片文件夹打不开）\n";
+    "退出码（check 与 run 相同）：0 完成（check：可以一次升级完）；1 升级中途停止（check：会停止），\n"
+    "  出错或被 Ctrl-C、SIGTERM、SIGHUP 停止时也是 1；2 无法开始（用法有误，或源文件、目标、图片文件夹、\n"
+    "  临时文件夹打不开）\n";
 
 constexpr std::string_view kSqlitePrefix = "sqlite:";
 
@@ -155,6 +159,7 @@ void ApplyTarget(const std::string& target, UpgradeSettings& settings) {
 void PrintRowsWritten(const UpgradeContext& run, const char* heading, std::ostream& out) {
   out << heading << "\n";
   for (const std::string& line : RowsWritten(run.target)) out << line << "\n";
+  out << std::flush;
 }
 
 // A picture folder named on the command line must be there: otherwise every picture would
@@ -178,12 +183,13 @@ UpgradeSettings SourceSettings(const ParsedOptions& options) {
 }
 
 // Runs the upgrade with the terminal as its view, reports on the run and ends with the path of
-// the report file; kCannotStart when the run did not start.
+// the report file; kCannotStart when the run did not start. `stop` (a signal) stops it as the
+// window's stop does, and the run then ends with kStopped.
 template <class Report>
-int UpgradeFromTerminal(const UpgradeSettings& settings, bool mayEmpty, std::ostream& out, std::ostream& err,
-                        Report report) {
+int UpgradeFromTerminal(const UpgradeSettings& settings, bool mayEmpty, const std::atomic<bool>& stop,
+                        std::ostream& out, std::ostream& err, Report report) {
   StandardOpener opener;
-  TerminalView view(out, err, &out == &std::cout ? TerminalColumns() : 0, mayEmpty);
+  TerminalView view(out, err, &out == &std::cout ? TerminalColumns() : 0, mayEmpty, &stop);
   RunRecorder recorder(view);
   UpgradeDriver driver(recorder, opener);
   try {
@@ -192,6 +198,10 @@ int UpgradeFromTerminal(const UpgradeSettings& settings, bool mayEmpty, std::ost
     out << std::flush;
     err << "\n错误：" << e.what() << "\n" << ErrorPlace(recorder) << "\n" << NextStep(settings) << "\n"
         << ReportPathLine({settings, recorder, driver.LastRun(), e.what()}) << "\n";
+    return kStopped;
+  }
+  if (recorder.Stopped()) {
+    out << ReportPathLine({settings, recorder, driver.LastRun(), {}}) << "\n";
     return kStopped;
   }
   int code = report(*driver.LastRun());
@@ -213,10 +223,12 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   UpgradeSettings settings = SourceSettings(options);
   settings.picturesTo = ExistingFolder(options, "--pictures-to");
   ApplyTarget(options.Get("--target"), settings);
-  return UpgradeFromTerminal(settings, options.Has("--replace-existing"), out, err, [&](const UpgradeContext& run) {
-    PrintRowsWritten(run, "写入3.0的记录数：", out);
-    return kDone;
-  });
+  const std::atomic<bool>& stop = platform::CatchStopSignals();  // after the password prompt
+  return UpgradeFromTerminal(settings, options.Has("--replace-existing"), stop, out, err,
+                             [&](const UpgradeContext& run) {
+                               PrintRowsWritten(run, "写入3.0的记录数：", out);
+                               return kDone;
+                             });
 }
 
 // A folder of its own under the system's temporary folder, removed with all it holds.
@@ -236,6 +248,26 @@ class ScratchFolder {
   std::filesystem::path path_;
 };
 
+// A fresh embedded database, and a folder for the pictures when they are copied, in a folder
+// of their own under the system's temporary folder; a temporary folder that cannot take them
+// (missing, not a folder, not writable, full) means the check cannot start.
+std::unique_ptr<ScratchFolder> CheckDatabase(UpgradeSettings& settings) {
+  try {
+    auto scratch = std::make_unique<ScratchFolder>();
+    CreateEmbeddedTarget(scratch->File("zv30.db"), false);
+    settings.server = "sqlite:" + scratch->File("zv30.db");
+    if (!settings.picturesFrom.empty()) {
+      settings.picturesTo = scratch->File("file");
+      std::filesystem::create_directory(PathFromUtf8(settings.picturesTo));
+    }
+    return scratch;
+  } catch (const std::exception& e) {
+    throw CannotStart(std::string("检查无法开始：在系统的临时文件夹中建立检查用的数据库失败。\n") + e.what() +
+                      "\n下一步：请让环境变量 TMPDIR 指向一个存在、可写、有空闲空间的文件夹"
+                      "（或不设 TMPDIR，使用 /tmp），再运行检查。");
+  }
+}
+
 // The whole upgrade into a temporary embedded database, going past every record that would
 // stop the real run; exits 1 when there is one.
 int Check(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -243,15 +275,10 @@ int Check(const std::vector<std::string>& args, std::ostream& out, std::ostream&
   NoPositional("check", options);
   if (!options.Has("--source")) throw UsageError("check 需要 --source");
   UpgradeSettings settings = SourceSettings(options);
-  ScratchFolder scratch;
-  CreateEmbeddedTarget(scratch.File("zv30.db"), false);
-  settings.server = "sqlite:" + scratch.File("zv30.db");
-  if (!settings.picturesFrom.empty()) {
-    settings.picturesTo = scratch.File("file");
-    std::filesystem::create_directory(PathFromUtf8(settings.picturesTo));
-  }
+  const std::atomic<bool>& stop = platform::CatchStopSignals();
+  std::unique_ptr<ScratchFolder> scratch = CheckDatabase(settings);
   settings.trial = true;
-  return UpgradeFromTerminal(settings, false, out, err, [&](const UpgradeContext& run) {
+  return UpgradeFromTerminal(settings, false, stop, out, err, [&](const UpgradeContext& run) {
     PrintRowsWritten(run, "正式升级将写入3.0的记录数：", out);
     out << (run.failedRecords.empty() ? "检查通过：正式升级可以一次完成。\n"
                                       : "检查未通过：请先在2.3中改正上面列出的值，再正式升级。\n");

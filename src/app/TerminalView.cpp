@@ -55,7 +55,7 @@ void TerminalView::SetProgress(int position, int maximum) {
   if (Live()) {
     DrawLiveLine();
   } else if (!status_.empty()) {
-    out_ << "    " << status_ << "：" << maximum_ << " 条记录\n";
+    out_ << "    " << status_ << "：" << maximum_ << " 条记录\n" << std::flush;
   }
 }
 
@@ -64,7 +64,10 @@ void TerminalView::StepProgress() {
   DrawLiveLineNowAndThen();
 }
 
-void TerminalView::ProcessMessages() { DrawLiveLineNowAndThen(); }
+void TerminalView::ProcessMessages() {
+  DrawLiveLineNowAndThen();
+  if (stop_ && *stop_) throw RunStopped();
+}
 
 // Redraws at most about a hundred times per table, so a large table costs no output time.
 void TerminalView::DrawLiveLineNowAndThen() {
@@ -92,11 +95,12 @@ void TerminalView::ShowMessage(std::string_view text, std::string_view detail) {
     stream << "  " << detail.substr(start, end - start) << "\n";
     start = end + 1;
   }
+  stream << std::flush;
 }
 
 bool TerminalView::ConfirmEmptying(std::string_view situation) {
   if (mayEmpty_) {
-    out_ << situation << "\n已给出 --replace-existing：清空后升级。\n";
+    out_ << situation << "\n已给出 --replace-existing：清空后升级。\n" << std::flush;
   } else {
     err_ << situation << "\n未清空，也未升级。确要清空并升级时，请加上 --replace-existing 再运行。\n";
   }
@@ -113,14 +117,15 @@ void TerminalView::SetTaskStatus(int row, std::string_view status) {
   if (status == "升级中") {
     status_.clear();
     ClearLiveLine();
-    out_ << std::setw(2) << row + 1 << ". " << captions_[row] << " … " << status << "\n";
+    out_ << std::setw(2) << row + 1 << ". " << captions_[row] << " … " << status << "\n" << std::flush;
     drawnPosition_ = -1;
   }
 }
 
 void TerminalView::SetTaskElapsed(int row, std::string_view elapsed) {
   ClearLiveLine();
-  out_ << std::setw(2) << row + 1 << ". " << captions_[row] << " " << statuses_[row] << " " << elapsed << "\n";
+  out_ << std::setw(2) << row + 1 << ". " << captions_[row] << " " << statuses_[row] << " " << elapsed << "\n"
+       << std::flush;
 }
 
 }  // namespace zv

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -15,13 +16,16 @@ std::string FitStatusLine(std::string_view status, int position, int maximum, in
 
 // The task list on a terminal: one line per finished task, and while a table is read a
 // live status line with a progress bar (on a terminal) or its status texts (otherwise).
-// Messages of a run that could not start go to `err`.
+// Messages of a run that could not start go to `err`. Each line goes out as it is
+// written, also into a pipe or a file, so that a run killed half-way leaves its lines.
 class TerminalView : public UpgradeView {
  public:
   // `columns`: the terminal's width for the live status line; 0 writes plain lines instead.
   // `mayEmpty`: whether a 3.0 database that holds business rows may be emptied.
-  TerminalView(std::ostream& out, std::ostream& err, int columns, bool mayEmpty)
-      : out_(out), err_(err), columns_(columns), mayEmpty_(mayEmpty) {}
+  // `stop`: once set (by a signal), the run stops at its next record.
+  TerminalView(std::ostream& out, std::ostream& err, int columns, bool mayEmpty,
+               const std::atomic<bool>* stop = nullptr)
+      : out_(out), err_(err), columns_(columns), mayEmpty_(mayEmpty), stop_(stop) {}
 
   void ShowStatus(std::string_view text) override;
   void SetProgress(int position, int maximum) override;
@@ -47,6 +51,7 @@ class TerminalView : public UpgradeView {
   std::ostream& err_;
   int columns_;
   bool mayEmpty_;
+  const std::atomic<bool>* stop_;
   bool started_ = false;
   std::vector<std::string> captions_;
   std::vector<std::string> statuses_;

@@ -184,8 +184,10 @@ std::vector<std::string> EnvironmentWithout(const std::vector<std::string>& with
   return kept;
 }
 
-// posix_spawn's settings, freed however the start ends: the descriptors placed, and every
-// signal back to its default and unblocked, whatever this process changed.
+// posix_spawn's settings, freed however the start ends: the descriptors placed, every
+// signal back to its default and unblocked, whatever this process changed, and a process
+// group of its own, so that a Ctrl-C at the terminal reaches only this process, which
+// stops the run after the record in hand and then the child.
 struct SpawnSettings {
   posix_spawn_file_actions_t actions;
   posix_spawnattr_t attributes;
@@ -197,7 +199,8 @@ struct SpawnSettings {
     sigemptyset(&none);
     posix_spawnattr_setsigdefault(&attributes, &all);
     posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
   }
   ~SpawnSettings() {
     posix_spawnattr_destroy(&attributes);

@@ -8,6 +8,7 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <random>
@@ -72,24 +73,33 @@ bool OnePart(const std::string& name) {
   return !name.empty() && name != "." && name != ".." && name.find_first_of("\\/:") == std::string::npos;
 }
 
-// Every byte of `from` into `to`; a short write is the disk filling up.
+// Every byte into `to`; a short write is the disk filling up.
+void WriteAll(HANDLE to, std::string_view bytes, std::error_code& error) {
+  for (std::size_t at = 0; at < bytes.size();) {
+    DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - at, 1 << 20)), put = 0;
+    if (!WriteFile(to, bytes.data() + at, chunk, &put, nullptr)) {
+      error = LastError();
+      return;
+    }
+    if (put == 0) {
+      error = std::make_error_code(std::errc::no_space_on_device);
+      return;
+    }
+    at += put;
+  }
+}
+
+// Every byte of `from` into `to`.
 void CopyBytes(HANDLE from, HANDLE to, std::error_code& error) {
   char buffer[64 * 1024];
-  while (true) {
-    DWORD got = 0, put = 0;
+  while (!error) {
+    DWORD got = 0;
     if (!ReadFile(from, buffer, sizeof buffer, &got, nullptr)) {
       error = LastError();
       return;
     }
     if (got == 0) return;
-    if (!WriteFile(to, buffer, got, &put, nullptr)) {
-      error = LastError();
-      return;
-    }
-    if (put != got) {
-      error = std::make_error_code(std::errc::no_space_on_device);
-      return;
-    }
+    WriteAll(to, std::string_view(buffer, got), error);
   }
 }
 
@@ -155,6 +165,33 @@ void SafeFolder::CopyFileFrom(const SafeFolder& from, const std::string& name, s
   if (error) DeleteFileW(temporary.c_str());
 }
 
+void SafeFolder::CreateNewFile(const std::string& name, std::string_view bytes, std::error_code& error) const {
+  if (!OnePart(name)) {
+    error = std::make_error_code(std::errc::invalid_argument);
+    return;
+  }
+  std::filesystem::path temporary = path_ / PathFromUtf8(UnpredictableName(name));
+  HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    error = LastError();
+    return;
+  }
+  CheckKind(file, false, error);
+  if (!error) WriteAll(file, bytes, error);
+  if (!error && !FlushFileBuffers(file)) error = LastError();
+  if (!CloseHandle(file) && !error) error = LastError();
+  // Without MOVEFILE_REPLACE_EXISTING the move fails on any name standing there, a link too.
+  std::filesystem::path place = path_ / PathFromUtf8(name);
+  if (!error && !MoveFileExW(temporary.c_str(), place.c_str(), MOVEFILE_WRITE_THROUGH)) {
+    DWORD code = GetLastError();
+    error = code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS
+                ? std::make_error_code(std::errc::file_exists)
+                : std::error_code(static_cast<int>(code), std::system_category());
+  }
+  if (error) DeleteFileW(temporary.c_str());
+}
+
 #else
 
 namespace {
@@ -184,26 +221,41 @@ int OpenRegularFile(int folder, const std::string& name, std::error_code& error)
   return fd;
 }
 
-// Every byte of `from` into `to`; a short write is the disk filling up.
+// Every byte into `to`; a short write is the disk filling up.
+void WriteAll(int to, std::string_view bytes, std::error_code& error) {
+  for (std::size_t put = 0; put < bytes.size();) {
+    ssize_t n = write(to, bytes.data() + put, bytes.size() - put);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      error = n == 0 ? std::make_error_code(std::errc::no_space_on_device) : LastError();
+      return;
+    }
+    put += static_cast<std::size_t>(n);
+  }
+}
+
+// Every byte of `from` into `to`.
 void CopyBytes(int from, int to, std::error_code& error) {
   char buffer[64 * 1024];
-  while (true) {
+  while (!error) {
     ssize_t got = read(from, buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) {
       if (got < 0) error = LastError();
       return;
     }
-    for (ssize_t put = 0; put < got;) {
-      ssize_t n = write(to, buffer + put, static_cast<std::size_t>(got - put));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        error = n == 0 ? std::make_error_code(std::errc::no_space_on_device) : LastError();
-        return;
-      }
-      put += n;
-    }
+    WriteAll(to, std::string_view(buffer, static_cast<std::size_t>(got)), error);
   }
+}
+
+// Gives `from` the name `to` unless something stands there; a file system without an
+// exclusive rename gets a hard link, which never replaces either, and the old name goes.
+int RenameNoReplace(int folder, const char* from, const char* to) {
+  if (renameat2(folder, from, folder, to, RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return -1;
+  if (linkat(folder, from, folder, to, 0) != 0) return -1;
+  unlinkat(folder, from, 0);
+  return 0;
 }
 
 }  // namespace
@@ -243,6 +295,23 @@ void SafeFolder::CopyFileFrom(const SafeFolder& from, const std::string& name, s
   close(source);
   if (close(target) != 0 && !error) error = LastError();
   if (!error && renameat(folder, temporary.c_str(), folder, name.c_str()) != 0) error = LastError();
+  if (error) unlinkat(folder, temporary.c_str(), 0);
+}
+
+// Flushed to the disk before it gets its name, so that a power failure leaves no empty file
+// under the name.
+void SafeFolder::CreateNewFile(const std::string& name, std::string_view bytes, std::error_code& error) const {
+  int folder = static_cast<int>(handle_);
+  std::string temporary = UnpredictableName(name);
+  int file = openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (file < 0) {
+    error = LastError();
+    return;
+  }
+  WriteAll(file, bytes, error);
+  if (!error && fsync(file) != 0) error = LastError();
+  if (close(file) != 0 && !error) error = LastError();
+  if (!error && RenameNoReplace(folder, temporary.c_str(), name.c_str()) != 0) error = LastError();
   if (error) unlinkat(folder, temporary.c_str(), 0);
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 namespace zv {
@@ -28,6 +29,10 @@ class SafeFolder {
   // Copies the regular file `name` of `from` to `name` here: written beside its place and
   // renamed over it, so the old file stays whole until the new one is.
   void CopyFileFrom(const SafeFolder& from, const std::string& name, std::error_code& error) const;
+  // Writes `bytes` as the new file `name`: beside its place under an unpredictable name,
+  // then given its name only when whole and only while nothing stands there, not even a
+  // dangling link; std::errc::file_exists when something does. A failed write leaves nothing.
+  void CreateNewFile(const std::string& name, std::string_view bytes, std::error_code& error) const;
 
  private:
   SafeFolder(std::intptr_t handle, std::filesystem::path path) : handle_(handle), path_(std::move(path)) {}

@@ -6,6 +6,10 @@
 #include <random>
 #else
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <system_error>
 #endif
 
 #include <string>
@@ -33,10 +37,29 @@ std::filesystem::path NewTemporaryFolder(std::string_view prefix) {
 
 #else
 
+namespace {
+
+// Why the temporary folder refused, for the user.
+std::string Reason(const std::error_code& error) {
+  if (error == std::errc::no_such_file_or_directory) return "文件夹不存在";
+  if (error == std::errc::not_a_directory) return "不是文件夹";
+  if (error == std::errc::permission_denied || error == std::errc::read_only_file_system) return "不可写";
+  if (error == std::errc::no_space_on_device) return "磁盘空间不足";
+  return "系统错误 " + std::to_string(error.value());
+}
+
+}  // namespace
+
+// The folder TMPDIR names, else /tmp.
 std::filesystem::path NewTemporaryFolder(std::string_view prefix) {
-  std::string pattern = (std::filesystem::temp_directory_path() / prefix).string() + "XXXXXX";
-  if (!mkdtemp(pattern.data())) throw Error("无法建立临时文件夹：" + pattern);
-  return pattern;
+  std::error_code error;
+  std::filesystem::path base = std::filesystem::temp_directory_path(error);
+  std::string pattern = (base / prefix).string() + "XXXXXX";
+  if (!error && mkdtemp(pattern.data())) return pattern;
+  if (!error) error = {errno, std::generic_category()};
+  const char* named = std::getenv("TMPDIR");
+  std::string folder = named ? std::string("TMPDIR=“") + named + "”" : "/tmp";
+  throw Error("无法建立临时文件夹：" + folder + "，" + Reason(error));
 }
 
 #endif

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "toolkit/Connection.h"
+#include "toolkit/FileStamp.h"
 #include "toolkit/PictureFolders.h"
 #include "toolkit/RecordTally.h"
 #include "toolkit/StepFrame.h"
@@ -35,6 +36,8 @@ struct UpgradeContext {
   // real run, and lists it here instead.
   bool skipRecordsThatFail = false;
   std::vector<std::string> failedRecords;
+  // The 2.3 file as the run began: one changed since cannot be balanced against.
+  FileStamp sourceAtStart;
 };
 
 }  // namespace zv

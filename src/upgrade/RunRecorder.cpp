@@ -40,6 +40,7 @@ void RunRecorder::AddTask(std::string_view caption) {
 
 void RunRecorder::SetTaskStatus(int row, std::string_view status) {
   tasks_.at(row).status = status;
+  if (status == "已停止") stopped_ = true;
   if (status == "升级中") {
     current_ = row;
     status_.clear();

@@ -30,6 +30,8 @@ class RunRecorder : public UpgradeView {
   const std::vector<Task>& Tasks() const { return tasks_; }
   // The task marked "升级中" last; null before the first.
   const Task* CurrentTask() const { return current_ < 0 ? nullptr : &tasks_[current_]; }
+  // Whether the user stopped the run: a task was left "已停止".
+  bool Stopped() const { return stopped_; }
   // The status line ("升级：kx_Goods") and the records of its table done so far.
   const std::string& Status() const { return status_; }
   int Position() const { return position_; }
@@ -59,6 +61,7 @@ class RunRecorder : public UpgradeView {
   bool started_ = false;
   std::vector<Task> tasks_;
   int current_ = -1;
+  bool stopped_ = false;
   std::string status_;
   int position_ = 0;
   int maximum_ = 0;

@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <ctime>
 #include <map>
-#include <fstream>
 
 #include "platform/HomeFolder.h"
+#include "platform/SafeFolder.h"
 #include "toolkit/Error.h"
 #include "toolkit/FieldModes.h"
+#include "toolkit/FileStamp.h"
 #include "toolkit/SqlText.h"
 #include "toolkit/Utf8Path.h"
 #include "upgrade/TargetReset.h"
@@ -143,7 +144,17 @@ Lines WhereItStopped(const RunFacts& facts) {
   return lines;
 }
 
-Lines Heading(const RunFacts& facts, const std::string& now) {
+// The 2.3 file as it stands now, when it is no longer the file the run read; empty otherwise.
+std::string SourceChange(const RunFacts& facts) {
+  if (!facts.run) return "";
+  FileStamp now = FileStamp::Of(facts.settings.sourceFile);
+  if (now == facts.run->sourceAtStart) return "";
+  return "注意：2.3数据文件在升级过程中被改动或替换（开始时 " + facts.run->sourceAtStart.Describe() + "；结束时 " +
+         now.Describe() + "），下面不与改动后的文件对照。下一步：升级时请不要打开、修改或覆盖2.3数据文件，"
+         "关掉使用它的程序后重新升级。";
+}
+
+Lines Heading(const RunFacts& facts, const std::string& now, const std::string& sourceChange) {
   Lines lines{facts.settings.trial ? "数据升级检查报告" : "数据升级报告", "时间：" + now,
               "2.3数据文件：" + facts.settings.sourceFile, "3.0数据库：" + TargetName(facts.settings)};
   if (!facts.error.empty()) {
@@ -152,6 +163,7 @@ Lines Heading(const RunFacts& facts, const std::string& now) {
   } else {
     lines.push_back("结果：" + facts.recorder.Ending());
   }
+  if (!sourceChange.empty()) lines.push_back(sourceChange);
   return lines;
 }
 
@@ -187,16 +199,15 @@ Lines Indented(const std::string& text) {
   return lines;
 }
 
-// One try at a place: the name with the time, and a number when that name is taken.
-std::filesystem::path WriteIn(const std::filesystem::path& folder, const std::string& stem, const std::string& bytes) {
-  for (int copy = 1; copy < 100; ++copy) {
+// One try at a place: the name with the time, and the next number while that name is taken.
+std::filesystem::path WriteIn(const std::filesystem::path& folder, const std::string& stem, std::string_view bytes) {
+  std::error_code error;
+  SafeFolder place(Utf8FromPath(folder), error);
+  for (int copy = 1; copy < 100 && !error; ++copy) {
     std::string name = stem + (copy > 1 ? "-" + std::to_string(copy) : "") + ".txt";
-    std::filesystem::path path = folder / PathFromUtf8(name);
-    std::error_code error;
-    if (std::filesystem::exists(path, error)) continue;
-    std::ofstream file(path, std::ios::binary);
-    if (file && (file << bytes) && file.flush()) return path;
-    return {};
+    place.CreateNewFile(name, bytes, error);
+    if (!error) return folder / PathFromUtf8(name);
+    if (error == std::errc::file_exists) error.clear();
   }
   return {};
 }
@@ -215,11 +226,16 @@ Lines RowsWritten(Connection& target) {
 }
 
 std::string ReportText(const RunFacts& facts, const std::string& now) {
-  Lines report = Heading(facts, now);
+  std::string sourceChange = SourceChange(facts);
+  Lines report = Heading(facts, now, sourceChange);
   AddSection(report, "一、任务", TaskLines(facts.recorder));
   if (facts.run) {
-    AddSection(report, "二、2.3与3.0的对照（读取的记录、写入的行和两者的差别）", BalanceLines(*facts.run));
-    AddSection(report, "三、应原样升级的金额和数量的合计（精确到万分之一）", TotalLines(*facts.run));
+    bool sourceChanged = !sourceChange.empty();
+    Lines notCompared{"  未对照：2.3数据文件在升级过程中被改动（见开头）。"};
+    AddSection(report, "二、2.3与3.0的对照（读取的记录、写入的行和两者的差别）",
+               sourceChanged ? notCompared : BalanceLines(*facts.run));
+    AddSection(report, "三、应原样升级的金额和数量的合计（精确到万分之一）",
+               sourceChanged ? notCompared : TotalLines(*facts.run));
     std::string leftovers = DescribeLeftovers(*facts.run);
     AddSection(report, "四、需要留意的情况", leftovers.empty() ? Lines{"  无"} : Indented(leftovers));
     AddSection(report, "五、读取的2.3表和记录数", TablesRead(facts.recorder));
@@ -234,6 +250,15 @@ std::string ReportText(const RunFacts& facts, const std::string& now) {
   return text;
 }
 
+std::filesystem::path WriteNewReportFile(const std::vector<std::filesystem::path>& folders, const std::string& stem,
+                                         std::string_view bytes) {
+  for (const std::filesystem::path& folder : folders) {
+    if (folder.empty()) continue;
+    if (std::filesystem::path path = WriteIn(folder, stem, bytes); !path.empty()) return path;
+  }
+  return {};
+}
+
 std::filesystem::path SaveReport(const RunFacts& facts) {
   std::string text = ReportText(facts, LocalTime("%Y-%m-%d %H:%M:%S"));
   std::string bytes = "\xEF\xBB\xBF";  // so that Notepad reads it as UTF-8
@@ -241,11 +266,9 @@ std::filesystem::path SaveReport(const RunFacts& facts) {
   std::string stem = std::string(facts.settings.trial ? "升级检查报告-" : "升级报告-") + LocalTime("%Y%m%d-%H%M%S");
   std::filesystem::path beside = PathFromUtf8(facts.settings.sourceFile).parent_path();
   if (beside.empty() && !facts.settings.sourceFile.empty()) beside = ".";  // a file named without its folder
-  for (const std::filesystem::path& folder : {beside, HomeFolder()}) {
-    if (folder.empty()) continue;
-    if (std::filesystem::path path = WriteIn(folder, stem, bytes); !path.empty()) return path;
-  }
-  throw Error("2.3文件所在的文件夹和用户主目录都无法写入");
+  std::filesystem::path path = WriteNewReportFile({beside, HomeFolder()}, stem, bytes);
+  if (path.empty()) throw Error("2.3文件所在的文件夹和用户主目录都无法写入");
+  return path;
 }
 
 std::string ReportPathLine(const RunFacts& facts) {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "toolkit/UpgradeContext.h"
@@ -37,6 +38,13 @@ struct RunFacts {
 // 2.3-vs-3.0 balance, the totals, what the user should know and every table's rows.
 // `now`: "2026-12-15 09:30:00".
 std::string ReportText(const RunFacts& facts, const std::string& now);
+
+// Writes `bytes` as a new file `stem.txt` in the first of `folders` that takes it, never
+// through a link: a name taken (a file, a folder, a link, another run's report of the same
+// instant) gets the next number, `stem-2.txt` and on. The file gets its name only when
+// whole, so a full disk leaves none. Returns its path; empty when no folder takes it.
+std::filesystem::path WriteNewReportFile(const std::vector<std::filesystem::path>& folders, const std::string& stem,
+                                         std::string_view bytes);
 
 // Writes the report beside the 2.3 file, or in the home folder when that folder is not
 // writable, as UTF-8 with a byte order mark and CRLF line ends, named with the local date

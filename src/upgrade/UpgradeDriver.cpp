@@ -120,6 +120,7 @@ const char* UpgradeDriver::RunTasks(UpgradeContext& context) {
 }
 
 bool UpgradeDriver::Run(const UpgradeSettings& settings) {
+  FileStamp sourceAtStart = FileStamp::Of(settings.sourceFile);
   if (!OpenConnections(settings) || !HoldTarget() || !SourceHoldsWhatTasksRead(settings.trial) ||
       !MayEmptyTarget(settings)) {
     return false;
@@ -131,6 +132,7 @@ bool UpgradeDriver::Run(const UpgradeSettings& settings) {
   settingsFolders_ = FixedPictureFolders(settings.picturesFrom, settings.picturesTo);
   context_->pictureFolders = liveFolders_ ? liveFolders_ : &settingsFolders_;
   context_->failedRecords = std::move(sourceGaps_);
+  context_->sourceAtStart = sourceAtStart;
   const char* stoppedTask = nullptr;
   try {
     if (context_->failedRecords.empty()) stoppedTask = RunTasks(*context_);
@@ -141,7 +143,9 @@ bool UpgradeDriver::Run(const UpgradeSettings& settings) {
   target_->CommitWrites();
   std::string leftovers = DescribeLeftovers(*context_);
   if (stoppedTask) {
-    view_.ShowMessage(std::string("升级已停止：“") + stoppedTask + "”未升级完，此前升级的数据已保留在3.0版本数据库中。",
+    view_.ShowMessage(settings.trial ? std::string("检查已停止：“") + stoppedTask + "”未检查完，检查的结论不完整。"
+                                     : std::string("升级已停止：“") + stoppedTask +
+                                           "”未升级完，此前升级的数据已保留在3.0版本数据库中。",
                       leftovers);
   } else {
     view_.ShowMessage(settings.trial ? "检查完毕！" : "升级完毕！", leftovers);
