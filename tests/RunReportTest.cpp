@@ -179,8 +179,12 @@ TEST_F(SampleReport, TheCheckStatesItsVerdict) {
   mdbgen::JetDatabase faulty = mdbgen::MakeSample23();
   SetCell(faulty, "kx_Goods", 2, "Stock", std::string("12,5"));
   SetCell(faulty, "kx_Goods", 3, "Price_cost", std::string("八元"));
-  EXPECT_EQ(LineStarting(Report("check", faulty), "结果："),
+  std::string text = Report("check", faulty);
+  EXPECT_EQ(LineStarting(text, "结果："),
             "结果：检查完毕！检查未通过：有 2 个问题，正式升级会在第一个处停止；请先在2.3中改正（见第四节）。");
+  // The records it went past are short in 3.0: the summary says so instead of 已全部升级.
+  EXPECT_NE(LineStarting(text, "概要：检查时").find("已写入3.0，但货品（写入 12 个，按规则应为 13 个）与2.3不符，见第二节"), std::string::npos) << text;
+  EXPECT_EQ(text.find("已全部升级"), std::string::npos) << text;
 }
 
 // An order key that two orders share writes its lines once for each: the summary, the

@@ -251,8 +251,8 @@ std::string UpgradeBalance::Summary(bool complete, const std::string& balanceSec
   std::string counts = Listed(named, [](const Flow&) { return true; }, [](const Flow& f) { return f.Count(f.written); });
   if (!complete) return "升级未完成：到结束时已写入3.0的有" + counts + "；其余未升级，对照见" + balanceSection + "。";
   std::string wrong = Listed(flows_, [](const Flow& f) { return f.written != f.Expected(); },
-                             [](const Flow& f) { return f.object + "（写入 " + std::to_string(f.written) +
-                                                        " 条，按规则应为 " + std::to_string(f.Expected()) + " 条）"; });
+                             [](const Flow& f) { return f.object + "（写入 " + std::to_string(f.written) + " " + f.unit +
+                                                        "，按规则应为 " + std::to_string(f.Expected()) + " " + f.unit + "）"; });
   std::string summary = wrong.empty() ? counts + "已全部升级"
                                        : counts + "已写入3.0，但" + wrong + "与2.3不符，见" + balanceSection;
   std::string leftOut = Listed(flows_, [](const Flow& f) { return f.LeftOut() > 0; },
