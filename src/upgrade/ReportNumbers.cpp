@@ -5,18 +5,21 @@
 namespace zv {
 namespace {
 
+// The ticks without their sign; the most negative money too.
+std::uint64_t Magnitude(Money money) {
+  return money.ticks < 0 ? 0 - static_cast<std::uint64_t>(money.ticks) : money.ticks;
+}
+
 // The sign and the whole units with a comma before every third digit from the right.
 std::string GroupedUnits(Money money) {
-  std::uint64_t ticks = money.ticks < 0 ? 0 - static_cast<std::uint64_t>(money.ticks) : money.ticks;
-  std::string digits = std::to_string(ticks / Money::kTicksPerUnit);
+  std::string digits = std::to_string(Magnitude(money) / Money::kTicksPerUnit);
   for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
   return (money.ticks < 0 ? "-" : "") + digits;
 }
 
 // The four decimals of the ten-thousandths, "0500" for 0.05.
 std::string Decimals(Money money) {
-  std::uint64_t ticks = money.ticks < 0 ? 0 - static_cast<std::uint64_t>(money.ticks) : money.ticks;
-  std::string decimals = std::to_string(ticks % Money::kTicksPerUnit);
+  std::string decimals = std::to_string(Magnitude(money) % Money::kTicksPerUnit);
   return std::string(4 - decimals.size(), '0') + decimals;
 }
 
