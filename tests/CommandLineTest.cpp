@@ -655,11 +655,11 @@ TEST_F(CommandLineTest, ARunLeavesAReportBesideThe23FileThatBalances) {
                                "二、2.3与3.0的对照", "三、应原样升级的金额和数量的合计", "四、需要留意的情况",
                                "五、读取的2.3表和记录数", "  kx_Goods：13", "六、写入的3.0表和行数",
                                "  G_Goods_GoodsList：13",
-                               "kx_Goods 读取 13 条 → G_Goods_GoodsList 写入 13 条：相符",
-                               "kx_TradeLog 读取 17 条 → G_Trade_Log 写入 16 条：相符（未写入：所属订单在2.3中不存在的 1 条）",
-                               "es_TradeLog 读取 13 条 → G_API_TradeList 写入 6 条：相符（未写入：2011年以前获取（或获取时间为空）的 3 条、"
-                               "发货状态为 4 的 1 条、等待卖家付款的 1 条、发货状态或交易状态为空的 2 条）", "G_Goods_EditLog 13",
-                               "订单总金额：2.3 ", "库存数量：2.3 "}) {
+                               "  货品（kx_Goods → G_Goods_GoodsList）：读取 13 条，写入 13 条，相符",
+                               "  订单历史记录（kx_TradeLog → G_Trade_Log）：读取 17 条，写入 16 条，相符（未写入：所属订单在2.3中不存在的 1 条）",
+                               "  原始订单（es_TradeLog → G_API_TradeList）：读取 13 条，写入 6 条，相符（未写入：2011年以前获取（或获取时间为空）的 3 条、"
+                               "发货状态为4的 1 条、等待卖家付款的 1 条、发货状态或交易状态为空的 2 条）", "G_Goods_EditLog 13",
+                               "订单总金额（kx_Trade.TradeValue → G_Trade_TradeList.AllTotal）：2.3 合计 ", "库存数量（kx_Goods.Stock → G_Stock_Spec.Stock）：2.3 合计 "}) {
     EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
   }
   EXPECT_EQ(text.find("不符"), std::string::npos) << text;
@@ -690,7 +690,7 @@ TEST_F(CommandLineTest, ACheckLeavesItsReportToo) {
   ASSERT_EQ(outcome.code, 0) << outcome.out;
   ReportFile report = ReadReport(outcome.out);
   EXPECT_TRUE(std::filesystem::path(report.path).filename().string().starts_with("升级检查报告-")) << outcome.out;
-  EXPECT_NE(report.text.find("结果：检查完毕！"), std::string::npos) << report.text;
+  EXPECT_NE(report.text.find("结果：检查完毕！检查通过"), std::string::npos) << report.text;
   EXPECT_NE(report.text.find("3.0数据库：检查用的临时数据库"), std::string::npos) << report.text;
   EXPECT_EQ(report.text.find("无法核对"), std::string::npos) << report.text;
 }
@@ -713,9 +713,9 @@ TEST_F(CommandLineTest, TheReportsTotalsKeepEveryDigitOfTheirFraction) {
     std::size_t at = text.find("\n" + start);
     return at == std::string::npos ? std::string() : text.substr(at + 1, text.find('\n', at + 1) - at - 1);
   };
-  EXPECT_EQ(line("  库存数量："), "  库存数量：2.3 0.0500，3.0 0.0500，相等（kx_Goods.Stock → G_Stock_Spec.Stock）") << text;
-  EXPECT_EQ(line("  客户预存款："),
-            "  客户预存款：2.3 12.0007，3.0 12.0007，相等（kx_Customer.preDeposit → G_Customer_CustomerList.Balance）")
+  EXPECT_EQ(line("  库存数量（"), "  库存数量（kx_Goods.Stock → G_Stock_Spec.Stock）：2.3 合计 0.05；3.0 0.05，相等") << text;
+  EXPECT_EQ(line("  客户预存款（"),
+            "  客户预存款（kx_Customer.preDeposit → G_Customer_CustomerList.Balance）：2.3 合计 12.0007；3.0 12.0007，相等")
       << text;
 }
 

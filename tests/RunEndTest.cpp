@@ -161,9 +161,9 @@ TEST_P(SourceChangeTest, TheReportNamesA23FileChangedDuringTheRun) {
   std::string report = ReportText({settings, recorder, driver.LastRun(), {}}, "2026-12-15 09:30:00");
   bool changed = GetParam().change != nullptr;
   EXPECT_EQ(report.find("注意：2.3数据文件在升级过程中被改动或替换（开始时 ") != std::string::npos, changed) << report;
-  EXPECT_EQ(report.find("kx_Goods 读取 2 条 → G_Goods_GoodsList 写入 2 条：相符") != std::string::npos, !changed)
+  EXPECT_EQ(report.find("货品（kx_Goods → G_Goods_GoodsList）：读取 2 条，写入 2 条，相符") != std::string::npos, !changed)
       << report;
-  EXPECT_EQ(report.find("库存数量：2.3 ") != std::string::npos, !changed) << report;
+  EXPECT_EQ(report.find("库存数量（kx_Goods.Stock → G_Stock_Spec.Stock）：2.3 合计 ") != std::string::npos, !changed) << report;
   EXPECT_EQ(report.find("不符"), std::string::npos) << report;
   EXPECT_EQ(report.find("不相等"), std::string::npos) << report;
 }

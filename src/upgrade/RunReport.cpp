@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <ctime>
 #include <map>
+#include <optional>
 
 #include "platform/HomeFolder.h"
 #include "platform/SafeFolder.h"
@@ -136,9 +137,14 @@ std::string NextStep(const UpgradeSettings& settings) {
 
 namespace {
 
+// The sections the summary and the result line point to.
+constexpr const char* kBalanceSection = "二";
+constexpr const char* kNoticesSection = "四";
+
 // Where an error ended the run: the task, the table and the record, and what to do next.
 Lines WhereItStopped(const RunFacts& facts) {
-  Lines lines{"结果：升级出错，未完成。", "错误：" + facts.error};
+  Lines lines{facts.settings.trial ? "结果：检查未通过：检查出错，未能完成。" : "结果：升级出错，未完成。",
+              "错误：" + facts.error};
   if (std::string place = ErrorPlace(facts.recorder); !place.empty()) lines.push_back(place);
   lines.push_back(NextStep(facts.settings));
   return lines;
@@ -154,14 +160,36 @@ std::string SourceChange(const RunFacts& facts) {
          "关掉使用它的程序后重新升级。";
 }
 
-Lines Heading(const RunFacts& facts, const std::string& now, const std::string& sourceChange) {
-  Lines lines{facts.settings.trial ? "数据升级检查报告" : "数据升级报告", "时间：" + now,
-              "2.3数据文件：" + facts.settings.sourceFile, "3.0数据库：" + TargetName(facts.settings)};
+bool EveryTaskDone(const RunFacts& facts) {
+  const auto& tasks = facts.recorder.Tasks();
+  return facts.error.empty() && !tasks.empty() &&
+         std::all_of(tasks.begin(), tasks.end(), [](const RunRecorder::Task& task) { return task.status == "完毕"; });
+}
+
+// How a run ended; a check that was not stopped says whether the real upgrade would go through, and if not, how
+// many values would stop it.
+std::string Verdict(const RunFacts& facts) {
+  const auto& tasks = facts.recorder.Tasks();
+  bool stopped = std::any_of(tasks.begin(), tasks.end(), [](const RunRecorder::Task& task) { return task.status == "已停止"; });
+  if (!facts.settings.trial || stopped) return facts.recorder.Ending();
+  std::size_t problems = facts.run ? facts.run->failedRecords.size() : 0;
+  if (problems == 0) return facts.recorder.Ending() + "检查通过：正式升级可以一次完成。";
+  return facts.recorder.Ending() + "检查未通过：有 " + std::to_string(problems) +
+         " 个问题，正式升级会在第一个处停止；请先在2.3中改正（见第" + kNoticesSection + "节）。";
+}
+
+// `summary`: what the owner reads first; empty for a run that never began its tasks.
+Lines Heading(const RunFacts& facts, const std::string& now, const std::string& summary,
+              const std::string& sourceChange) {
+  Lines lines{facts.settings.trial ? "数据升级检查报告" : "数据升级报告"};
+  if (!summary.empty()) lines.push_back(std::string("概要：") + (facts.settings.trial ? "检查时" : "") + summary);
+  lines.insert(lines.end(), {"时间：" + now, "2.3数据文件：" + facts.settings.sourceFile,
+                             "3.0数据库：" + TargetName(facts.settings)});
   if (!facts.error.empty()) {
     Lines where = WhereItStopped(facts);
     lines.insert(lines.end(), where.begin(), where.end());
   } else {
-    lines.push_back("结果：" + facts.recorder.Ending());
+    lines.push_back("结果：" + Verdict(facts));
   }
   if (!sourceChange.empty()) lines.push_back(sourceChange);
   return lines;
@@ -227,17 +255,20 @@ Lines RowsWritten(Connection& target) {
 
 std::string ReportText(const RunFacts& facts, const std::string& now) {
   std::string sourceChange = SourceChange(facts);
-  Lines report = Heading(facts, now, sourceChange);
+  // A 2.3 file changed during the run is not compared with what it holds now.
+  std::optional<UpgradeBalance> balance;
+  if (facts.run && sourceChange.empty()) balance.emplace(*facts.run);
+  std::string summary = balance ? balance->Summary(EveryTaskDone(facts), std::string("第") + kBalanceSection + "节") : "";
+  Lines report = Heading(facts, now, summary, sourceChange);
   AddSection(report, "一、任务", TaskLines(facts.recorder));
   if (facts.run) {
-    bool sourceChanged = !sourceChange.empty();
     Lines notCompared{"  未对照：2.3数据文件在升级过程中被改动（见开头）。"};
-    AddSection(report, "二、2.3与3.0的对照（读取的记录、写入的行和两者的差别）",
-               sourceChanged ? notCompared : BalanceLines(*facts.run));
-    AddSection(report, "三、应原样升级的金额和数量的合计（精确到万分之一）",
-               sourceChanged ? notCompared : TotalLines(*facts.run));
+    AddSection(report, std::string(kBalanceSection) + "、2.3与3.0的对照（读取的记录、写入的行和两者的差别）",
+               balance ? balance->FlowLines() : notCompared);
+    AddSection(report, "三、应原样升级的金额和数量的合计（精确到万分之一）", balance ? balance->TotalLines() : notCompared);
     std::string leftovers = DescribeLeftovers(*facts.run);
-    AddSection(report, "四、需要留意的情况", leftovers.empty() ? Lines{"  无"} : Indented(leftovers));
+    AddSection(report, std::string(kNoticesSection) + "、需要留意的情况",
+               leftovers.empty() ? Lines{"  无"} : Indented(leftovers));
     AddSection(report, "五、读取的2.3表和记录数", TablesRead(facts.recorder));
     try {
       AddSection(report, "六、写入的3.0表和行数", RowsWritten(facts.run->target));

@@ -7,22 +7,44 @@
 #include "toolkit/AsciiCase.h"
 #include "toolkit/Error.h"
 #include "toolkit/FieldModes.h"
+#include "upgrade/ReportNumbers.h"
 
 namespace zv {
-namespace {
 
-// Rows the rules leave out of 3.0 (or, negative, write more than once), with the rule.
-struct Reason {
-  std::string rule;
-  std::int64_t rows;
-};
+// One business object's way from its 2.3 table to its 3.0 table.
+struct UpgradeBalance::Flow {
+  // Rows the rules leave out of 3.0 (or, negative, write more than once), with the rule.
+  struct Reason {
+    std::string rule;  // "所属订单在2.3中不存在"
+    std::int64_t rows;
+  };
 
-struct Flow {
+  std::string object;  // "订单"
+  std::string unit;    // "条"
   std::string source;
   std::int64_t read = 0;
   std::string target;
   std::vector<Reason> reasons;
+  std::int64_t written = 0;
+
+  std::int64_t Expected() const {
+    std::int64_t expected = read;
+    for (const Reason& reason : reasons) expected -= reason.rows;
+    return expected;
+  }
+  std::int64_t LeftOut() const {
+    std::int64_t rows = 0;
+    for (const Reason& reason : reasons) rows += reason.rows > 0 ? reason.rows : 0;
+    return rows;
+  }
+  std::string Count(std::int64_t rows) const { return object + " " + std::to_string(rows) + " " + unit; }
 };
+
+namespace {
+
+using Flow = UpgradeBalance::Flow;
+using Reason = Flow::Reason;
+using Lines = std::vector<std::string>;
 
 std::int64_t TargetRows(Connection& target, const std::string& table) {
   return modes::ReadInteger(target.Select("select count(*) from " + table).rows.at(0).at(0));
@@ -48,34 +70,48 @@ void AddReason(Flow& flow, std::string rule, std::int64_t rows) {
   if (rows != 0) flow.reasons.push_back({std::move(rule), rows});
 }
 
+// The parents of lines: a line is written once for each parent record of its key, so a line
+// whose parent is not there stays behind and a line of a repeated parent key is written
+// once per parent. The balance counts lines by this and the totals sum their values by it.
+class Parents {
+ public:
+  Parents(const std::vector<std::string>& kept, std::set<std::string> leftBehind, std::string name)
+      : perKey_(CountByKey(kept)), leftBehind_(std::move(leftBehind)), name_(std::move(name)) {}
+
+  // The rules in the order the report names them.
+  std::vector<Reason> Rules() const {
+    return {{"所属" + name_ + "在2.3中不存在", 0},
+            {"所属" + name_ + "未升级", 0},
+            {"所属" + name_ + "编号重复、随每条" + name_ + "各写一次而多出", 0}};
+  }
+  // How often the lines of a parent key are written, and the index of the rule when not once.
+  std::pair<std::int64_t, std::size_t> Fate(const std::string& key) const {
+    if (auto parent = perKey_.find(key); parent != perKey_.end()) return {parent->second, 2};
+    return {0, leftBehind_.count(key) ? 1 : 0};
+  }
+
+ private:
+  std::map<std::string, std::int64_t> perKey_;
+  std::set<std::string> leftBehind_;
+  std::string name_;
+};
+
 // A table whose every record becomes one 3.0 row.
-Flow OneToOne(const UpgradeContext& run, const std::string& source, const std::string& key, const std::string& target) {
-  return {source, static_cast<std::int64_t>(SourceKeys(run.source, source, key).size()), target, {}};
+Flow OneToOne(const UpgradeContext& run, const char* object, const char* unit, const std::string& source,
+              const std::string& key, const std::string& target) {
+  return {object, unit, source, static_cast<std::int64_t>(SourceKeys(run.source, source, key).size()), target, {}};
 }
 
-// Lines written once for each parent record that names them: lines whose parent is not
-// there stay behind, lines of a parent key that repeats are written once per parent.
-Flow LinesOf(const UpgradeContext& run, const std::string& source, const std::string& key, const std::string& target,
-             const std::vector<std::string>& parents, const std::set<std::string>& parentsLeftBehind,
-             const std::string& parentName) {
-  std::map<std::string, std::int64_t> lines = CountByKey(SourceKeys(run.source, source, key));
-  std::map<std::string, std::int64_t> perParent = CountByKey(parents);
-  Flow flow{source, 0, target, {}};
-  std::int64_t orphans = 0, ofLeftBehind = 0, repeated = 0;
-  for (const auto& [parentKey, count] : lines) {
+Flow LinesOf(const UpgradeContext& run, const std::string& object, const std::string& source, const std::string& key,
+             const std::string& target, const Parents& parents) {
+  Flow flow{object, "条", source, 0, target, {}};
+  std::vector<Reason> reasons = parents.Rules();
+  for (const auto& [parentKey, count] : CountByKey(SourceKeys(run.source, source, key))) {
     flow.read += count;
-    auto parent = perParent.find(parentKey);
-    if (parent != perParent.end()) {
-      repeated += (parent->second - 1) * count;
-    } else if (parentsLeftBehind.count(parentKey)) {
-      ofLeftBehind += count;
-    } else {
-      orphans += count;
-    }
+    auto [times, rule] = parents.Fate(parentKey);
+    if (times != 1) reasons[rule].rows += times == 0 ? count : -(times - 1) * count;
   }
-  AddReason(flow, "所属" + parentName + "在2.3中不存在的", orphans);
-  AddReason(flow, "所属" + parentName + "未升级的", ofLeftBehind);
-  AddReason(flow, "所属" + parentName + "编号重复、随每条" + parentName + "各写一次而多出的", -repeated);
+  for (Reason& reason : reasons) AddReason(flow, std::move(reason.rule), reason.rows);
   return flow;
 }
 
@@ -83,7 +119,7 @@ Flow LinesOf(const UpgradeContext& run, const std::string& source, const std::st
 constexpr const char* kAfter2010 = "TradeGetTime>#2011-01-01#";
 
 Flow PlatformOrders(const UpgradeContext& run, std::vector<std::string>& kept, std::set<std::string>& leftBehind) {
-  Flow flow{"es_TradeLog", 0, "G_API_TradeList", {}};
+  Flow flow{"原始订单", "条", "es_TradeLog", 0, "G_API_TradeList", {}};
   std::vector<std::string> all = SourceKeys(run.source, "es_TradeLog", "OrderID");
   flow.read = static_cast<std::int64_t>(all.size());
   kept = SourceKeys(run.source, "es_TradeLog", "OrderID",
@@ -94,11 +130,10 @@ Flow PlatformOrders(const UpgradeContext& run, std::vector<std::string>& kept, s
   std::int64_t old = rows(std::string("TradeGetTime is null or not ") + kAfter2010);
   std::int64_t posted = rows(std::string("PostStatus=4 and ") + kAfter2010);
   std::int64_t unpaid = rows(std::string("TradeStatus='等待卖家付款' and PostStatus<>4 and ") + kAfter2010);
-  AddReason(flow, "2011年以前获取（或获取时间为空）的", old);
-  AddReason(flow, "发货状态为 4 的", posted);
-  AddReason(flow, "等待卖家付款的", unpaid);
-  AddReason(flow, "发货状态或交易状态为空的",
-            flow.read - static_cast<std::int64_t>(kept.size()) - old - posted - unpaid);
+  AddReason(flow, "2011年以前获取（或获取时间为空）", old);
+  AddReason(flow, "发货状态为4", posted);
+  AddReason(flow, "等待卖家付款", unpaid);
+  AddReason(flow, "发货状态或交易状态为空", flow.read - static_cast<std::int64_t>(kept.size()) - old - posted - unpaid);
   std::set<std::string> keptSet(kept.begin(), kept.end());
   for (const std::string& key : all) {
     if (!keptSet.count(key)) leftBehind.insert(key);
@@ -106,26 +141,51 @@ Flow PlatformOrders(const UpgradeContext& run, std::vector<std::string>& kept, s
   return flow;
 }
 
-// "未写入：a 3 条、b 1 条；多写：c 2 条".
+std::vector<Flow> CountFlows(const UpgradeContext& run) {
+  std::vector<Flow> flows;
+  flows.push_back(OneToOne(run, "货品", "个", "kx_Goods", "GoodsNO", "G_Goods_GoodsList"));
+  Parents kits(SourceKeys(run.source, "kx_GoodsFit", "ID"), {}, "套装");
+  flows.push_back(OneToOne(run, "套装", "个", "kx_GoodsFit", "ID", "G_Goods_GoodsListFit"));
+  flows.push_back(LinesOf(run, "套装明细", "kx_GoodsFit_Detail", "ID", "G_Goods_GoodsListFitDetail", kits));
+  flows.push_back(OneToOne(run, "客户", "个", "kx_Customer", "CustomerID", "G_Customer_CustomerList"));
+  flows.push_back(OneToOne(run, "客户积分", "条", "kx_CustomerScore", "Customer", "G_Customer_Score"));
+  Parents orders(SourceKeys(run.source, "kx_Trade", "ID"), {}, "订单");
+  flows.push_back(OneToOne(run, "订单", "条", "kx_Trade", "ID", "G_Trade_TradeList"));
+  flows.push_back(LinesOf(run, "订单货品", "kx_TradeGoods", "TradeID", "G_Trade_GoodsList", orders));
+  flows.push_back(LinesOf(run, "订单历史记录", "kx_TradeLog", "TradeID", "G_Trade_Log", orders));
+  std::vector<std::string> platformKept;
+  std::set<std::string> platformLeft;
+  flows.push_back(PlatformOrders(run, platformKept, platformLeft));
+  flows.push_back(LinesOf(run, "原始订单货品", "es_OrderDetail", "OrderID", "G_API_TradeGoods",
+                          Parents(platformKept, std::move(platformLeft), "原始订单")));
+  for (auto [bill, bills, lineTable, targetBills, targetLines] :
+       {std::array{"入库单", "kx_StockIN", "kx_StockIN_Detail", "G_Stock_StockIN", "G_Stock_StockINDetail"},
+        std::array{"出库单", "kx_StockOut", "kx_StockOut_Detail", "G_Stock_StockOut", "G_Stock_StockOutDetail"}}) {
+    Parents billKeys(SourceKeys(run.source, bills, "ID"), {}, "单据");
+    flows.push_back(OneToOne(run, bill, "张", bills, "ID", targetBills));
+    flows.push_back(LinesOf(run, std::string(bill) + "明细", lineTable, "ID", targetLines, billKeys));
+  }
+  for (Flow& flow : flows) flow.written = TargetRows(run.target, flow.target);
+  return flows;
+}
+
+// "未写入：a 的 3 条、b 的 1 条；多写：c 的 2 条".
 std::string ReasonsText(const std::vector<Reason>& reasons) {
   std::string left, extra;
   for (const Reason& reason : reasons) {
     std::string& list = reason.rows < 0 ? extra : left;
-    list += (list.empty() ? "" : "、") + reason.rule + " " + std::to_string(reason.rows < 0 ? -reason.rows : reason.rows) +
-            " 条";
+    list += (list.empty() ? "" : "、") + reason.rule + "的 " +
+            std::to_string(reason.rows < 0 ? -reason.rows : reason.rows) + " 条";
   }
   std::string text = left.empty() ? "" : "未写入：" + left;
   if (!extra.empty()) text += (text.empty() ? "" : "；") + std::string("多写：") + extra;
   return text;
 }
 
-std::string FlowLine(const UpgradeContext& run, const Flow& flow) {
-  std::int64_t written = TargetRows(run.target, flow.target);
-  std::int64_t expected = flow.read;
-  for (const Reason& reason : flow.reasons) expected -= reason.rows;
-  std::string line = "  " + flow.source + " 读取 " + std::to_string(flow.read) + " 条 → " + flow.target + " 写入 " +
-                     std::to_string(written) + " 条：";
-  line += written == expected ? "相符" : "不符，按规则应为 " + std::to_string(expected) + " 条";
+std::string FlowLine(const Flow& flow) {
+  std::string line = "  " + flow.object + "（" + flow.source + " → " + flow.target + "）：读取 " +
+                     std::to_string(flow.read) + " 条，写入 " + std::to_string(flow.written) + " 条，";
+  line += flow.written == flow.Expected() ? "相符" : "不符，按规则应为 " + std::to_string(flow.Expected()) + " 条";
   std::string reasons = ReasonsText(flow.reasons);
   return line + (reasons.empty() ? "" : "（" + reasons + "）");
 }
@@ -133,7 +193,7 @@ std::string FlowLine(const UpgradeContext& run, const Flow& flow) {
 // Every goods record writes its goods row and five rows beside it, and a seventh row when
 // its provider is found in 3.0.
 std::string GoodsCompanions(const UpgradeContext& run, std::int64_t goods) {
-  std::string line = "    每条货品另写 1 行：";
+  std::string line = "    每个货品另写 1 行：";
   bool first = true;
   for (const char* table : {"G_Goods_EditLog", "G_Goods_PriceCost", "G_Goods_GoodsSpec", "G_Stock_Spec",
                             "G_Stock_ChgLog"}) {
@@ -147,13 +207,81 @@ std::string GoodsCompanions(const UpgradeContext& run, std::int64_t goods) {
 
 // A part of the report that cannot be computed names why instead of ending the report.
 template <class Compute>
-std::vector<std::string> Guarded(Compute compute) {
+Lines Guarded(Compute compute) {
   try {
     return compute();
   } catch (const std::exception& e) {
     return {std::string("  无法核对：") + e.what()};
   }
 }
+
+// The objects the summary names, as the owner counts them.
+constexpr std::array kSummaryObjects{"订单", "订单货品", "客户", "货品", "入库单", "出库单"};
+
+// "a、b、c" of the flows `pick` takes, each as `say` tells it.
+template <class Pick, class Say>
+std::string Listed(const std::vector<Flow>& flows, Pick pick, Say say) {
+  std::string list;
+  for (const Flow& flow : flows) {
+    if (pick(flow)) list += (list.empty() ? "" : "、") + say(flow);
+  }
+  return list;
+}
+
+}  // namespace
+
+UpgradeBalance::UpgradeBalance(const UpgradeContext& run) : run_(run) {
+  try {
+    flows_ = CountFlows(run);
+  } catch (const std::exception& e) {
+    uncounted_ = e.what();
+  }
+}
+
+UpgradeBalance::~UpgradeBalance() = default;
+
+std::string UpgradeBalance::Summary(bool complete, const std::string& balanceSection) const {
+  if (!uncounted_.empty()) return "未能核对升级的记录数，原因见" + balanceSection + "。";
+  std::vector<Flow> named;
+  for (const char* object : kSummaryObjects) {
+    for (const Flow& flow : flows_) {
+      if (flow.object == object) named.push_back(flow);
+    }
+  }
+  std::string counts = Listed(named, [](const Flow&) { return true; }, [](const Flow& f) { return f.Count(f.written); });
+  if (!complete) return "升级未完成：到结束时已写入3.0的有" + counts + "；其余未升级，对照见" + balanceSection + "。";
+  std::string wrong = Listed(flows_, [](const Flow& f) { return f.written != f.Expected(); },
+                             [](const Flow& f) { return f.object + "（写入 " + std::to_string(f.written) + " " + f.unit +
+                                                        "，按规则应为 " + std::to_string(f.Expected()) + " " + f.unit + "）"; });
+  std::string summary = wrong.empty() ? counts + "已全部升级"
+                                       : counts + "已写入3.0，但" + wrong + "与2.3不符，见" + balanceSection;
+  std::string leftOut = Listed(flows_, [](const Flow& f) { return f.LeftOut() > 0; },
+                               [](const Flow& f) { return f.Count(f.LeftOut()); });
+  if (!leftOut.empty()) summary += "；未升级的记录及原因见" + balanceSection + "：" + leftOut;
+  std::string extra = Listed(flows_, [](const Flow& f) { return f.read - f.LeftOut() < f.Expected(); },
+                             [](const Flow& f) { return f.Count(f.Expected() - f.read + f.LeftOut()); });
+  if (!extra.empty()) summary += "；多写的记录及原因见" + balanceSection + "：" + extra;
+  return summary + "。";
+}
+
+std::vector<std::string> UpgradeBalance::FlowLines() const {
+  if (!uncounted_.empty()) return {"  无法核对：" + uncounted_};
+  return Guarded([&] {
+    Lines lines;
+    if (!run_.failedRecords.empty()) {
+      // A record stops where its value fails: the rows written before that stay.
+      lines.push_back("  注意：检查跳过了 " + std::to_string(run_.failedRecords.size()) +
+                      " 个无法转换的值所在的记录，这些记录可能只写入了一部分，相关的表和合计会显示不符。");
+    }
+    for (const Flow& flow : flows_) {
+      lines.push_back(FlowLine(flow));
+      if (flow.source == "kx_Goods") lines.push_back(GoodsCompanions(run_, flow.written));
+    }
+    return lines;
+  });
+}
+
+namespace {
 
 // A money or quantity total of one side, exact to the ten-thousandth.
 struct Sum {
@@ -170,21 +298,15 @@ struct Sum {
   }
 };
 
-std::string Exact(Money money) {
-  std::int64_t ticks = money.ticks < 0 ? -money.ticks : money.ticks;
-  std::string fraction = std::to_string(ticks % Money::kTicksPerUnit);
-  return (money.ticks < 0 ? "-" : "") + std::to_string(ticks / Money::kTicksPerUnit) + "." +
-         std::string(4 - fraction.size(), '0') + fraction;
-}
-
 // What must come across unchanged: 2.3 columns (a leading "-" subtracts one) against a
-// 3.0 column. Lines count once for each order that names them, as the upgrade writes them.
+// 3.0 column. Lines of orders are written once for each order that names them.
 struct TotalRule {
   const char* name;
   const char* source;
   std::vector<std::string> sourceColumns;
   const char* target;
   const char* targetColumn;
+  bool quantity = false;
   bool linesOfOrders = false;
 };
 
@@ -192,34 +314,49 @@ const std::vector<TotalRule>& TotalRules() {
   static const std::vector<TotalRule> rules = {
       {"订单总金额", "kx_Trade", {"TradeValue"}, "G_Trade_TradeList", "AllTotal"},
       {"订单货款", "kx_Trade", {"Total"}, "G_Trade_TradeList", "GoodsTotal"},
-      {"订单货品数量", "kx_TradeGoods", {"Count"}, "G_Trade_GoodsList", "SellCount", true},
-      {"订单货品成本（金额减利润）", "kx_TradeGoods", {"Total", "-Profit"}, "G_Trade_GoodsList", "GoodsCost", true},
-      {"库存数量", "kx_Goods", {"Stock"}, "G_Stock_Spec", "Stock"},
+      {"订单货品数量", "kx_TradeGoods", {"Count"}, "G_Trade_GoodsList", "SellCount", true, true},
+      {"订单货品成本，即金额减利润", "kx_TradeGoods", {"Total", "-Profit"}, "G_Trade_GoodsList", "GoodsCost", false,
+       true},
+      {"库存数量", "kx_Goods", {"Stock"}, "G_Stock_Spec", "Stock", true},
       {"客户预存款", "kx_Customer", {"preDeposit"}, "G_Customer_CustomerList", "Balance"},
   };
   return rules;
 }
 
-Sum SourceSum(const UpgradeContext& run, const TotalRule& rule, const std::map<std::string, std::int64_t>& orders) {
+// The 2.3 side: every record once, and the parts of it the rules leave out of 3.0 or write
+// more than once, by the same rules the balance counts the lines by.
+struct SourceTotal {
+  Sum all;
+  std::vector<Reason> rules;
+  std::vector<Money> parts;  // per rule: left out, or for the last rule written once more
+
+  Money Expected() const {
+    Money expected = all.total;
+    for (std::size_t i = 0; i < parts.size(); ++i) expected.ticks += (i + 1 == parts.size() ? 1 : -1) * parts[i].ticks;
+    return expected;
+  }
+};
+
+SourceTotal SourceSum(const UpgradeContext& run, const TotalRule& rule, const Parents& orders) {
   std::string columns = rule.linesOfOrders ? "TradeID" : "";
   for (const std::string& column : rule.sourceColumns) {
     columns += (columns.empty() ? "" : ",") + (column.starts_with("-") ? column.substr(1) : column);
   }
-  Sum sum;
+  SourceTotal total{{}, orders.Rules(), {}};
+  total.parts.resize(total.rules.size());
+  std::size_t first = rule.linesOfOrders ? 1 : 0;
   for (const Row& row : run.source.Select("select " + columns + " from " + rule.source).rows) {
-    std::size_t first = rule.linesOfOrders ? 1 : 0;
-    std::int64_t times = 1;
-    if (rule.linesOfOrders) {
-      auto order = orders.find(AsciiLower(modes::ReadString(row.at(0))));
-      times = order == orders.end() ? 0 : order->second;
+    Sum record;
+    for (std::size_t i = 0; i < rule.sourceColumns.size(); ++i) {
+      record.Add(row.at(first + i), rule.sourceColumns[i].starts_with("-") ? -1 : 1);
     }
-    for (std::int64_t n = 0; n < times; ++n) {
-      for (std::size_t i = 0; i < rule.sourceColumns.size(); ++i) {
-        sum.Add(row.at(first + i), rule.sourceColumns[i].starts_with("-") ? -1 : 1);
-      }
-    }
+    total.all.total.ticks += record.total.ticks;
+    total.all.unreadable += record.unreadable;
+    if (!rule.linesOfOrders) continue;
+    auto [times, reason] = orders.Fate(AsciiLower(modes::ReadString(row.at(0))));
+    if (times != 1) total.parts[reason].ticks += (times == 0 ? 1 : times - 1) * record.total.ticks;
   }
-  return sum;
+  return total;
 }
 
 Sum TargetSum(const UpgradeContext& run, const TotalRule& rule) {
@@ -234,60 +371,41 @@ std::string Unreadable(const Sum& sum) {
   return sum.unreadable ? "（" + std::to_string(sum.unreadable) + " 个值不是数字，未计入）" : "";
 }
 
-std::string TotalLine(const UpgradeContext& run, const TotalRule& rule, const std::map<std::string, std::int64_t>& orders) {
-  Sum before = SourceSum(run, rule, orders);
+// "2.3 合计 93，其中未升级 1（所属订单在2.3中不存在），应升级 92".
+std::string SourceText(const SourceTotal& source, std::string (*number)(Money)) {
+  std::string text = "2.3 合计 " + number(source.all.total) + Unreadable(source.all);
+  std::string leftOut, extra;
+  for (std::size_t i = 0; i < source.parts.size(); ++i) {
+    if (source.parts[i] == Money{}) continue;
+    std::string& list = i + 1 == source.parts.size() ? extra : leftOut;
+    list += (list.empty() ? "" : "、") + number(source.parts[i]) + "（" + source.rules[i].rule + "）";
+  }
+  if (leftOut.empty() && extra.empty()) return text;
+  if (!leftOut.empty()) text += "，其中未升级 " + leftOut;
+  if (!extra.empty()) text += "，另多写 " + extra;
+  return text + "，应升级 " + number(source.Expected());
+}
+
+std::string TotalLine(const UpgradeContext& run, const TotalRule& rule, const Parents& orders) {
+  std::string (*number)(Money) = rule.quantity ? QuantityText : MoneyText;
+  SourceTotal before = SourceSum(run, rule, orders);
   Sum after = TargetSum(run, rule);
   std::string from;
   for (const std::string& column : rule.sourceColumns) {
     from += column.starts_with("-") ? column : (from.empty() ? "" : "+") + column;
   }
-  return "  " + std::string(rule.name) + "：2.3 " + Exact(before.total) + Unreadable(before) + "，3.0 " +
-         Exact(after.total) + Unreadable(after) + "，" + (before.total == after.total ? "相等" : "不相等") + "（" +
-         rule.source + "." + from + " → " + rule.target + "." + rule.targetColumn + "）";
+  return "  " + std::string(rule.name) + "（" + rule.source + "." + from + " → " + rule.target + "." +
+         rule.targetColumn + "）：" + SourceText(before, number) + "；3.0 " + number(after.total) + Unreadable(after) +
+         "，" + (before.Expected() == after.total ? "相等" : "不相等");
 }
 
 }  // namespace
 
-std::vector<std::string> TotalLines(const UpgradeContext& run) {
+std::vector<std::string> UpgradeBalance::TotalLines() const {
   return Guarded([&] {
-    std::map<std::string, std::int64_t> orders = CountByKey(SourceKeys(run.source, "kx_Trade", "ID"));
-    std::vector<std::string> lines;
-    for (const TotalRule& rule : TotalRules()) lines.push_back(TotalLine(run, rule, orders));
-    return lines;
-  });
-}
-
-std::vector<std::string> BalanceLines(const UpgradeContext& run) {
-  return Guarded([&] {
-    std::vector<std::string> lines;
-    if (!run.failedRecords.empty()) {
-      // A record stops where its value fails: the rows written before that stay.
-      lines.push_back("  注意：检查跳过了 " + std::to_string(run.failedRecords.size()) +
-                      " 个无法转换的值所在的记录，这些记录可能只写入了一部分，相关的表和合计会显示不符。");
-    }
-    lines.push_back(FlowLine(run, OneToOne(run, "kx_Goods", "GoodsNO", "G_Goods_GoodsList")));
-    lines.push_back(GoodsCompanions(run, TargetRows(run.target, "G_Goods_GoodsList")));
-    std::vector<std::string> kits = SourceKeys(run.source, "kx_GoodsFit", "ID");
-    lines.push_back(FlowLine(run, OneToOne(run, "kx_GoodsFit", "ID", "G_Goods_GoodsListFit")));
-    lines.push_back(FlowLine(run, LinesOf(run, "kx_GoodsFit_Detail", "ID", "G_Goods_GoodsListFitDetail", kits, {}, "套装")));
-    lines.push_back(FlowLine(run, OneToOne(run, "kx_Customer", "CustomerID", "G_Customer_CustomerList")));
-    lines.push_back(FlowLine(run, OneToOne(run, "kx_CustomerScore", "Customer", "G_Customer_Score")));
-    std::vector<std::string> orders = SourceKeys(run.source, "kx_Trade", "ID");
-    lines.push_back(FlowLine(run, OneToOne(run, "kx_Trade", "ID", "G_Trade_TradeList")));
-    lines.push_back(FlowLine(run, LinesOf(run, "kx_TradeGoods", "TradeID", "G_Trade_GoodsList", orders, {}, "订单")));
-    lines.push_back(FlowLine(run, LinesOf(run, "kx_TradeLog", "TradeID", "G_Trade_Log", orders, {}, "订单")));
-    std::vector<std::string> platformKept;
-    std::set<std::string> platformLeft;
-    lines.push_back(FlowLine(run, PlatformOrders(run, platformKept, platformLeft)));
-    lines.push_back(FlowLine(
-        run, LinesOf(run, "es_OrderDetail", "OrderID", "G_API_TradeGoods", platformKept, platformLeft, "原始订单")));
-    for (auto [bills, lineTable, targetBills, targetLines] :
-         {std::array{"kx_StockIN", "kx_StockIN_Detail", "G_Stock_StockIN", "G_Stock_StockINDetail"},
-          std::array{"kx_StockOut", "kx_StockOut_Detail", "G_Stock_StockOut", "G_Stock_StockOutDetail"}}) {
-      std::vector<std::string> billKeys = SourceKeys(run.source, bills, "ID");
-      lines.push_back(FlowLine(run, OneToOne(run, bills, "ID", targetBills)));
-      lines.push_back(FlowLine(run, LinesOf(run, lineTable, "ID", targetLines, billKeys, {}, "单据")));
-    }
+    Parents orders(SourceKeys(run_.source, "kx_Trade", "ID"), {}, "订单");
+    Lines lines;
+    for (const TotalRule& rule : TotalRules()) lines.push_back(TotalLine(run_, rule, orders));
     return lines;
   });
 }
