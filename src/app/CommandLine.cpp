@@ -110,7 +110,7 @@ void NoPositional(const std::string& command, const ParsedOptions& options) {
   if (!options.positional.empty()) throw UsageError(command + "：无法识别的参数：" + options.positional.front());
 }
 
-int InitTarget(const std::vector<std::string>& args, std::ostream& out) {
+int InitTarget(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   ParsedOptions options = Options(args, {{"--force"}, {"--sql", "脚本的方言（mssql）"}});
   if (options.Has("--sql")) {
     if (options.Get("--sql") != "mssql") throw UsageError("--sql 只能是 mssql");
@@ -123,7 +123,13 @@ int InitTarget(const std::vector<std::string>& args, std::ostream& out) {
     throw UsageError("init-target：请以 sqlite:路径 的形式给出一个目标");
   }
   std::string target = options.positional[0].substr(kSqlitePrefix.size());
-  EmbeddedTargetSummary summary = CreateEmbeddedTarget(target, options.Has("--force"));
+  EmbeddedTargetSummary summary;
+  try {
+    summary = CreateEmbeddedTarget(target, options.Has("--force"));
+  } catch (const TargetInUse& e) {
+    err << "3.0版本数据库正在使用中！\n  " << e.what() << "\n";  // as a run is refused
+    return kCannotStart;
+  }
   out << "已新建内嵌的3.0数据库 " << target << "，共 " << summary.tables << " 个表。\n";
   for (const auto& [table, rows] : summary.presetRows) out << "  " << table << "：预置 " << rows << " 条记录\n";
   return kDone;
@@ -190,8 +196,9 @@ int UpgradeFromTerminal(const UpgradeSettings& settings, bool mayEmpty, std::ost
     if (!driver.Run(settings)) return kCannotStart;
   } catch (const std::exception& e) {
     out << std::flush;
-    err << "\n错误：" << e.what() << "\n" << ErrorPlace(recorder) << "\n" << NextStep(settings) << "\n"
-        << ReportPathLine({settings, recorder, driver.LastRun(), e.what()}) << "\n";
+    FaultSide fault = FaultSideOf(e);
+    err << "\n错误：" << e.what() << "\n" << ErrorPlace(recorder) << "\n" << NextStep(settings, recorder, fault) << "\n"
+        << ReportPathLine({settings, recorder, driver.LastRun(), e.what(), fault}) << "\n";
     return kStopped;
   }
   int code = report(*driver.LastRun());
@@ -274,7 +281,7 @@ int Dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
     out << "zvupgrade " << ZV_VERSION << "\n";
     return kDone;
   }
-  if (args[0] == "init-target") return InitTarget(args, out);
+  if (args[0] == "init-target") return InitTarget(args, out, err);
   if (args[0] == "run") return Run(args, out, err);
   if (args[0] == "check") return Check(args, out, err);
   throw UsageError("无法识别的命令：" + args[0]);
