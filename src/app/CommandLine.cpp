@@ -37,16 +37,18 @@ constexpr const char* kUsage =
     "                [--replace-existing]\n"
     "      把2.3文件升级到目标：sqlite:路径（内嵌的3.0数据库）或\n"
     "      mssql://登录名@服务器/数据库（密码取自 ZV_TARGET_PASSWORD，否则在终端询问）；\n"
-    "      目标中已有订单、货品、客户或出入库单时，只有给出 --replace-existing 才会清空后升级\n"
+    "      目标中已有数据（订单、货品、客户、出入库单、便签……；新建的3.0数据库预置的记录不算）时，\n"
+    "      只有给出 --replace-existing 才会清空后升级\n"
     "  zvupgrade init-target [--force] sqlite:路径\n"
-    "      在该路径新建一个内嵌的3.0数据库（--force 覆盖已有的文件）\n"
+    "      在该路径新建一个内嵌的3.0数据库（--force 覆盖已有的文件，正在升级中的除外）\n"
     "  zvupgrade init-target --sql mssql\n"
     "      打印一段T-SQL脚本，在SQL Server上建立同样的3.0表和G_GetSysID存储过程\n"
     "  zvupgrade --help | -h | help   显示本说明\n"
     "  zvupgrade --version            显示版本\n"
     "选项也可写成 --选项=值。每次 check 和 run 都在2.3文件旁（不可写时在用户主目录）留下一份升级报告。\n"
     "退出码（check 与 run 相同）：0 完成（check：可以一次升级完）；1 升级中途停止（check：会停止）；\n"
-    "  2 无法开始（用法有误，或源文件、目标、图片文件夹打不开）\n";
+    "  2 无法开始（用法有误；源文件、目标、图片文件夹打不开；2.3文件或3.0数据库不完整；\n"
+    "    3.0数据库正在使用中；目标中已有数据而未给出 --replace-existing），什么都没有改动\n";
 
 constexpr std::string_view kSqlitePrefix = "sqlite:";
 

@@ -28,7 +28,7 @@ std::string WhatWasKept(const RunRecorder& recorder, FaultSide side) {
   if (side == FaultSide::Source23Value) {
     return kept + "；“" + failing->caption + "”只升级了出错记录之前的记录。";
   }
-  return kept + "；“" + failing->caption + "”没有升级完，它出错时尚未提交的记录已撤销，不在3.0数据库中。";
+  return kept + "；“" + failing->caption + "”没有升级完，它出错前写入的记录不一定都在3.0数据库中（出错时尚未提交的已撤销）。";
 }
 
 std::string WhatToDo(FaultSide side) {
