@@ -16,9 +16,11 @@
 
 #include "JetWriter.h"
 #include "TdsLoginListener.h"
+#include "RunCommand.h"
 #include "TempDir.h"
 #include "mdbgen/Sample23.h"
 #include "mdbgen/Schema23.h"
+#include "mdbgen/Synthetic23.h"
 #include "toolkit/FieldModes.h"
 #include "toolkit/SqlText.h"
 #include "targets/EmbeddedTarget.h"
@@ -794,7 +796,7 @@ TEST_F(CommandLineTest, TheNextStepFollowsWhereTheFaultLies) {
   ASSERT_EQ(target.code, 1) << target.out;
   EXPECT_NE(target.errors.find("下一步：错误在3.0数据库一方，不在2.3的数据中，2.3无需改动"), std::string::npos) << target.errors;
   EXPECT_NE(target.errors.find("已完成的任务（升级基础资料、升级货品信息）的数据已保留在3.0数据库中；"
-                               "“升级客户资料”没有升级完，它出错时尚未提交的记录已撤销"),
+                               "“升级客户资料”没有升级完，它出错前写入的记录不一定都在3.0数据库中（出错时尚未提交的已撤销）"),
             std::string::npos)
       << target.errors;
   EXPECT_EQ(target.errors.find("2.3中改正"), std::string::npos) << target.errors;
@@ -819,4 +821,52 @@ TEST_F(CommandLineTest, AFullDiskMidRunIsA30Fault) {
   int status = 0;
   waitpid(child, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+namespace {
+
+// The rows of a table another program sees committed in the database, read without waiting.
+std::int64_t CommittedRows(const std::string& path, const char* table) {
+  sqlite3* db = nullptr;
+  sqlite3_int64 rows = -1;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* count = nullptr;
+    std::string sql = std::string("select count(*) from ") + table;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &count, nullptr) == SQLITE_OK && sqlite3_step(count) == SQLITE_ROW) {
+      rows = sqlite3_column_int64(count, 0);
+    }
+    sqlite3_finalize(count);
+  }
+  sqlite3_close(db);
+  return rows;
+}
+
+}  // namespace
+
+// Two programs side by side: while a real run writes into the target, init-target --force
+// from another process is refused and the run goes on into the file at the path, which ends
+// holding every order.
+TEST_F(CommandLineTest, InitTargetForceBesideARunningUpgradeIsRefused) {
+  constexpr int kOrders = 4000;
+  mdbgen::WriteJet4(mdbgen::MakeSynthetic23(kOrders), dir_.File("big.mdb"));
+  ASSERT_EQ(Zv({"init-target", Target()}).code, 0);
+  pid_t run = fork();
+  if (run == 0) {
+    if (!freopen("/dev/null", "w", stdout)) _exit(3);
+    execl(ZVUPGRADE_BINARY, ZVUPGRADE_BINARY, "run", "--source", dir_.File("big.mdb").c_str(), "--target",
+          Target().c_str(), static_cast<char*>(nullptr));
+    _exit(4);
+  }
+  // Once goods are committed the run holds the target and has its orders still to write.
+  for (int wait = 0; wait < 6000 && CommittedRows(dir_.File("zv30.db"), "G_Goods_GoodsList") <= 0; ++wait) usleep(10'000);
+  std::string output;
+  int refused = RunCommand(std::string(ZVUPGRADE_BINARY) + " init-target --force " + Target() + " 2>&1", output);
+  int status = 0;
+  waitpid(run, &status, 0);
+  EXPECT_EQ(refused, 2) << output;
+  EXPECT_EQ(output.rfind("3.0版本数据库正在使用中！\n", 0), 0u) << output;
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(CommittedRows(dir_.File("zv30.db"), "G_Trade_TradeList"),
+            static_cast<std::int64_t>(mdbgen::FindTable(mdbgen::MakeSynthetic23(kOrders), "kx_Trade").rows.size()));
 }

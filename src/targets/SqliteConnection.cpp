@@ -5,7 +5,6 @@
 #include "targets/SqliteConnection.h"
 
 #include <algorithm>
-#include <exception>
 #include <fstream>
 
 #include "toolkit/AsciiCase.h"
