@@ -765,6 +765,15 @@ INSTANTIATE_TEST_SUITE_P(
         TargetGapCase{"NoWrittenColumn",
                       [](const std::string& p) { ChangeTarget(p, "alter table G_Customer_CustomerList drop column Mobile;"); },
                       "3.0版本数据库不完整，升级没有开始！", "  3.0数据库的 G_Customer_CustomerList 中没有列 Mobile\n"},
+        TargetGapCase{"AnotherProgramsDatabase",
+                      [](const std::string& p) {
+                        sqlite3* db = nullptr;
+                        sqlite3_open(p.c_str(), &db);
+                        sqlite3_exec(db, "create table Orders (ID integer primary key); insert into Orders values (7);",
+                                     nullptr, nullptr, nullptr);
+                        sqlite3_close(db);
+                      },
+                      "3.0版本数据库不完整，升级没有开始！", "  3.0数据库中没有表 G_Trade_TradeList\n"},
         TargetGapCase{"EmptyFile", [](const std::string& p) { std::ofstream(p, std::ios::binary); },
                       "3.0版本数据库连接失败！", "是空文件，不是3.0数据库"},
         TargetGapCase{"TextFile", [](const std::string& p) { std::ofstream(p, std::ios::binary) << "orders: 20000\n"; },

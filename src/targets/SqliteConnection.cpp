@@ -93,9 +93,7 @@ SqliteConnection::SqliteConnection(const std::string& path, bool create) : path_
   // For the SQL this connection sends; the file itself names no collation.
   sqlite3_create_collation_v2(db_, kServerCollation, SQLITE_UTF8, nullptr, CompareForCollation, nullptr);
   try {
-    // WAL with synchronous=NORMAL: each statement commits on its own and survives a crash
-    // of this process, without a disk flush per row.
-    Run("pragma journal_mode=wal");
+    if (create) WriteAheadLog();
     Run("pragma synchronous=normal");
     Run("pragma foreign_keys=off");
     batch_ = std::make_unique<CommitBatch>(db_, lock_);
@@ -116,6 +114,15 @@ SqliteConnection::~SqliteConnection() {
 }
 
 void SqliteConnection::Run(const char* sql) { ExecSqlite(db_, sql); }
+
+// WAL with synchronous=NORMAL: each statement commits on its own and survives a crash of
+// this process, without a disk flush per row. Switched on at the first write, not at
+// opening, so that a file found to be no 3.0 database is left exactly as it was.
+void SqliteConnection::WriteAheadLog() {
+  if (inWal_) return;
+  Run("pragma journal_mode=wal");
+  inWal_ = true;
+}
 
 void SqliteConnection::HoldForRun() {
   std::lock_guard guard(lock_);
@@ -142,6 +149,7 @@ void SqliteConnection::HoldForRun() {
 void SqliteConnection::RunScript(const std::string& script) {
   std::lock_guard guard(lock_);
   batch_->Commit();
+  WriteAheadLog();
   try {
     Transaction transaction(db_, "begin");
     Run(script.c_str());
@@ -218,6 +226,7 @@ std::int64_t SqliteConnection::Step(const std::string& sql, const std::vector<Va
 template <class Write>
 void SqliteConnection::InBatch(Write write) {
   std::lock_guard guard(lock_);
+  WriteAheadLog();
   batch_->Open();
   try {
     write();
