@@ -16,11 +16,14 @@
 
 #include "JetWriter.h"
 #include "TdsLoginListener.h"
+#include "RunCommand.h"
 #include "TempDir.h"
 #include "mdbgen/Sample23.h"
 #include "mdbgen/Schema23.h"
+#include "mdbgen/Synthetic23.h"
 #include "toolkit/FieldModes.h"
 #include "toolkit/SqlText.h"
+#include "targets/EmbeddedTarget.h"
 #include "targets/SqliteConnection.h"
 #include "targets/SqliteStatement.h"
 
@@ -326,6 +329,11 @@ TEST_F(CommandLineTest, TheUpgradedFileAnswersEveryQueryOfAPlainSqliteConnection
 
 namespace {
 
+std::string ReadBytes(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
 // Something holding the 3.0 database while a run starts, let go when destroyed.
 using Hold = std::shared_ptr<void>;
 
@@ -373,6 +381,27 @@ TEST_P(HeldTargetTest, ARunIsRefusedWhileTheTargetIsHeldAndAllowedAfter) {
   EXPECT_EQ(Texts("select TradeNO from G_Trade_TradeList order by TradeNO"), orders);
 }
 
+// init-target takes the same hold: --force never replaces a file a run holds or a program
+// writes into, and is refused with the run's message and exit code.
+TEST_P(HeldTargetTest, InitTargetForceIsRefusedWhileTheTargetIsHeld) {
+  ASSERT_EQ(Zv({"init-target", Target()}).code, 0);
+  ASSERT_EQ(Upgrade(Sample()).code, 0);
+  {
+    Hold held = GetParam().hold(dir_.File("zv30.db"));
+    const std::string before = ReadBytes(dir_.File("zv30.db"));
+    Outcome refused = Zv({"init-target", "--force", Target()});
+    EXPECT_EQ(refused.code, 2);
+    EXPECT_EQ(refused.out, refused.errors);
+    EXPECT_EQ(refused.errors.rfind("3.0版本数据库正在使用中！\n", 0), 0u) << refused.errors;
+    EXPECT_NE(refused.errors.find(dir_.File("zv30.db")), std::string::npos) << refused.errors;
+    EXPECT_EQ(ReadBytes(dir_.File("zv30.db")), before);
+  }
+  EXPECT_FALSE(Texts("select TradeNO from G_Trade_TradeList").empty());
+  Outcome after = Zv({"init-target", "--force", Target()});
+  EXPECT_EQ(after.code, 0) << after.out;
+  EXPECT_TRUE(Texts("select TradeNO from G_Trade_TradeList").empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Holders, HeldTargetTest,
     ::testing::Values(HolderCase{"AnotherUpgrade", HoldAsAnUpgrade, "另一个升级正在使用3.0数据库"},
@@ -407,11 +436,6 @@ TEST_F(CommandLineTest, ARunKilledWhileHoldingTheTargetLeavesItFree) {
 }
 
 namespace {
-
-std::string ReadBytes(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), {});
-}
 
 std::uint16_t Le16(const std::string& bytes, std::size_t at) {
   return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1]) << 8);
@@ -737,4 +761,165 @@ TEST_F(CommandLineTest, ACheckLeavesNothingInTheTemporaryFolder) {
     EXPECT_EQ(outcome.code, code) << outcome.out;
     EXPECT_TRUE(std::filesystem::is_empty(tmpdir)) << source;
   }
+}
+
+namespace {
+
+struct TargetGapCase {
+  const char* name;
+  // Makes the 3.0 file at the path given; the run is refused with `firstLine` and `gap`.
+  void (*make)(const std::string& path);
+  const char* firstLine;
+  const char* gap;
+};
+
+void ChangeTarget(const std::string& path, const char* script) {
+  CreateEmbeddedTarget(path, false);
+  SqliteConnection db(path);
+  db.RunScript(std::string("insert into G_Trade_TradeList (TradeID, TradeNO) values (7, 'T7');") + script);
+}
+
+class TargetGapTest : public CommandLineTest, public ::testing::WithParamInterface<TargetGapCase> {};
+
+}  // namespace
+
+// A 3.0 database that lacks what the run empties or writes, or is no 3.0 database at all,
+// stops the run before anything is emptied, even with --replace-existing: exit 2, the gap
+// named, the file as it was, byte for byte.
+TEST_P(TargetGapTest, StopsTheRunBeforeAnythingIsEmptied) {
+  GetParam().make(dir_.File("zv30.db"));
+  const std::string before = ReadBytes(dir_.File("zv30.db"));
+  Outcome refused = Zv({"run", "--source", Sample(), "--target", Target(), "--replace-existing"});
+  EXPECT_EQ(refused.code, 2);
+  EXPECT_EQ(refused.out, refused.errors);
+  EXPECT_EQ(FirstLine(refused.errors), GetParam().firstLine);
+  EXPECT_NE(refused.errors.find(GetParam().gap), std::string::npos) << refused.errors;
+  EXPECT_EQ(refused.errors.find("清空数据表"), std::string::npos) << refused.errors;
+  EXPECT_EQ(refused.errors.find("2.3中改正"), std::string::npos) << refused.errors;
+  EXPECT_EQ(ReadBytes(dir_.File("zv30.db")), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Gaps, TargetGapTest,
+    ::testing::Values(
+        TargetGapCase{"NoNotes", [](const std::string& p) { ChangeTarget(p, "drop table G_OA_Notes;"); },
+                      "3.0版本数据库不完整，升级没有开始！", "  3.0数据库中没有表 G_OA_Notes\n"},
+        TargetGapCase{"NoSettings", [](const std::string& p) { ChangeTarget(p, "drop table G_Cfg_Sys;"); },
+                      "3.0版本数据库不完整，升级没有开始！", "  3.0数据库中没有表 G_Cfg_Sys\n"},
+        TargetGapCase{"NoWrittenColumn",
+                      [](const std::string& p) { ChangeTarget(p, "alter table G_Customer_CustomerList drop column Mobile;"); },
+                      "3.0版本数据库不完整，升级没有开始！", "  3.0数据库的 G_Customer_CustomerList 中没有列 Mobile\n"},
+        TargetGapCase{"AnotherProgramsDatabase",
+                      [](const std::string& p) {
+                        sqlite3* db = nullptr;
+                        sqlite3_open(p.c_str(), &db);
+                        sqlite3_exec(db, "create table Orders (ID integer primary key); insert into Orders values (7);",
+                                     nullptr, nullptr, nullptr);
+                        sqlite3_close(db);
+                      },
+                      "3.0版本数据库不完整，升级没有开始！", "  3.0数据库中没有表 G_Trade_TradeList\n"},
+        TargetGapCase{"EmptyFile", [](const std::string& p) { std::ofstream(p, std::ios::binary); },
+                      "3.0版本数据库连接失败！", "是空文件，不是3.0数据库"},
+        TargetGapCase{"TextFile", [](const std::string& p) { std::ofstream(p, std::ios::binary) << "orders: 20000\n"; },
+                      "3.0版本数据库连接失败！", "不是3.0数据库（不是SQLite数据库文件）"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// After an error the next step says where the fault lies and what of the run is in 3.0: a
+// 2.3 value is corrected in 2.3; a fault of the 3.0 database is mended there, and the
+// failing task's rows are not promised.
+TEST_F(CommandLineTest, TheNextStepFollowsWhereTheFaultLies) {
+  mdbgen::JetDatabase faulty = mdbgen::MakeSample23();
+  SetCell(faulty, "kx_Goods", 2, "Stock", std::string("12,5"));
+  mdbgen::WriteJet4(faulty, dir_.File("faulty.mdb"));
+  ASSERT_EQ(Zv({"init-target", Target()}).code, 0);
+  Outcome value = Upgrade(dir_.File("faulty.mdb"));
+  ASSERT_EQ(value.code, 1) << value.out;
+  EXPECT_NE(value.errors.find("下一步：错误在2.3的数据中：请在2.3中改正上面所说的这条记录"), std::string::npos) << value.errors;
+  EXPECT_NE(value.errors.find("已完成的任务（升级基础资料）的数据已保留在3.0数据库中；"
+                              "“升级货品信息”只升级了出错记录之前的记录。"),
+            std::string::npos)
+      << value.errors;
+  EXPECT_NE(ReadReport(value.errors).text.find("下一步：错误在2.3的数据中"), std::string::npos);
+
+  // The 3.0 database refuses the customers: a fault the 2.3 data has no part in.
+  SqliteConnection(dir_.File("zv30.db"))
+      .RunScript("create trigger refuse before insert on G_Customer_CustomerList "
+                 "begin select raise(abort, 'the 3.0 database refuses'); end;");
+  Outcome target = Zv({"run", "--source", Sample(), "--target", Target(), "--replace-existing"});
+  ASSERT_EQ(target.code, 1) << target.out;
+  EXPECT_NE(target.errors.find("下一步：错误在3.0数据库一方，不在2.3的数据中，2.3无需改动"), std::string::npos) << target.errors;
+  EXPECT_NE(target.errors.find("已完成的任务（升级基础资料、升级货品信息）的数据已保留在3.0数据库中；"
+                               "“升级客户资料”没有升级完，它出错前写入的记录不一定都在3.0数据库中（出错时尚未提交的已撤销）"),
+            std::string::npos)
+      << target.errors;
+  EXPECT_EQ(target.errors.find("2.3中改正"), std::string::npos) << target.errors;
+  EXPECT_NE(ReadReport(target.errors).text.find("下一步：错误在3.0数据库一方"), std::string::npos);
+}
+
+// A full disk under the 3.0 file in the middle of a run (here: files may not grow past their
+// size after the reset) is a 3.0 fault, and said so.
+TEST_F(CommandLineTest, AFullDiskMidRunIsA30Fault) {
+  ASSERT_EQ(Zv({"init-target", Target()}).code, 0);
+  pid_t child = fork();
+  if (child == 0) {
+    rlimit small{96 * 1024, 96 * 1024};
+    setrlimit(RLIMIT_FSIZE, &small);
+    signal(SIGXFSZ, SIG_IGN);
+    Outcome failed = Upgrade(Sample());
+    bool said = failed.errors.find("下一步：错误在3.0数据库一方") != std::string::npos &&
+                failed.errors.find("2.3中改正") == std::string::npos;
+    if (failed.code != 1 || !said) std::fprintf(stderr, "%s\n", failed.out.c_str());
+    _exit(failed.code == 1 && said ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+namespace {
+
+// The rows of a table another program sees committed in the database, read without waiting.
+std::int64_t CommittedRows(const std::string& path, const char* table) {
+  sqlite3* db = nullptr;
+  sqlite3_int64 rows = -1;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* count = nullptr;
+    std::string sql = std::string("select count(*) from ") + table;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &count, nullptr) == SQLITE_OK && sqlite3_step(count) == SQLITE_ROW) {
+      rows = sqlite3_column_int64(count, 0);
+    }
+    sqlite3_finalize(count);
+  }
+  sqlite3_close(db);
+  return rows;
+}
+
+}  // namespace
+
+// Two programs side by side: while a real run writes into the target, init-target --force
+// from another process is refused and the run goes on into the file at the path, which ends
+// holding every order.
+TEST_F(CommandLineTest, InitTargetForceBesideARunningUpgradeIsRefused) {
+  constexpr int kOrders = 4000;
+  mdbgen::WriteJet4(mdbgen::MakeSynthetic23(kOrders), dir_.File("big.mdb"));
+  ASSERT_EQ(Zv({"init-target", Target()}).code, 0);
+  pid_t run = fork();
+  if (run == 0) {
+    if (!freopen("/dev/null", "w", stdout)) _exit(3);
+    execl(ZVUPGRADE_BINARY, ZVUPGRADE_BINARY, "run", "--source", dir_.File("big.mdb").c_str(), "--target",
+          Target().c_str(), static_cast<char*>(nullptr));
+    _exit(4);
+  }
+  // Once goods are committed the run holds the target and has its orders still to write.
+  for (int wait = 0; wait < 6000 && CommittedRows(dir_.File("zv30.db"), "G_Goods_GoodsList") <= 0; ++wait) usleep(10'000);
+  std::string output;
+  int refused = RunCommand(std::string(ZVUPGRADE_BINARY) + " init-target --force " + Target() + " 2>&1", output);
+  int status = 0;
+  waitpid(run, &status, 0);
+  EXPECT_EQ(refused, 2) << output;
+  EXPECT_EQ(output.rfind("3.0版本数据库正在使用中！\n", 0), 0u) << output;
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(CommittedRows(dir_.File("zv30.db"), "G_Trade_TradeList"),
+            static_cast<std::int64_t>(mdbgen::FindTable(mdbgen::MakeSynthetic23(kOrders), "kx_Trade").rows.size()));
 }

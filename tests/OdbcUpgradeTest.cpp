@@ -7,6 +7,7 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -251,13 +252,60 @@ class LockAnswer : public SqlDialect {
 TEST(OdbcUpgradeLock, ANegativeAnswerOfTheLockRefusesTheRun) {
   TempDir dir;
   CreateEmbeddedTarget(dir.File("odbc.db"), false);
-  for (auto [answer, refused] : {std::pair{"select 0", false}, {"select 1", false}, {"select -1", true}}) {
+  for (auto [answer, refused] : {std::pair{"select 0", false}, {"select 1", false}, {"select -1", true},
+                                 {"select -2", true}, {"select -3", true}, {"select -999", true}}) {
     LockAnswer dialect(answer);
     OdbcConnection target(SqliteOdbcConnectionString(dir.File("odbc.db")), dialect);
     if (refused) {
       EXPECT_THROW(target.HoldForRun(), Error) << answer;
     } else {
       EXPECT_NO_THROW(target.HoldForRun()) << answer;
+    }
+  }
+}
+
+namespace {
+
+struct LockAnswerCase {
+  std::optional<std::int64_t> answer;  // none: the hold's text gave no row
+  bool granted;
+  bool inUse;         // the refusal of a database another session holds
+  const char* words;  // the reason the message gives
+};
+
+}  // namespace
+
+// Only 0 and 1 grant the hold; each refusal says its own reason, so that a cancelled
+// request or a deadlock is not taken for another upgrade, nor for a grant.
+TEST(OdbcUpgradeLock, EachAnswerOfSpGetapplockIsReadForWhatItMeans) {
+  const LockAnswerCase cases[] = {
+      {0, true, false, ""},
+      {1, true, false, ""},
+      {-1, false, true, "另一个升级正在使用3.0数据库“zvra30”"},
+      {-2, false, false, "取消了对3.0数据库“zvra30”的占用申请（sp_getapplock 返回 -2）"},
+      {-3, false, false, "遇到死锁，拒绝了这次申请（sp_getapplock 返回 -3）"},
+      {-999, false, false, "无法占用3.0数据库“zvra30”（sp_getapplock 返回 -999，调用出错）"},
+      {-4, false, false, "sp_getapplock 返回 -4"},
+      {2, false, false, "sp_getapplock 返回 2"},
+      {std::nullopt, false, false, "sp_getapplock 返回 -999"},
+  };
+  for (const LockAnswerCase& c : cases) {
+    ResultSet answer;
+    if (c.answer) answer.rows.push_back(Row{Value(*c.answer)});
+    std::string said = c.answer ? std::to_string(*c.answer) : "none";
+    if (c.granted) {
+      EXPECT_NO_THROW(RequireLockGranted(answer, "zvra30")) << said;
+      continue;
+    }
+    try {
+      RequireLockGranted(answer, "zvra30");
+      ADD_FAILURE() << said << " was taken as granted";
+    } catch (const TargetInUse& e) {
+      EXPECT_TRUE(c.inUse) << said << ": " << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.words), std::string::npos) << said << ": " << e.what();
+    } catch (const TargetError& e) {
+      EXPECT_FALSE(c.inUse) << said << ": " << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.words), std::string::npos) << said << ": " << e.what();
     }
   }
 }

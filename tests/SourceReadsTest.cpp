@@ -11,6 +11,7 @@
 #include "access/AccessConnection.h"
 #include "app/TerminalView.h"
 #include "mdbgen/Sample23.h"
+#include "mdbgen/Schema23.h"
 #include "targets/EmbeddedTarget.h"
 #include "toolkit/AsciiCase.h"
 #include "toolkit/FieldModes.h"
@@ -128,6 +129,55 @@ TEST(SourceReads, TheTasksReadNoColumnTheListLeavesOut) {
 TEST(SourceReads, TheSampleHoldsEveryListedTableAndColumn) {
   TempDir dir;
   mdbgen::WriteJet4(mdbgen::MakeSample23(), dir.File("db23.mdb"));
+  AccessConnection source(dir.File("db23.mdb"), "pelmur");
+  EXPECT_EQ(FindSourceGaps(source), std::vector<std::string>{});
+}
+
+namespace {
+
+// Renames a column of the sample's table, or drops it when `to` is empty.
+void ChangeColumn(mdbgen::JetDatabase& sample, const char* table, const char* column, const char* to) {
+  mdbgen::JetTable& found = mdbgen::FindTable(sample, table);
+  for (std::size_t i = 0; i < found.columns.size(); ++i) {
+    if (found.columns[i].name != column) continue;
+    if (*to) {
+      found.columns[i].name = to;
+      return;
+    }
+    found.columns.erase(found.columns.begin() + static_cast<std::ptrdiff_t>(i));
+    for (Row& row : found.rows) row.erase(row.begin() + static_cast<std::ptrdiff_t>(i));
+    return;
+  }
+}
+
+}  // namespace
+
+// Access names ignore letter case: a table or column stored in another case is there; a
+// column that is not is named.
+TEST(SourceReads, NamesInAnotherLetterCaseAreNoGap) {
+  struct Case {
+    const char* table;
+    const char* column;
+    const char* to;
+    std::vector<std::string> gaps;
+  };
+  const Case cases[] = {
+      {"kx_Shop", "Linkman", "LINKMAN", {}},
+      {"kx_Goods", "GoodsNO", "goodsno", {}},
+      {"kx_Notes", "warningDateTime", "WarningDatetime", {}},
+      {"kx_Shop", "Linkman", "", {"2.3数据库的 kx_Shop 中没有列 Linkman"}},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    mdbgen::JetDatabase sample = mdbgen::MakeSample23();
+    ChangeColumn(sample, c.table, c.column, c.to);
+    mdbgen::WriteJet4(sample, dir.File("db23.mdb"));
+    AccessConnection source(dir.File("db23.mdb"), "pelmur");
+    EXPECT_EQ(FindSourceGaps(source), c.gaps) << c.table << "." << c.column << " as " << c.to;
+  }
+  mdbgen::JetDatabase sample = mdbgen::MakeSample23();
+  mdbgen::FindTable(sample, "kx_Notes").name = "KX_NOTES";
+  mdbgen::WriteJet4(sample, dir.File("db23.mdb"));
   AccessConnection source(dir.File("db23.mdb"), "pelmur");
   EXPECT_EQ(FindSourceGaps(source), std::vector<std::string>{});
 }

@@ -84,6 +84,21 @@ TEST(SqlDialect, TheSchemaScriptIsTsqlWithTheProcedureInABatchOfItsOwn) {
   ExpectParsesAsTsql(ScriptStatements(script));
 }
 
+// The script takes the hold a run takes before it creates anything, and refuses to go on
+// (every later batch left unexecuted) while a run holds the database.
+TEST(SqlDialect, TheSchemaScriptHoldsTheDatabaseAsARunDoes) {
+  std::vector<std::string> batches = SqlBatches(SqlServerSchemaScript());
+  ASSERT_GE(batches.size(), 3u);
+  EXPECT_NE(batches[0].find("EXEC @granted = sp_getapplock @Resource = N'zvupgrade', @LockMode = N'Exclusive', "
+                            "@LockOwner = N'Session', @LockTimeout = 0;\n"
+                            "IF @granted < 0 BEGIN RAISERROR (N'3.0版本数据库正在使用中！"),
+            std::string::npos)
+      << batches[0];
+  EXPECT_NE(batches[0].find("SET NOEXEC ON; END;"), std::string::npos) << batches[0];
+  EXPECT_EQ(batches[0].find("create table"), std::string::npos);
+  EXPECT_EQ(batches.back(), "EXEC sp_releaseapplock @Resource = N'zvupgrade', @LockOwner = N'Session';\n");
+}
+
 TEST(SqlDialect, TheRunLockOnSqlServerIsASessionApplockTakenWithoutWaiting) {
   EXPECT_EQ(SqlServerDialect().HoldForRun(),
             "SET NOCOUNT ON;\n"

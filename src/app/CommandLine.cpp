@@ -40,17 +40,19 @@ constexpr const char* kUsage =
     "                [--replace-existing]\n"
     "      把2.3文件升级到目标：sqlite:路径（内嵌的3.0数据库）或\n"
     "      mssql://登录名@服务器/数据库（密码取自 ZV_TARGET_PASSWORD，否则在终端询问）；\n"
-    "      目标中已有订单、货品、客户或出入库单时，只有给出 --replace-existing 才会清空后升级\n"
+    "      目标中已有数据（订单、货品、客户、出入库单、便签……；新建的3.0数据库预置的记录不算）时，\n"
+    "      只有给出 --replace-existing 才会清空后升级\n"
     "  zvupgrade init-target [--force] sqlite:路径\n"
-    "      在该路径新建一个内嵌的3.0数据库（--force 覆盖已有的文件）\n"
+    "      在该路径新建一个内嵌的3.0数据库（--force 覆盖已有的文件，正在升级中的除外）\n"
     "  zvupgrade init-target --sql mssql\n"
     "      打印一段T-SQL脚本，在SQL Server上建立同样的3.0表和G_GetSysID存储过程\n"
     "  zvupgrade --help | -h | help   显示本说明\n"
     "  zvupgrade --version            显示版本\n"
     "选项也可写成 --选项=值。每次 check 和 run 都在2.3文件旁（不可写时在用户主目录）留下一份升级报告。\n"
     "退出码（check 与 run 相同）：0 完成（check：可以一次升级完）；1 升级中途停止（check：会停止），\n"
-    "  出错或被 Ctrl-C、SIGTERM、SIGHUP 停止时也是 1；2 无法开始（用法有误，或源文件、目标、图片文件夹、\n"
-    "  临时文件夹打不开）\n";
+    "  出错或被 Ctrl-C、SIGTERM、SIGHUP 停止时也是 1；2 无法开始（用法有误；源文件、目标、图片文件夹、\n"
+    "  临时文件夹打不开；2.3文件或3.0数据库不完整；3.0数据库正在使用中；目标中已有数据而未给出\n"
+    "  --replace-existing），什么都没有改动\n";
 
 constexpr std::string_view kSqlitePrefix = "sqlite:";
 
@@ -114,7 +116,7 @@ void NoPositional(const std::string& command, const ParsedOptions& options) {
   if (!options.positional.empty()) throw UsageError(command + "：无法识别的参数：" + options.positional.front());
 }
 
-int InitTarget(const std::vector<std::string>& args, std::ostream& out) {
+int InitTarget(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   ParsedOptions options = Options(args, {{"--force"}, {"--sql", "脚本的方言（mssql）"}});
   if (options.Has("--sql")) {
     if (options.Get("--sql") != "mssql") throw UsageError("--sql 只能是 mssql");
@@ -127,7 +129,13 @@ int InitTarget(const std::vector<std::string>& args, std::ostream& out) {
     throw UsageError("init-target：请以 sqlite:路径 的形式给出一个目标");
   }
   std::string target = options.positional[0].substr(kSqlitePrefix.size());
-  EmbeddedTargetSummary summary = CreateEmbeddedTarget(target, options.Has("--force"));
+  EmbeddedTargetSummary summary;
+  try {
+    summary = CreateEmbeddedTarget(target, options.Has("--force"));
+  } catch (const TargetInUse& e) {
+    err << "3.0版本数据库正在使用中！\n  " << e.what() << "\n";  // as a run is refused
+    return kCannotStart;
+  }
   out << "已新建内嵌的3.0数据库 " << target << "，共 " << summary.tables << " 个表。\n";
   for (const auto& [table, rows] : summary.presetRows) out << "  " << table << "：预置 " << rows << " 条记录\n";
   return kDone;
@@ -196,8 +204,9 @@ int UpgradeFromTerminal(const UpgradeSettings& settings, bool mayEmpty, const st
     if (!driver.Run(settings)) return kCannotStart;
   } catch (const std::exception& e) {
     out << std::flush;
-    err << "\n错误：" << e.what() << "\n" << ErrorPlace(recorder) << "\n" << NextStep(settings) << "\n"
-        << ReportPathLine({settings, recorder, driver.LastRun(), e.what()}) << "\n";
+    FaultSide fault = FaultSideOf(e);
+    err << "\n错误：" << e.what() << "\n" << ErrorPlace(recorder) << "\n" << NextStep(settings, recorder, fault) << "\n"
+        << ReportPathLine({settings, recorder, driver.LastRun(), e.what(), fault}) << "\n";
     return kStopped;
   }
   if (recorder.Stopped()) {
@@ -301,7 +310,7 @@ int Dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
     out << "zvupgrade " << ZV_VERSION << "\n";
     return kDone;
   }
-  if (args[0] == "init-target") return InitTarget(args, out);
+  if (args[0] == "init-target") return InitTarget(args, out, err);
   if (args[0] == "run") return Run(args, out, err);
   if (args[0] == "check") return Check(args, out, err);
   throw UsageError("无法识别的命令：" + args[0]);

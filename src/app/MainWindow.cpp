@@ -290,8 +290,9 @@ void TForm2::StartUpgrade() {
   try {
     driver.Run(settings);
   } catch (const std::exception& error) {
-    std::string reportLine = ReportPathLine({settings, recorder, driver.LastRun(), error.what()});
-    std::string after = ErrorPlace(recorder) + "\n" + NextStep(settings) + "\n\n" + reportLine;
+    FaultSide fault = FaultSideOf(error);
+    std::string reportLine = ReportPathLine({settings, recorder, driver.LastRun(), error.what(), fault});
+    std::string after = ErrorPlace(recorder) + "\n" + NextStep(settings, recorder, fault) + "\n\n" + reportLine;
     ShowBox(QMessageBox::Critical, WithFullStop(QString::fromUtf8(error.what())) + u'\n' + FromUtf8(after), {});
   }
 }

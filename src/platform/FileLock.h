@@ -19,6 +19,8 @@ class FileLock {
 
   // false: another holder has the file, or it could not be opened.
   bool Held() const { return held_; }
+  // false: the file could not be opened (missing, or not readable), so nobody's hold was asked.
+  bool Opened() const { return handle_ != -1; }
 
  private:
   std::intptr_t handle_ = -1;

@@ -124,7 +124,7 @@ void ForEachRecord(UpgradeContext& context, Query& source, std::string_view stat
     } catch (const FieldError& e) {
       std::string where = e.table == source.TableName() ? e.column : FieldError::Where(e.table, e.column);
       std::string message = DescribeRecord(source, key, position) + " 的 " + where + " " + e.reason + "：\"" + e.value + "\"";
-      if (!context.skipRecordsThatFail) throw Error(message);
+      if (!context.skipRecordsThatFail) throw SourceValueError(message);
       context.failedRecords.push_back(std::move(message));
     }
     for (RecordTally* tally : tallies) {

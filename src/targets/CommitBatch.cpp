@@ -43,7 +43,7 @@ void CommitBatch::ThrowWatchFailure() {
   if (watchFailure_.empty()) return;
   std::string failure = std::move(watchFailure_);
   watchFailure_.clear();
-  throw Error(failure);
+  throw TargetError(failure);
 }
 
 void CommitBatch::Open() {

@@ -11,7 +11,8 @@ struct EmbeddedTargetSummary {
 };
 
 // Creates a fresh embedded 3.0 database at `path` from the built-in schema. An existing
-// file is an error unless `overwrite` is set, in which case it is replaced.
+// file is an error unless `overwrite` is set, in which case it is replaced, but never while a
+// run holds it or another program writes into it (TargetInUse).
 EmbeddedTargetSummary CreateEmbeddedTarget(const std::string& path, bool overwrite);
 
 }  // namespace zv

@@ -54,7 +54,7 @@ OdbcConnection::OdbcConnection(const std::string& connectionString, const SqlDia
   std::u16string text = Utf8ToUtf16(connectionString);
   SQLRETURN result = SQLDriverConnectW(connection_.Get(), nullptr, WideArgument(text),
                                        static_cast<SQLSMALLINT>(text.size()), nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
-  if (!SQL_SUCCEEDED(result)) throw Error(ConnectFailure(connection_));
+  if (!SQL_SUCCEEDED(result)) throw TargetError(ConnectFailure(connection_));
 }
 
 void OdbcConnection::SetConnectionAttribute(SQLINTEGER attribute, SQLULEN value, std::string_view sentence) {
@@ -175,13 +175,29 @@ void OdbcConnection::CallProcedure(const std::string& name, std::vector<Procedur
   TakeOutputs(params, RunOnce(call.sql, call.values));
 }
 
+void RequireLockGranted(const ResultSet& answer, const std::string& database) {
+  bool answered = answer.rows.size() == 1 && answer.rows[0].size() == 1 && !IsNull(answer.rows[0][0]);
+  std::int64_t code = answered ? modes::ReadInteger(answer.rows[0][0]) : -999;
+  const std::string held = "3.0数据库“" + database + "”";
+  switch (code) {
+    case 0:
+    case 1: return;
+    case -1: throw TargetInUse("另一个升级正在使用" + held + "：请等它结束后再开始升级");
+    case -2: throw TargetError("SQL Server 取消了对" + held + "的占用申请（sp_getapplock 返回 -2）：请稍后重新开始升级");
+    case -3:
+      throw TargetError("SQL Server 在占用" + held + "时遇到死锁，拒绝了这次申请（sp_getapplock 返回 -3）：请稍后重新开始升级");
+    default:
+      throw TargetError("无法占用" + held + "（sp_getapplock 返回 " + std::to_string(code) +
+                        "，调用出错）：请检查登录名是否有执行 sp_getapplock 的权限");
+  }
+}
+
 void OdbcConnection::HoldForRun() {
-  ResultSet granted = RunOnce(dialect_.HoldForRun(), {});
-  if (!granted.rows.empty() && !granted.rows[0].empty() && modes::ReadInteger(granted.rows[0][0]) >= 0) return;
+  ResultSet answer = RunOnce(dialect_.HoldForRun(), {});
   char name[256] = "";
   SQLINTEGER length = 0;
   SQLGetConnectAttr(connection_.Get(), SQL_ATTR_CURRENT_CATALOG, name, sizeof name - 1, &length);
-  throw Error(std::string("另一个升级正在使用3.0数据库“") + name + "”：请等它结束后再开始升级");
+  RequireLockGranted(answer, name);
 }
 
 // From the driver's catalog: columns with type, length and key, read once per table.
@@ -203,7 +219,7 @@ const TableInfo& OdbcConnection::Table(const std::string& name) {
     info.columns.push_back(DescribeColumn(CatalogText(columns, 4),
                                           DeclaredFromCatalog(CatalogText(columns, 6), CatalogText(columns, 7)), table));
   }
-  if (info.columns.empty()) throw Error("3.0版本数据库中没有表" + name);
+  if (info.columns.empty()) throw TargetError("3.0版本数据库中没有表" + name);
   OdbcStatement keys = Fresh(kCommandTimeoutSeconds);
   std::string realName = info.name;
   keys.Handle().Check(SQLPrimaryKeys(keys.Handle().Get(), nullptr, 0, nullptr, 0,

@@ -11,6 +11,12 @@
 
 namespace zv {
 
+// Reads sp_getapplock's answer (the one cell of the hold's last result): only 0 (granted at
+// once) and 1 (granted after a wait) grant the hold. Throws TargetInUse for -1 (another
+// session holds it) and TargetError with its own reason for -2 (cancelled), -3 (chosen as a
+// deadlock victim), -999 (a wrong parameter or call), any other answer and no answer.
+void RequireLockGranted(const ResultSet& answer, const std::string& database);
+
 // A 3.0 database reached through the ODBC driver manager: SQL Server through FreeTDS, or
 // the embedded stand-in through the SQLite ODBC driver. What the two speak differently is
 // the dialect's business.

@@ -42,7 +42,7 @@ std::string OdbcHandle::Diagnostics() const {
 }
 
 void OdbcHandle::Check(SQLRETURN result, std::string_view sentence) const {
-  if (!SQL_SUCCEEDED(result)) throw Error(std::string(sentence) + "：" + Diagnostics());
+  if (!SQL_SUCCEEDED(result)) throw TargetError(std::string(sentence) + "：" + Diagnostics());
 }
 
 OdbcEnvironment::OdbcEnvironment() : OdbcHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE) {

@@ -88,14 +88,28 @@ std::string SchemaInTsql() {
   return out;
 }
 
+// The hold a run takes (the session's application lock, see SqlDialect), taken first: while
+// a run holds the database the script is refused, and NOEXEC leaves every later batch of the
+// session unexecuted. The server drops the lock with the session.
+constexpr const char* kHoldTheDatabase =
+    "DECLARE @granted int;\n"
+    "EXEC @granted = sp_getapplock @Resource = N'zvupgrade', @LockMode = N'Exclusive', @LockOwner = N'Session', "
+    "@LockTimeout = 0;\n"
+    "IF @granted < 0 BEGIN RAISERROR (N'3.0版本数据库正在使用中！另一个升级正在使用这个数据库，脚本没有执行：请等它结束后再运行', "
+    "16, 1); SET NOEXEC ON; END;\n"
+    "GO\n";
+constexpr const char* kLetTheDatabaseGo =
+    "EXEC sp_releaseapplock @Resource = N'zvupgrade', @LockOwner = N'Session';\n"
+    "GO\n";
+
 }  // namespace
 
 std::string SqlServerSchemaScript() {
-  return "-- The stand-in 3.0 schema for SQL Server, written by \"zvupgrade init-target --sql mssql\".\n"
-         "-- Run it once in an empty database, for example:\n"
-         "--   sqlcmd -S SERVER -U LOGIN -d zvra30 -i zv30-mssql.sql\n"
-         "SET NOCOUNT ON;\n" +
-         SchemaInTsql() + "GO\n\n" + kGetSysIdProcedure + "GO\n";
+  return std::string("-- The stand-in 3.0 schema for SQL Server, written by \"zvupgrade init-target --sql mssql\".\n"
+                     "-- Run it once in an empty database, for example:\n"
+                     "--   sqlcmd -S SERVER -U LOGIN -d zvra30 -i zv30-mssql.sql\n"
+                     "SET NOCOUNT ON;\n") +
+         kHoldTheDatabase + SchemaInTsql() + "GO\n\n" + kGetSysIdProcedure + "GO\n" + kLetTheDatabaseGo;
 }
 
 }  // namespace zv

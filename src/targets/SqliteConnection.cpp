@@ -5,13 +5,14 @@
 #include "targets/SqliteConnection.h"
 
 #include <algorithm>
-#include <exception>
+#include <fstream>
 
 #include "toolkit/AsciiCase.h"
 #include "targets/DeclaredType.h"
 #include "targets/ServerCollation.h"
 #include "toolkit/Error.h"
 #include "toolkit/SqlText.h"
+#include "toolkit/Utf8Path.h"
 
 namespace zv {
 namespace {
@@ -64,22 +65,35 @@ int CompareForCollation(void*, int sizeA, const void* a, int sizeB, const void* 
                            {static_cast<const char*>(b), static_cast<std::size_t>(sizeB)});
 }
 
+// Opening an empty file or one of another kind as a database would turn it into one at
+// the first write: such a file is refused before SQLite touches it.
+void RequireSqliteFile(const std::string& path) {
+  static constexpr char kMagic[] = "SQLite format 3";  // with its NUL: the file's first 16 bytes
+  char head[sizeof kMagic] = {};
+  std::ifstream file(PathFromUtf8(path), std::ios::binary);
+  if (!file) return;  // SQLite says why it cannot open it
+  file.read(head, sizeof head);
+  if (file.gcount() == 0) throw TargetError("“" + path + "”是空文件，不是3.0数据库：请选对文件，或用 zvupgrade init-target 新建");
+  if (file.gcount() < static_cast<std::streamsize>(sizeof head) || !std::equal(head, head + sizeof head, kMagic)) {
+    throw TargetError("“" + path + "”不是3.0数据库（不是SQLite数据库文件）：请选对文件，或用 zvupgrade init-target 新建");
+  }
+}
+
 }  // namespace
 
 SqliteConnection::SqliteConnection(const std::string& path, bool create) : path_(path) {
+  if (!create) RequireSqliteFile(path);
   int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
   if (int rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr); rc != SQLITE_OK) {
     std::string message = db_ ? DescribeSqliteFailure(db_, rc) : "内存不足";
     sqlite3_close(db_);
-    throw Error("无法打开内嵌的3.0数据库 " + path + "：" + message);
+    throw TargetError("无法打开内嵌的3.0数据库 " + path + "：" + message);
   }
   sqlite3_busy_timeout(db_, kBusyTimeoutMs);
   // For the SQL this connection sends; the file itself names no collation.
   sqlite3_create_collation_v2(db_, kServerCollation, SQLITE_UTF8, nullptr, CompareForCollation, nullptr);
   try {
-    // WAL with synchronous=NORMAL: each statement commits on its own and survives a crash
-    // of this process, without a disk flush per row.
-    Run("pragma journal_mode=wal");
+    if (create) WriteAheadLog();
     Run("pragma synchronous=normal");
     Run("pragma foreign_keys=off");
     batch_ = std::make_unique<CommitBatch>(db_, lock_);
@@ -101,31 +115,41 @@ SqliteConnection::~SqliteConnection() {
 
 void SqliteConnection::Run(const char* sql) { ExecSqlite(db_, sql); }
 
+// WAL with synchronous=NORMAL: each statement commits on its own and survives a crash of
+// this process, without a disk flush per row. Switched on at the first write, not at
+// opening, so that a file found to be no 3.0 database is left exactly as it was.
+void SqliteConnection::WriteAheadLog() {
+  if (inWal_) return;
+  Run("pragma journal_mode=wal");
+  inWal_ = true;
+}
+
 void SqliteConnection::HoldForRun() {
   std::lock_guard guard(lock_);
   runLock_ = std::make_unique<FileLock>(path_);
   if (!runLock_->Held()) {
-    throw Error("另一个升级正在使用3.0数据库“" + path_ + "”：请等它结束后再开始升级");
+    throw TargetInUse("另一个升级正在使用3.0数据库“" + path_ + "”：请等它结束后再开始升级");
   }
   // A program in the middle of writing would hold up the reset for the whole busy time-out
   // and then fail it: ask once, without waiting.
   batch_->Commit();
   sqlite3_busy_timeout(db_, 0);
-  std::exception_ptr busy;
+  std::string busy;
   try {
     Run("begin immediate");
     Run("commit");
-  } catch (...) {
-    busy = std::current_exception();
+  } catch (const Error& e) {
+    busy = e.what();
   }
   sqlite3_busy_timeout(db_, kBusyTimeoutMs);
-  if (busy) std::rethrow_exception(busy);
+  if (!busy.empty()) throw TargetInUse(busy);
   heldForRun_ = true;
 }
 
 void SqliteConnection::RunScript(const std::string& script) {
   std::lock_guard guard(lock_);
   batch_->Commit();
+  WriteAheadLog();
   try {
     Transaction transaction(db_, "begin");
     Run(script.c_str());
@@ -202,6 +226,7 @@ std::int64_t SqliteConnection::Step(const std::string& sql, const std::vector<Va
 template <class Write>
 void SqliteConnection::InBatch(Write write) {
   std::lock_guard guard(lock_);
+  WriteAheadLog();
   batch_->Open();
   try {
     write();
@@ -327,7 +352,7 @@ const TableInfo& SqliteConnection::Table(const std::string& name) {
     if (keyOrder > 0) key_columns.emplace_back(keyOrder, column);
     info.columns.push_back(DescribeColumn(column, reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)), ""));
   }
-  if (info.columns.empty()) throw Error("3.0数据库中没有这个表：" + name);
+  if (info.columns.empty()) throw TargetError("3.0数据库中没有这个表：" + name);
   SqliteStatement master(db_, "select name from sqlite_master where type='table' and name=? collate nocase");
   master.Bind(asked);
   info.name = master.Step() ? reinterpret_cast<const char*>(sqlite3_column_text(master.Handle(), 0)) : name;
@@ -370,10 +395,10 @@ int SqliteConnection::GetSysId(const std::string& table, const std::string& fiel
   const TableInfo& info = Table(table);
   auto column = std::find_if(info.columns.begin(), info.columns.end(),
                              [&](const ColumnInfo& c) { return AsciiLower(c.name) == AsciiLower(field); });
-  if (column == info.columns.end()) throw Error("G_GetSysID：" + info.name + " 中没有列 " + field);
+  if (column == info.columns.end()) throw TargetError("G_GetSysID：" + info.name + " 中没有列 " + field);
   auto position = static_cast<int>(column - info.columns.begin());
   std::int64_t highest = counters_->Highest(info.name, position, [&] { return ReadHighestId(info, *column); });
-  if (highest >= INT32_MAX) throw Error("G_GetSysID：" + info.name + "." + column->name + " 的编号已用完");
+  if (highest >= INT32_MAX) throw TargetError("G_GetSysID：" + info.name + "." + column->name + " 的编号已用完");
   Execute("insert or replace into G_Sys_IdCounter (TableName, FieldName, LastID) values (?, ?, ?)",
           {AsciiLower(info.name), AsciiLower(column->name), highest + 1});
   counters_->Raise(info.name, position, highest + 1);

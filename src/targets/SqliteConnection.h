@@ -63,6 +63,7 @@ class SqliteConnection : public Connection {
   std::int64_t ReadHighestId(const TableInfo& table, const ColumnInfo& column);
   int GetSysId(const std::string& table, const std::string& field);
   void Run(const char* sql);
+  void WriteAheadLog();
   std::optional<LookupCache::Shape> CacheShape(const TableInfo& table, const std::string& columns,
                                               const std::vector<ColumnEquals>& conditions) const;
   const std::optional<LookupCache::Shape>& ShapeOf(const TableInfo& table, const std::string& columns,
@@ -83,6 +84,7 @@ class SqliteConnection : public Connection {
   LookupCache lookups_;
   std::unordered_map<std::string, std::optional<LookupCache::Shape>> shapes_;
   bool heldForRun_ = false;
+  bool inWal_ = false;
   bool watchingRows_ = false;
   std::unique_ptr<FileLock> runLock_;
 };

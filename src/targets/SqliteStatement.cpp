@@ -88,14 +88,14 @@ std::string DescribeSqliteFailure(sqlite3* db, int rc) {
 
 void ExecSqlite(sqlite3* db, const char* sql) {
   if (int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr); rc != SQLITE_OK) {
-    throw Error(DescribeSqliteFailure(db, rc));
+    throw TargetError(DescribeSqliteFailure(db, rc));
   }
 }
 
 SqliteStatement::SqliteStatement(sqlite3* db, const std::string& sql) : db_(db) {
   const char* tail = nullptr;
   int rc = sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &stmt_, &tail);
-  if (rc != SQLITE_OK) throw Error(DescribeSqliteFailure(db, rc) + "：" + sql);
+  if (rc != SQLITE_OK) throw TargetError(DescribeSqliteFailure(db, rc) + "：" + sql);
   if (stmt_ == nullptr) throw Error("empty statement: " + sql);
   if (tail != nullptr && std::string(tail).find_first_not_of(" \t\r\n;") != std::string::npos) {
     sqlite3_finalize(stmt_);
@@ -106,7 +106,7 @@ SqliteStatement::SqliteStatement(sqlite3* db, const std::string& sql) : db_(db) 
 SqliteStatement::~SqliteStatement() { sqlite3_finalize(stmt_); }
 
 void SqliteStatement::Check(int rc) const {
-  if (rc != SQLITE_OK) throw Error(DescribeSqliteFailure(db_, rc));
+  if (rc != SQLITE_OK) throw TargetError(DescribeSqliteFailure(db_, rc));
 }
 
 void SqliteStatement::Bind(const std::vector<Value>& params) {
@@ -144,7 +144,7 @@ bool SqliteStatement::Step() {
   if (rc == SQLITE_DONE) return false;
   std::string message = DescribeSqliteFailure(db_, rc);
   sqlite3_reset(stmt_);
-  throw Error(message);
+  throw TargetError(message);
 }
 
 }  // namespace zv

@@ -12,6 +12,26 @@ class Error : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A fault on the 3.0 side (its disk, its lock, its permissions, its tables), not in the
+// 2.3 data: the user is told what to do about the 3.0 database.
+class TargetError : public Error {
+ public:
+  using Error::Error;
+};
+
+// The 3.0 database is held by another upgrade or written by another program.
+class TargetInUse : public TargetError {
+ public:
+  using TargetError::TargetError;
+};
+
+// A 2.3 value a task cannot bring across, named by table, record, column and value: the
+// user corrects it in 2.3.
+class SourceValueError : public Error {
+ public:
+  using Error::Error;
+};
+
 // A value that cannot be converted; the message says why (in the user's words) without
 // naming the field, which the field layer adds.
 class ConversionError : public Error {

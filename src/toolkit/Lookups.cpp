@@ -38,7 +38,7 @@ int AllocateSysId(Connection& target, const std::string& table, const std::strin
   };
   target.CallProcedure("G_GetSysID", params);
   const Value& id = params[2].value;
-  if (IsNull(id)) throw Error("存储过程G_GetSysID没有为" + table + "." + field + "返回新编号（@nID为NULL）");
+  if (IsNull(id)) throw TargetError("存储过程G_GetSysID没有为" + table + "." + field + "返回新编号（@nID为NULL）");
   return CheckedId(table, field, modes::ReadInteger(id));
 }
 

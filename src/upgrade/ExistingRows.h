@@ -6,9 +6,10 @@
 
 namespace zv {
 
-// The business rows a 3.0 database holds before the reset empties it, in the user's words
-// ("订单 12 条、货品 30 条"); empty when it holds none of them, as after a fresh 3.0
-// installation.
+// The rows the reset would empty beyond those a freshly created 3.0 database holds, in the
+// user's words, the main objects first ("订单 12 条、货品 30 条、便签 2 条"), then other
+// tables by name; empty when there are none, as after a fresh 3.0 installation. Every table
+// of the reset is counted.
 std::string DescribeExistingRows(Connection& target);
 
 // What emptying means for a database holding `existing`, for the question before the reset:

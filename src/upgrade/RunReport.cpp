@@ -121,18 +121,15 @@ std::string ErrorPlace(const RunRecorder& recorder) {
   const RunRecorder::Task* task = recorder.CurrentTask();
   if (!task) return "";
   std::string place = "出错的任务：" + task->caption;
-  if (!recorder.Status().empty()) {
-    // The bar steps as a record starts, so its position is the record in hand.
-    place += "，" + recorder.Status() + "（共 " + std::to_string(recorder.Maximum()) + " 条，第 " +
-             std::to_string(std::max(recorder.Position(), 1)) + " 条附近）";
+  if (recorder.Status().empty()) return place;
+  if (task == &recorder.Tasks().front()) {
+    // The reset steps its bar after each table, up to a maximum one above its count.
+    return place + "，" + recorder.Status() + "（共 " + std::to_string(kResetTables.size()) + " 个表，第 " +
+           std::to_string(recorder.Position() + 1) + " 个）";
   }
-  return place;
-}
-
-std::string NextStep(const UpgradeSettings& settings) {
-  return settings.trial ? "下一步：请按错误改正后再检查。"
-                        : "下一步：出错前升级的数据已保留在3.0数据库中。请按上面的错误在2.3中改正（或排除所说的问题），"
-                          "再重新升级；重新升级会先清空3.0的业务数据，需要确认。";
+  // The bar steps as a record starts, so its position is the record in hand.
+  return place + "，" + recorder.Status() + "（共 " + std::to_string(recorder.Maximum()) + " 条，第 " +
+         std::to_string(std::max(recorder.Position(), 1)) + " 条附近）";
 }
 
 namespace {
@@ -146,7 +143,7 @@ Lines WhereItStopped(const RunFacts& facts) {
   Lines lines{facts.settings.trial ? "结果：检查未通过：检查出错，未能完成。" : "结果：升级出错，未完成。",
               "错误：" + facts.error};
   if (std::string place = ErrorPlace(facts.recorder); !place.empty()) lines.push_back(place);
-  lines.push_back(NextStep(facts.settings));
+  lines.push_back(NextStep(facts.settings, facts.recorder, facts.fault));
   return lines;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "toolkit/UpgradeContext.h"
+#include "upgrade/RunAdvice.h"
 #include "upgrade/RunRecorder.h"
 #include "upgrade/UpgradeSettings.h"
 
@@ -23,8 +24,6 @@ std::vector<std::string> RowsWritten(Connection& target);
 // Where an error ended a run, as "出错的任务：升级货品信息，升级：kx_Goods（共 13 条，第 3 条附近）";
 // empty before the first task.
 std::string ErrorPlace(const RunRecorder& recorder);
-// What the user does after an error ended a run.
-std::string NextStep(const UpgradeSettings& settings);
 
 // A run as its report tells it.
 struct RunFacts {
@@ -32,6 +31,7 @@ struct RunFacts {
   const RunRecorder& recorder;
   const UpgradeContext* run;  // null when the run ended before its tasks began
   std::string error;    // the error that ended the run; empty when it ended as planned
+  FaultSide fault = FaultSide::Unknown;  // where that error lies
 };
 
 // The report of a run: how it ended (and where, when an error ended it), its tasks, the

@@ -9,6 +9,7 @@
 #include "toolkit/Query.h"
 #include "upgrade/ExistingRows.h"
 #include "upgrade/RunReport.h"
+#include "upgrade/TargetGaps.h"
 #include "upgrade/TargetReset.h"
 
 namespace zv {
@@ -90,6 +91,20 @@ bool UpgradeDriver::SourceHoldsWhatTasksRead(bool trial) {
   return false;
 }
 
+// A table or column the run empties or writes and the 3.0 database lacks would stop the run
+// half-way, after the reset had emptied part of it: it stops the run before anything is
+// emptied.
+bool UpgradeDriver::TargetHoldsWhatTasksWrite() {
+  std::vector<std::string> gaps = FindTargetGaps(*target_);
+  if (gaps.empty()) return true;
+  std::string detail;
+  for (const std::string& gap : gaps) detail += gap + "\n";
+  view_.ShowMessage("3.0版本数据库不完整，升级没有开始！",
+                    detail + "它不是完整的3.0数据库，什么都没有改动：请选对3.0数据库；"
+                             "内嵌的3.0数据库可用 zvupgrade init-target 新建。");
+  return false;
+}
+
 // Rows a shop entered in 3.0, or a stopped run left there, are emptied only when the user agrees.
 bool UpgradeDriver::MayEmptyTarget(const UpgradeSettings& settings) {
   std::string existing = DescribeExistingRows(*target_);
@@ -122,7 +137,7 @@ const char* UpgradeDriver::RunTasks(UpgradeContext& context) {
 bool UpgradeDriver::Run(const UpgradeSettings& settings) {
   FileStamp sourceAtStart = FileStamp::Of(settings.sourceFile);
   if (!OpenConnections(settings) || !HoldTarget() || !SourceHoldsWhatTasksRead(settings.trial) ||
-      !MayEmptyTarget(settings)) {
+      !TargetHoldsWhatTasksWrite() || !MayEmptyTarget(settings)) {
     return false;
   }
   view_.ShowTaskPanel();

@@ -35,6 +35,7 @@ class UpgradeDriver {
   bool OpenConnections(const UpgradeSettings& settings);
   bool HoldTarget();
   bool SourceHoldsWhatTasksRead(bool trial);
+  bool TargetHoldsWhatTasksWrite();
   bool MayEmptyTarget(const UpgradeSettings& settings);
   // The caption of the task the user stopped; null when every task ran to its end.
   const char* RunTasks(UpgradeContext& context);

@@ -205,15 +205,18 @@ class UpgradeRunTest : public QObject {
 
   void failingTaskLeavesTheWindowOpen() {
     UseDatabases(testdb::MakeEmptySource);
-    zv::SqliteConnection(rig_->opener.targetFile).RunScript("drop table G_API_TradeGoods;");
+    // A view in place of a table the reset empties: there, but refusing the delete.
+    zv::SqliteConnection(rig_->opener.targetFile)
+        .RunScript("drop table G_API_TradeGoods_His; create view G_API_TradeGoods_His as select 1 as RecID where 0;");
     Start();
     QCOMPARE(rig_->window->boxes.size(), 1u);
     QCOMPARE(rig_->window->boxes[0].icon, QMessageBox::Critical);
     QStringList lines = rig_->window->boxes[0].text.split(u'\n');
     QCOMPARE(lines.size(), 5);
     QVERIFY(lines[0].endsWith(u'.'));
-    QCOMPARE(lines[1], QStringLiteral("出错的任务：清空数据表，删除：G_API_TradeGoods（共 160 条，第 1 条附近）"));
-    QVERIFY(lines[2].startsWith(QStringLiteral("下一步：出错前升级的数据已保留在3.0数据库中。")));
+    QCOMPARE(lines[1], QStringLiteral("出错的任务：清空数据表，删除：G_API_TradeGoods_His（共 159 个表，第 2 个）"));
+    QVERIFY(lines[2].startsWith(QStringLiteral("下一步：错误在3.0数据库一方，不在2.3的数据中")));
+    QVERIFY(lines[2].contains(QStringLiteral("“清空数据表”没有做完")));
     QVERIFY(lines[4].startsWith(QStringLiteral("升级报告已保存：")));
     QVERIFY(QFileInfo::exists(lines[4].section(QStringLiteral("："), 1)));
     QVERIFY(rig_->window->isVisible());
@@ -320,7 +323,9 @@ class UpgradeRunTest : public QObject {
 
   void closingAfterAFailedTaskAsksNothing() {
     UseDatabases(testdb::MakeEmptySource);
-    zv::SqliteConnection(rig_->opener.targetFile).RunScript("drop table G_API_TradeGoods;");
+    // A view in place of a table the reset empties: there, but refusing the delete.
+    zv::SqliteConnection(rig_->opener.targetFile)
+        .RunScript("drop table G_API_TradeGoods_His; create view G_API_TradeGoods_His as select 1 as RecID where 0;");
     Start();
     rig_->window->close();
     QVERIFY(!rig_->window->isVisible());
