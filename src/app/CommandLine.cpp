@@ -243,6 +243,7 @@ int Check(const std::vector<std::string>& args, std::ostream& out, std::ostream&
   NoPositional("check", options);
   if (!options.Has("--source")) throw UsageError("check 需要 --source");
   UpgradeSettings settings = SourceSettings(options);
+  out << "检查在一个临时的3.0数据库中试升级，不改动2.3数据文件，也不写入任何3.0数据库。\n";
   ScratchFolder scratch;
   CreateEmbeddedTarget(scratch.File("zv30.db"), false);
   settings.server = "sqlite:" + scratch.File("zv30.db");

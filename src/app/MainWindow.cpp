@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -303,15 +304,54 @@ void TForm2::closeEvent(QCloseEvent* event) {
 }
 
 bool TForm2::AskToStop() {
-  QString question = QStringLiteral("数据升级正在进行中，要停止吗？\n停止后，已升级的数据会保留，当前任务及之后的任务不再升级。");
+  return AskYesNo(
+      QStringLiteral("数据升级正在进行中，要停止吗？\n停止后，已升级的数据会保留，当前任务及之后的任务不再升级。"));
+}
+
+bool TForm2::ConfirmEmptying(std::string_view situation) {
+  return AskYesNo(FromUtf8(situation) + QStringLiteral("\n\n要清空3.0版本数据库并开始升级吗？"));
+}
+
+bool TForm2::AskYesNo(const QString& question) {
+  auto asked = std::chrono::steady_clock::now();
+  auto counted = qScopeGuard([&] { timeAsking_ += std::chrono::steady_clock::now() - asked; });
   return QMessageBox::question(this, kTitle, question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
          QMessageBox::Yes;
 }
 
-bool TForm2::ConfirmEmptying(std::string_view situation) {
-  QString question = FromUtf8(situation) + QStringLiteral("\n\n要清空3.0版本数据库并开始升级吗？");
-  return QMessageBox::question(this, kTitle, question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
-         QMessageBox::Yes;
+// The window's 密码 box is the SQL Server's, so the box for the 2.3 file's password says
+// whose password it wants.
+std::optional<std::string> TForm2::AskSourcePassword(int attempt) {
+  QInputDialog dialog(this);
+  dialog.setObjectName(QStringLiteral("SourcePasswordDialog"));
+  dialog.setWindowTitle(kTitle);
+  dialog.setLabelText((attempt > 1 ? QStringLiteral("输入的密码不对，请再输入一次。\n")
+                                   : QStringLiteral("2.3数据文件设有数据库密码，设置中的密码打不开它。\n")) +
+                      QStringLiteral("请输入2.3数据文件自己的密码（不是“数据库连接”中的SQL Server密码）："));
+  dialog.setTextEchoMode(QLineEdit::Password);
+  dialog.setOkButtonText(QStringLiteral("确定"));
+  dialog.setCancelButtonText(QStringLiteral("取消"));
+  auto asked = std::chrono::steady_clock::now();
+  bool given = dialog.exec() == QDialog::Accepted;
+  timeAsking_ += std::chrono::steady_clock::now() - asked;
+  if (!given) return std::nullopt;
+  return dialog.textValue().toStdString();
+}
+
+// Kept for the rest of this session; written to the settings only when the user agrees.
+void TForm2::SourcePasswordAccepted(const std::string& password) {
+  settings_.sourceDbPassword = password;
+  if (AskYesNo(QStringLiteral("2.3数据文件的密码正确。\n要把它记在设置中，以后不再询问吗？"))) {
+    try {
+      AppSettings::RememberSourceDbPassword(password);
+    } catch (const std::exception& error) {
+      ShowBox(QMessageBox::Warning, QStringLiteral("密码没能记在设置中，下次还会询问：") + QString::fromUtf8(error.what()), {});
+    }
+  }
+}
+
+std::string TForm2::HowToGiveSourcePassword() const {
+  return "下一步：再点“开始升级”，在询问时输入2.3数据文件自己的密码；不知道密码时，请问为您安装2.3版本的人。";
 }
 
 void TForm2::Guarded(const std::function<void()>& handler) {
