@@ -82,6 +82,8 @@ class TForm2 : public QWidget, public UpgradeView, public PictureFolders {
   void FillRegistryDefaults();
   void PickSourceFile();
   void PickFolder(QLineEdit* edit);
+  std::string SourceFolder() const;
+  void OfferPictureFolder();
   void StartUpgrade();
   bool AskToStop();
   // A yes-or-no question; the time it stands open is counted apart from the run's tasks.

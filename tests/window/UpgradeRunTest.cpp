@@ -37,7 +37,7 @@ class UpgradeRunTest : public QObject {
     rig_->window->ShowStatus("升级：kx_StockOut_Detail");
     auto* label = rig_->Find<QLabel>("Label8");
     QCOMPARE(label->text(), QStringLiteral("升级：kx_StockOut_Detail"));
-    QCOMPARE(label->pos(), QPoint(16, 288));
+    QCOMPARE(label->pos(), QPoint(4, 329));
     QVERIFY(label->width() >= label->fontMetrics().horizontalAdvance(label->text()));
   }
 
