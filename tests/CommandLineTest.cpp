@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "JetWriter.h"
+#include "RunCommand.h"
 #include "TdsLoginListener.h"
 #include "RunCommand.h"
 #include "TempDir.h"
@@ -96,13 +97,27 @@ TEST_F(CommandLineTest, AnythingButAValid23FileFailsTheFirstCheck) {
     EXPECT_EQ(outcome.errors, outcome.out) << source;
     EXPECT_EQ(outcome.out.rfind("无效的2.3个人版源数据！\n", 0), 0u) << outcome.out;
   }
-  setenv("ZV_SOURCE_DB_PASSWORD", "wrong", 1);
-  Outcome wrongPassword = Upgrade(Sample());
-  EXPECT_EQ(wrongPassword.out.rfind("无效的2.3个人版源数据！", 0), 0u);
-  EXPECT_NE(wrongPassword.out.find("2.3数据文件的数据库密码不对。它不是窗口中“密码”框里的SQL Server密码"),
-            std::string::npos)
-      << wrongPassword.out;
-  EXPECT_NE(wrongPassword.out.find("ZV_SOURCE_DB_PASSWORD"), std::string::npos);
+  EXPECT_TRUE(Texts("select * from G_Cfg_WareHouseList").empty());
+}
+
+// Without a terminal to ask on, a wrong 2.3 password is named beside the headline, with the
+// variable that gives the right one, before the detail; the run does not start.
+TEST_F(CommandLineTest, AWrongSourcePasswordWithoutATerminalSaysHowToGiveIt) {
+  ASSERT_EQ(Zv({"init-target", Target()}).code, 0);
+  std::string output;
+  int code = RunCommand("ZV_SOURCE_DB_PASSWORD=wrong " + std::string(ZVUPGRADE_BINARY) + " run --source '" + Sample() +
+                            "' --target '" + Target() + "' </dev/null 2>&1",
+                        output);
+  EXPECT_EQ(code, 2) << output;
+  std::istringstream lines(output);
+  std::string headline, cause, nextStep;
+  std::getline(lines, headline);
+  std::getline(lines, cause);
+  std::getline(lines, nextStep);
+  EXPECT_EQ(headline, "无效的2.3个人版源数据！") << output;
+  EXPECT_EQ(cause, "2.3数据文件的数据库密码不对。它是2.3数据文件自己的密码，不是窗口中“密码”框里的SQL Server密码。");
+  EXPECT_EQ(nextStep.rfind("下一步：用环境变量 ZV_SOURCE_DB_PASSWORD 给出2.3数据文件的密码", 0), 0u) << output;
+  EXPECT_EQ(output.find("请输入"), std::string::npos) << output;
   EXPECT_TRUE(Texts("select * from G_Cfg_WareHouseList").empty());
 }
 
@@ -553,6 +568,8 @@ struct CommandCase {
 
 std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
 
+constexpr const char* kCheckFirstLine = "检查在一个临时的3.0数据库中试升级，不改动2.3数据文件，也不写入任何3.0数据库。";
+
 }  // namespace
 
 // Every error goes to standard error, in one line; a usage error adds a pointer to --help.
@@ -592,7 +609,7 @@ TEST_F(CommandLineTest, ExitCodesAndFirstLines) {
       {{"run", "--source", "{sample}", "--target", "sqlite:{dir}/none.db"}, 2, "3.0版本数据库连接失败！"},
       {{"init-target", "--sql=mssql"}, 0, "-- The stand-in 3.0 schema for SQL Server, written by \"zvupgrade init-target --sql mssql\"."},
       {{"init-target", "--sql=pg"}, 2, "错误：--sql 只能是 mssql"},
-      {{"check", "--source={sample}"}, 0, " 1. 清空数据表 … 升级中"},
+      {{"check", "--source={sample}"}, 0, kCheckFirstLine},
       {{"run", "--source={sample}", "--target={target}", "--pictures-from={dir}/pic", "--pictures-to={dir}/pic"}, 0,
        " 1. 清空数据表 … 升级中"},
   };
@@ -616,7 +633,9 @@ TEST_F(CommandLineTest, ExitCodesAndFirstLines) {
     std::string stdoutText = outcome.out.substr(0, outcome.out.size() - outcome.errors.size());
     EXPECT_EQ(FirstLine(c.code == 0 ? stdoutText : outcome.errors), expand(c.firstLine)) << shown;
     if (c.code != 0) {
-      EXPECT_EQ(stdoutText, "") << shown;
+      // A check that gets past its options says first what it works on, even when it cannot start.
+      bool checkStarted = !args.empty() && args[0] == "check" && c.firstLine.find("错误") == std::string::npos;
+      EXPECT_EQ(stdoutText, checkStarted ? std::string(kCheckFirstLine) + "\n" : "") << shown;
     }
     if (c.firstLine.starts_with("错误：") && c.code == 2) {
       bool usage = outcome.errors.find("\n请运行 zvupgrade --help 查看用法。\n") != std::string::npos;

@@ -8,6 +8,7 @@
 #include "access/JetHeader.h"
 #include "access/ReaderChannel.h"
 #include "access/WireFormat.h"
+#include "access/WrongPasswordError.h"
 
 namespace zv {
 namespace {
@@ -22,16 +23,15 @@ class ReaderRefusal : public Error {
 
 [[noreturn]] void ReaderFailed(const std::string& why) { throw Error("Access文件已损坏：" + why); }
 
-// The window's only password box is the SQL Server's; this one is set elsewhere.
+// The window's 密码 box is the SQL Server's; the 2.3 file has a password of its own.
 constexpr const char* kWrongPassword =
-    "2.3数据文件的数据库密码不对。它不是窗口中“密码”框里的SQL Server密码，而是设置 SourceDbPassword"
-    "（或环境变量 ZV_SOURCE_DB_PASSWORD）的值，见说明文件的“Settings”一节";
+    "2.3数据文件的数据库密码不对。它是2.3数据文件自己的密码，不是窗口中“密码”框里的SQL Server密码";
 
 // Before any reader starts: the reader needs no password, so a wrong one never reaches it.
 void CheckHeader(const std::string& path, const std::string& password) {
   JetHeader header = ReadJetHeaderOfFile(path);
   if (header.pagesEncrypted) throw Error("该Access文件已加密，请先在Access中解密");
-  if (!header.password.empty() && header.password != password) throw Error(kWrongPassword);
+  if (!header.password.empty() && header.password != password) throw WrongPasswordError(kWrongPassword);
 }
 
 std::string ReaderProgram() {

@@ -1,9 +1,11 @@
 #include "app/AppSettings.h"
 
 #include <fstream>
+#include <sstream>
 
 #include "platform/Environment.h"
 #include "platform/HomeFolder.h"
+#include "toolkit/Error.h"
 #include "toolkit/Utf8Path.h"
 
 namespace zv {
@@ -40,6 +42,23 @@ AppSettings AppSettings::LoadFile(const std::string& path) {
     if (key == "RegistryFile") settings.registryFile = value;
   }
   return settings;
+}
+
+void AppSettings::RememberSourceDbPassword(const std::string& password) {
+  std::string path = SettingsFilePath();
+  if (path.empty()) throw Error("找不到存放设置文件的文件夹");
+  std::ifstream old(PathFromUtf8(path));
+  std::ostringstream kept;
+  for (std::string line; std::getline(old, line);) {
+    if (Trim(line.substr(0, line.find('='))) != "SourceDbPassword") kept << line << "\n";
+  }
+  old.close();
+  std::error_code ignored;
+  std::filesystem::create_directories(PathFromUtf8(path).parent_path(), ignored);
+  std::ofstream file(PathFromUtf8(path), std::ios::trunc);
+  if (!(file << kept.str() << "SourceDbPassword=" << password << "\n" && file.flush())) {
+    throw Error("无法写入设置文件 " + path);
+  }
 }
 
 AppSettings AppSettings::Load() {

@@ -19,6 +19,9 @@ struct AppSettings {
   static AppSettings Load();
   // Reads "key=value" lines of `path` over the defaults; a missing file changes nothing.
   static AppSettings LoadFile(const std::string& path);
+  // Writes SourceDbPassword into the settings file, keeping its other lines. Throws
+  // zv::Error when the file cannot be written.
+  static void RememberSourceDbPassword(const std::string& password);
 };
 
 }  // namespace zv

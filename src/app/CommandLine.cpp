@@ -284,6 +284,7 @@ int Check(const std::vector<std::string>& args, std::ostream& out, std::ostream&
   NoPositional("check", options);
   if (!options.Has("--source")) throw UsageError("check 需要 --source");
   UpgradeSettings settings = SourceSettings(options);
+  out << "检查在一个临时的3.0数据库中试升级，不改动2.3数据文件，也不写入任何3.0数据库。\n";
   const std::atomic<bool>& stop = platform::CatchStopSignals();
   std::unique_ptr<ScratchFolder> scratch = CheckDatabase(settings);
   settings.trial = true;

@@ -22,15 +22,13 @@ std::optional<std::string> DialogPickers::PickSourceFile() {
   // Qt's own dialog, so that the name of a missing file comes back to the window.
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setFileMode(QFileDialog::AnyFile);
-  // The label shows without the pattern that follows it.
-  dialog.setOption(QFileDialog::HideNameFilterDetails);
-  dialog.setNameFilter(QStringLiteral("xls files (*.MDB) (*.mdb)"));
+  dialog.setNameFilter(QStringLiteral("2.3数据文件 (*.mdb)"));
   UseChineseFileColumns(dialog);
   return Chosen(dialog);
 }
 
-std::optional<std::string> DialogPickers::PickFolder() {
-  FolderDialog dialog(QApplication::activeWindow());
+std::optional<std::string> DialogPickers::PickFolder(const std::string& startIn) {
+  FolderDialog dialog(QApplication::activeWindow(), QString::fromStdString(startIn));
   return Chosen(dialog);
 }
 

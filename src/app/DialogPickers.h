@@ -8,7 +8,7 @@ namespace zv {
 class DialogPickers : public Pickers {
  public:
   std::optional<std::string> PickSourceFile() override;
-  std::optional<std::string> PickFolder() override;
+  std::optional<std::string> PickFolder(const std::string& startIn) override;
 };
 
 }  // namespace zv

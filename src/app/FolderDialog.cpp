@@ -19,7 +19,8 @@ QString Shown(const QString& folder) { return QDir::toNativeSeparators(folder); 
 
 }  // namespace
 
-FolderDialog::FolderDialog(QWidget* parent) : QFileDialog(parent, QString(), QDir::currentPath()) {
+FolderDialog::FolderDialog(QWidget* parent, const QString& startIn)
+    : QFileDialog(parent, QString(), startIn.isEmpty() ? QDir::currentPath() : startIn) {
   setOption(QFileDialog::DontUseNativeDialog);
   setOption(QFileDialog::ShowDirsOnly);
   setFileMode(QFileDialog::Directory);

@@ -6,7 +6,7 @@ class QPushButton;
 
 namespace zv {
 
-// A folder dialog that starts in the current folder and accepts the name of a folder that
+// A folder dialog that starts in `startIn` (the current folder when empty) and accepts the name of a folder that
 // does not exist yet, through Enter or its own button: after the user confirms, it creates
 // the folder with its parents; a folder that cannot be created gives a message and the
 // dialog stays open.
@@ -14,7 +14,7 @@ class FolderDialog : public QFileDialog {
   Q_OBJECT
 
  public:
-  explicit FolderDialog(QWidget* parent = nullptr);
+  explicit FolderDialog(QWidget* parent = nullptr, const QString& startIn = {});
 
   void accept() override;
 

@@ -4,8 +4,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFrame>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -24,6 +26,7 @@
 #include "app/Pickers.h"
 #include "app/RegistryDefaults.h"
 #include "app/ServerComboBox.h"
+#include "toolkit/Utf8Path.h"
 #include "upgrade/RunRecorder.h"
 #include "upgrade/RunReport.h"
 #include "upgrade/UpgradeDriver.h"
@@ -98,13 +101,47 @@ QString WithFullStop(const QString& message) {
   return message;
 }
 
+// QMessageBox fixes its size each time it lays itself out (shown, details opened); after
+// that it is let grow again, so that the user can draw it as large as the detail needs.
+class ResizableMessageBox : public QMessageBox {
+ public:
+  using QMessageBox::QMessageBox;
+
+ protected:
+  bool event(QEvent* event) override {
+    QSize drawn = size();
+    bool handled = QMessageBox::event(event);
+    if (isSizeGripEnabled() && (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show)) {
+      QSize laidOut = size();
+      setMinimumSize(laidOut);
+      setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+      if (event->type() == QEvent::LayoutRequest) resize(drawn.expandedTo(laidOut));  // as the user drew it
+    }
+    return handled;
+  }
+};
+
 // The detail lists names such as "G_Customer_CustomerList.NickName" and file paths: each
-// line keeps whole, in an area as wide as the window, scrolled rather than wrapped.
+// line keeps whole, in an area as wide as the window, scrolled rather than wrapped, that
+// grows with the box.
 void WidenDetail(QMessageBox& box) {
   auto* area = box.findChild<QTextEdit*>();
   if (!area) return;
   area->setLineWrapMode(QTextEdit::NoWrap);
   area->setMinimumSize(kDetailWidth, kDetailHeight);
+  area->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);  // Qt gives it a fixed height
+  area->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  QWidget* holder = area->parentWidget() == &box ? area : area->parentWidget();
+  holder->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+    int row = 0, column = 0, rows = 0, columns = 0;
+    int index = grid->indexOf(holder);
+    if (index >= 0) {
+      grid->getItemPosition(index, &row, &column, &rows, &columns);
+      grid->setRowStretch(row, 1);
+    }
+  }
+  box.setSizeGripEnabled(true);
 }
 
 // Notes, while it lives, whether the user's input or a timer came through; the window's own
@@ -191,21 +228,25 @@ void TForm2::BuildPicturesGroup() {
   MakeLabel(GroupBox2, "Label14", QStringLiteral("应用服务器目录下的file文件夹"), {365, 57, 168, 12});
 }
 
+// During a run the panel takes the place of every settings group, down to the start
+// button: no half-covered box shows between the task list, the bar and the status line.
 void TForm2::BuildTaskPanel() {
-  Panel1 = Place(new QFrame(this), "Panel1", {3, 3, 580, 309});
+  Panel1 = Place(new QFrame(this), "Panel1", {3, 3, 589, 360});
   Panel1->setFrameShape(QFrame::NoFrame);
   Panel1->setAutoFillBackground(true);  // covers the settings behind it
   Panel1->hide();
   BuildTaskList();
-  ProgressBar1 = Place(new QProgressBar(Panel1), "ProgressBar1", {4, 265, 523, 17});
+  ProgressBar1 = Place(new QProgressBar(Panel1), "ProgressBar1", {4, 306, 581, 17});
   ProgressBar1->setTextVisible(false);
   ProgressBar1->setValue(0);
-  Label8 = Place(new QLabel(QStringLiteral("..."), Panel1), "Label8", {16, 288, 18, 12});
-  Label8->adjustSize();
+  // Two lines of the panel's width: a long status wraps instead of running off the edge.
+  Label8 = Place(new QLabel(QStringLiteral("..."), Panel1), "Label8", {4, 329, 581, 28});
+  Label8->setWordWrap(true);
+  Label8->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 }
 
 void TForm2::BuildTaskList() {
-  ListView1 = Place(new QTableWidget(0, 3, Panel1), "ListView1", {0, 0, 580, 259});
+  ListView1 = Place(new QTableWidget(0, 3, Panel1), "ListView1", {0, 0, 589, 300});
   ListView1->setHorizontalHeaderLabels({QStringLiteral("任务"), QStringLiteral("状态"), QStringLiteral("耗时")});
   for (int column = 0; int width : {220, 120, 120}) ListView1->setColumnWidth(column++, width);
   ListView1->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -242,7 +283,27 @@ void TForm2::showEvent(QShowEvent* event) {
 }
 
 void TForm2::FillRegistryDefaults() {
-  if (std::optional<std::string> file = registry_.TakeSourceFile()) Edit8->setText(QString::fromStdString(*file));
+  if (std::optional<std::string> file = registry_.TakeSourceFile()) {
+    Edit8->setText(QString::fromStdString(*file));
+    OfferPictureFolder();
+  }
+}
+
+// The folder of the 2.3 file named in its box, when that folder exists.
+std::string TForm2::SourceFolder() const {
+  std::filesystem::path folder = PathFromUtf8(Edit8->text().toStdString()).parent_path();
+  std::error_code error;
+  return !folder.empty() && std::filesystem::is_directory(folder, error) ? Utf8FromPath(folder) : std::string();
+}
+
+// The 2.3 installation keeps its pictures in "pic" beside db23.mdb.
+void TForm2::OfferPictureFolder() {
+  std::string folder = SourceFolder();
+  if (folder.empty() || !Edit6->text().isEmpty()) return;
+  std::error_code error;
+  std::filesystem::path pictures = PathFromUtf8(folder) / "pic";
+  if (!std::filesystem::is_directory(pictures, error)) return;
+  Edit6->setText(QDir::toNativeSeparators(QString::fromStdString(Utf8FromPath(pictures))) + QDir::separator());
 }
 
 void TForm2::PickSourceFile() {
@@ -254,10 +315,11 @@ void TForm2::PickSourceFile() {
     return;
   }
   Edit8->setText(QString::fromStdString(*file));
+  OfferPictureFolder();
 }
 
 void TForm2::PickFolder(QLineEdit* edit) {
-  std::optional<std::string> folder = pickers_.PickFolder();
+  std::optional<std::string> folder = pickers_.PickFolder(SourceFolder());
   if (folder) edit->setText(QDir::toNativeSeparators(QString::fromStdString(*folder)) + QDir::separator());
 }
 
@@ -304,15 +366,54 @@ void TForm2::closeEvent(QCloseEvent* event) {
 }
 
 bool TForm2::AskToStop() {
-  QString question = QStringLiteral("数据升级正在进行中，要停止吗？\n停止后，已升级的数据会保留，当前任务及之后的任务不再升级。");
+  return AskYesNo(
+      QStringLiteral("数据升级正在进行中，要停止吗？\n停止后，已升级的数据会保留，当前任务及之后的任务不再升级。"));
+}
+
+bool TForm2::ConfirmEmptying(std::string_view situation) {
+  return AskYesNo(FromUtf8(situation) + QStringLiteral("\n\n要清空3.0版本数据库并开始升级吗？"));
+}
+
+bool TForm2::AskYesNo(const QString& question) {
+  auto asked = std::chrono::steady_clock::now();
+  auto counted = qScopeGuard([&] { timeAsking_ += std::chrono::steady_clock::now() - asked; });
   return QMessageBox::question(this, kTitle, question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
          QMessageBox::Yes;
 }
 
-bool TForm2::ConfirmEmptying(std::string_view situation) {
-  QString question = FromUtf8(situation) + QStringLiteral("\n\n要清空3.0版本数据库并开始升级吗？");
-  return QMessageBox::question(this, kTitle, question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
-         QMessageBox::Yes;
+// The window's 密码 box is the SQL Server's, so the box for the 2.3 file's password says
+// whose password it wants.
+std::optional<std::string> TForm2::AskSourcePassword(int attempt) {
+  QInputDialog dialog(this);
+  dialog.setObjectName(QStringLiteral("SourcePasswordDialog"));
+  dialog.setWindowTitle(kTitle);
+  dialog.setLabelText((attempt > 1 ? QStringLiteral("输入的密码不对，请再输入一次。\n")
+                                   : QStringLiteral("2.3数据文件设有数据库密码，设置中的密码打不开它。\n")) +
+                      QStringLiteral("请输入2.3数据文件自己的密码（不是“数据库连接”中的SQL Server密码）："));
+  dialog.setTextEchoMode(QLineEdit::Password);
+  dialog.setOkButtonText(QStringLiteral("确定"));
+  dialog.setCancelButtonText(QStringLiteral("取消"));
+  auto asked = std::chrono::steady_clock::now();
+  bool given = dialog.exec() == QDialog::Accepted;
+  timeAsking_ += std::chrono::steady_clock::now() - asked;
+  if (!given) return std::nullopt;
+  return dialog.textValue().toStdString();
+}
+
+// Kept for the rest of this session; written to the settings only when the user agrees.
+void TForm2::SourcePasswordAccepted(const std::string& password) {
+  settings_.sourceDbPassword = password;
+  if (AskYesNo(QStringLiteral("2.3数据文件的密码正确。\n要把它记在设置中，以后不再询问吗？"))) {
+    try {
+      AppSettings::RememberSourceDbPassword(password);
+    } catch (const std::exception& error) {
+      ShowBox(QMessageBox::Warning, QStringLiteral("密码没能记在设置中，下次还会询问：") + QString::fromUtf8(error.what()), {});
+    }
+  }
+}
+
+std::string TForm2::HowToGiveSourcePassword() const {
+  return "下一步：再点“开始升级”，在询问时输入2.3数据文件自己的密码；不知道密码时，请问为您安装2.3版本的人。";
 }
 
 void TForm2::Guarded(const std::function<void()>& handler) {
@@ -325,7 +426,6 @@ void TForm2::Guarded(const std::function<void()>& handler) {
 
 void TForm2::ShowStatus(std::string_view text) {
   Label8->setText(FromUtf8(text));
-  Label8->adjustSize();
   Label8->repaint();
 }
 
@@ -371,7 +471,7 @@ void TForm2::ShowMessage(std::string_view text, std::string_view detail) {
 void TForm2::ShowError(const QString& message) { ShowBox(QMessageBox::Critical, WithFullStop(message), {}); }
 
 void TForm2::ShowBox(QMessageBox::Icon icon, const QString& text, const QString& detail) {
-  QMessageBox box(icon, kTitle, text, QMessageBox::Ok, this);
+  ResizableMessageBox box(icon, kTitle, text, QMessageBox::Ok, this);
   if (!detail.isEmpty()) {
     box.setDetailedText(detail);
     WidenDetail(box);

@@ -50,6 +50,10 @@ class TForm2 : public QWidget, public UpgradeView, public PictureFolders {
   void SetTaskElapsed(int row, std::string_view elapsed) override;
   void MarkTaskDone(int row) override;
   void CloseView() override;
+  std::optional<std::string> AskSourcePassword(int attempt) override;
+  void SourcePasswordAccepted(const std::string& password) override;
+  std::string HowToGiveSourcePassword() const override;
+  std::chrono::steady_clock::duration TimeAsking() const override { return timeAsking_; }
 
   // The picture folder boxes as they stand, read by the picture task for every picture.
   std::string From() const override;
@@ -78,8 +82,12 @@ class TForm2 : public QWidget, public UpgradeView, public PictureFolders {
   void FillRegistryDefaults();
   void PickSourceFile();
   void PickFolder(QLineEdit* edit);
+  std::string SourceFolder() const;
+  void OfferPictureFolder();
   void StartUpgrade();
   bool AskToStop();
+  // A yes-or-no question; the time it stands open is counted apart from the run's tasks.
+  bool AskYesNo(const QString& question);
   UpgradeSettings ReadSettings() const;
   // Runs an event handler; an error escaping it goes to the error box and the window stays.
   void Guarded(const std::function<void()>& handler);
@@ -94,6 +102,7 @@ class TForm2 : public QWidget, public UpgradeView, public PictureFolders {
   std::chrono::steady_clock::time_point lastEvents_;
   bool eventsDue_ = false;
   bool eventsKeepComing_ = false;
+  std::chrono::steady_clock::duration timeAsking_{};
 
   QLineEdit* Edit8 = nullptr;
   QToolButton* SpeedButton3 = nullptr;

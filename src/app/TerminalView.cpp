@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <iomanip>
 
+#include "platform/HiddenInput.h"
+
 namespace zv {
 namespace {
 
 constexpr int kBarWidth = 30;
 constexpr int kNarrowestBar = 5;
+constexpr int kPasswordTries = 3;
 
 bool StartsCharacter(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; }
 
@@ -126,6 +129,21 @@ void TerminalView::SetTaskElapsed(int row, std::string_view elapsed) {
   ClearLiveLine();
   out_ << std::setw(2) << row + 1 << ". " << captions_[row] << " " << statuses_[row] << " " << elapsed << "\n"
        << std::flush;
+}
+
+std::optional<std::string> TerminalView::AskSourcePassword(int attempt) {
+  if (attempt > kPasswordTries || !platform::InputIsTerminal()) return std::nullopt;
+  ClearLiveLine();
+  err_ << (attempt > 1 ? "密码不对。" : "2.3数据文件设有数据库密码，设置中的密码打不开它。")
+       << "请输入2.3数据文件自己的密码（不是SQL Server的密码，直接回车则不升级）：" << std::flush;
+  std::string password = platform::ReadHiddenLine();
+  err_ << "\n";
+  if (password.empty()) return std::nullopt;
+  return password;
+}
+
+void TerminalView::SourcePasswordAccepted(const std::string&) {
+  err_ << "密码正确。下次可用环境变量 ZV_SOURCE_DB_PASSWORD 或设置 SourceDbPassword 给出它，不再询问。\n";
 }
 
 }  // namespace zv

@@ -40,6 +40,10 @@ class TerminalView : public UpgradeView {
   void SetTaskElapsed(int row, std::string_view elapsed) override;
   void MarkTaskDone(int) override {}
   void CloseView() override {}
+  // Asked on the terminal without echo, three times at most; without a terminal, nothing is
+  // asked and the message after a wrong password says how to give it.
+  std::optional<std::string> AskSourcePassword(int attempt) override;
+  void SourcePasswordAccepted(const std::string& password) override;
 
  private:
   bool Live() const { return columns_ > 0; }

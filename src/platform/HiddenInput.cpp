@@ -24,6 +24,11 @@ std::string ReadHiddenLine() {
   return line;
 }
 
+bool InputIsTerminal() {
+  DWORD mode = 0;
+  return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
+}
+
 #else
 
 std::string ReadHiddenLine() {
@@ -39,6 +44,8 @@ std::string ReadHiddenLine() {
   if (terminal) tcsetattr(STDIN_FILENO, TCSANOW, &saved);
   return line;
 }
+
+bool InputIsTerminal() { return isatty(STDIN_FILENO) == 1; }
 
 #endif
 

@@ -54,6 +54,10 @@ class RunRecorder : public UpgradeView {
   void SetTaskElapsed(int row, std::string_view elapsed) override;
   void MarkTaskDone(int row) override { view_.MarkTaskDone(row); }
   void CloseView() override { view_.CloseView(); }
+  std::optional<std::string> AskSourcePassword(int attempt) override { return view_.AskSourcePassword(attempt); }
+  void SourcePasswordAccepted(const std::string& password) override { view_.SourcePasswordAccepted(password); }
+  std::string HowToGiveSourcePassword() const override { return view_.HowToGiveSourcePassword(); }
+  std::chrono::steady_clock::duration TimeAsking() const override { return view_.TimeAsking(); }
 
  private:
   UpgradeView& view_;

@@ -4,6 +4,7 @@
 #include <exception>
 #include <string>
 
+#include "access/WrongPasswordError.h"
 #include "steps/SourceReads.h"
 #include "steps/Steps.h"
 #include "toolkit/Query.h"
@@ -44,6 +45,10 @@ bool Passes(UpgradeView& view, const char* message, Check check) {
   try {
     check();
     return true;
+  } catch (const WrongPasswordError& e) {
+    // The headline alone reads as damaged data: the cause and the way out stand beside it.
+    view.ShowMessage(std::string(message) + "\n" + e.what() + "。\n" + view.HowToGiveSourcePassword(), e.what());
+    return false;
   } catch (const std::exception& e) {
     view.ShowMessage(message, e.what());
     return false;
@@ -61,16 +66,32 @@ void KeepWrittenRows(Connection& target) {
 
 }  // namespace
 
+// A wrong password is asked for again until the file opens or the user gives none.
+std::unique_ptr<Connection> UpgradeDriver::OpenSourceAsking(const std::string& file) {
+  for (int attempt = 1;; ++attempt) {
+    try {
+      std::unique_ptr<Connection> source = opener_.OpenSource(file, sourcePassword_);
+      if (attempt > 1) view_.SourcePasswordAccepted(sourcePassword_);
+      return source;
+    } catch (const WrongPasswordError&) {
+      std::optional<std::string> given = view_.AskSourcePassword(attempt);
+      if (!given) throw;
+      sourcePassword_ = std::move(*given);
+    }
+  }
+}
+
 bool UpgradeDriver::OpenConnections(const UpgradeSettings& settings) {
+  sourcePassword_ = settings.sourceDbPassword;
   bool sourceIsValid = Passes(view_, "无效的2.3个人版源数据！", [&] {
-    std::unique_ptr<Connection> probe = opener_.OpenSource(settings.sourceFile, settings.sourceDbPassword);
+    std::unique_ptr<Connection> probe = OpenSourceAsking(settings.sourceFile);
     Query query(*probe);
     query.SetSql("select bRemarkControl from kx_baseInfo");
     query.Open();
   });
   return sourceIsValid &&
          Passes(view_, "2.3版本数据库连接失败！",
-                [&] { source_ = opener_.OpenSource(settings.sourceFile, settings.sourceDbPassword); }) &&
+                [&] { source_ = opener_.OpenSource(settings.sourceFile, sourcePassword_); }) &&
          Passes(view_, "3.0版本数据库连接失败！", [&] { target_ = opener_.OpenTarget(settings); });
 }
 
@@ -115,6 +136,7 @@ bool UpgradeDriver::MayEmptyTarget(const UpgradeSettings& settings) {
 const char* UpgradeDriver::RunTasks(UpgradeContext& context) {
   using Clock = std::chrono::steady_clock;
   auto start = Clock::now();
+  auto askedBefore = view_.TimeAsking();  // a question left open is the user's time, not the task's
   for (int row = 0; row < static_cast<int>(std::size(kTasks)); ++row) {
     view_.SetTaskStatus(row, "升级中");
     try {
@@ -127,9 +149,11 @@ const char* UpgradeDriver::RunTasks(UpgradeContext& context) {
     view_.MarkTaskDone(row);
     view_.SetTaskStatus(row, "完毕");
     auto end = Clock::now();
-    auto seconds = std::chrono::duration_cast<std::chrono::seconds>(end - start).count();
+    auto asked = view_.TimeAsking() - askedBefore;
+    auto seconds = std::chrono::duration_cast<std::chrono::seconds>(end - start - asked).count();
     view_.SetTaskElapsed(row, std::to_string(seconds) + "秒");
     start = Clock::now();
+    askedBefore = view_.TimeAsking();
   }
   return nullptr;
 }
@@ -160,7 +184,8 @@ bool UpgradeDriver::Run(const UpgradeSettings& settings) {
   if (stoppedTask) {
     view_.ShowMessage(settings.trial ? std::string("检查已停止：“") + stoppedTask + "”未检查完，检查的结论不完整。"
                                      : std::string("升级已停止：“") + stoppedTask +
-                                           "”未升级完，此前升级的数据已保留在3.0版本数据库中。",
+                                           "”未升级完，此前升级的数据已保留在3.0版本数据库中。"
+                                           "3.0版本数据库现在不完整，使用前必须重新升级一次。",
                       leftovers);
   } else {
     view_.ShowMessage(settings.trial ? "检查完毕！" : "升级完毕！", leftovers);

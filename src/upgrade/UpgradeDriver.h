@@ -32,6 +32,7 @@ class UpgradeDriver {
   const UpgradeContext* LastRun() const { return context_.get(); }
 
  private:
+  std::unique_ptr<Connection> OpenSourceAsking(const std::string& file);
   bool OpenConnections(const UpgradeSettings& settings);
   bool HoldTarget();
   bool SourceHoldsWhatTasksRead(bool trial);
@@ -48,6 +49,7 @@ class UpgradeDriver {
   std::unique_ptr<Connection> target_;
   std::unique_ptr<UpgradeContext> context_;
   std::vector<std::string> sourceGaps_;
+  std::string sourcePassword_;
 };
 
 }  // namespace zv

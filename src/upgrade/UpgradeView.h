@@ -1,5 +1,8 @@
 #pragma once
 
+#include <chrono>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "toolkit/StepFrame.h"
@@ -26,6 +29,18 @@ class UpgradeView : public StepFrame {
   virtual void MarkTaskDone(int row) = 0;
   // The run is over and the user has seen "升级完毕！".
   virtual void CloseView() = 0;
+
+  // The 2.3 file refused its password; `attempt` counts the refusals. Another password to
+  // try, or nothing when the user gives none (the run does not start).
+  virtual std::optional<std::string> AskSourcePassword(int /*attempt*/) { return std::nullopt; }
+  // A password the user gave opened the 2.3 file.
+  virtual void SourcePasswordAccepted(const std::string& /*password*/) {}
+  // How this front end takes the 2.3 file's password, said after a wrong one.
+  virtual std::string HowToGiveSourcePassword() const {
+    return "下一步：用环境变量 ZV_SOURCE_DB_PASSWORD 给出2.3数据文件的密码（或写入设置 SourceDbPassword）后再运行。";
+  }
+  // How long questions to the user have stood open so far; a task's time leaves it out.
+  virtual std::chrono::steady_clock::duration TimeAsking() const { return {}; }
 };
 
 }  // namespace zv

@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTreeView>
+#include <QScrollBar>
 #include <QTextEdit>
 #include <QtTest>
 #include <filesystem>
@@ -72,7 +73,7 @@ class DialogsTest : public QObject {
     TypeAndAccept(missing, seen);
     std::optional<std::string> picked = zv::DialogPickers().PickSourceFile();
     QCOMPARE(picked, std::optional(missing));
-    QCOMPARE(seen.filterLabel, QStringLiteral("xls files (*.MDB)"));
+    QCOMPARE(seen.filterLabel, QStringLiteral("2.3数据文件 (*.mdb)"));
     QCOMPARE(seen.patterns, QStringList({QStringLiteral("*.mdb")}));
     QCOMPARE(seen.acceptText, QStringLiteral("打开(&O)"));
     QCOMPARE(seen.cancelText, QStringLiteral("取消"));
@@ -130,11 +131,22 @@ class DialogsTest : public QObject {
   void existingFolderIsChosenWithoutAQuestion() {
     SeenFileDialog seen;
     TypeAndAccept(folder_->File(""), seen);
-    std::optional<std::string> picked = zv::DialogPickers().PickFolder();
+    std::optional<std::string> picked = zv::DialogPickers().PickFolder("");
     QCOMPARE(QDir(QString::fromStdString(picked.value())), QDir(QString::fromStdString(folder_->File(""))));
     QCOMPARE(seen.directory, QDir::currentPath());
     QCOMPARE(seen.acceptText, QStringLiteral("选择(&C)"));
     QCOMPARE(seen.cancelText, QStringLiteral("取消"));
+  }
+
+  void folderPickerStartsWhereItIsTold() {
+    std::filesystem::create_directories(folder_->File("shop"));
+    SeenFileDialog seen;
+    WhenShown<QFileDialog>([&seen](QFileDialog& dialog) {
+      seen = Seen(dialog);
+      Click(ButtonOf(dialog, QDialogButtonBox::Cancel));
+    });
+    QCOMPARE(zv::DialogPickers().PickFolder(folder_->File("shop")), std::nullopt);
+    QCOMPARE(QDir(seen.directory), QDir(QString::fromStdString(folder_->File("shop"))));
   }
 
   void missingFolderIsCreatedOnYes() {
@@ -143,7 +155,7 @@ class DialogsTest : public QObject {
     SeenBox question;
     TypeAndAccept(typed, dialog);
     Answer(QMessageBox::Yes, question);
-    std::optional<std::string> picked = zv::DialogPickers().PickFolder();
+    std::optional<std::string> picked = zv::DialogPickers().PickFolder("");
     QCOMPARE(picked, std::optional(typed));
     QVERIFY(std::filesystem::is_directory(typed));
     QCOMPARE(question.title, QStringLiteral("数据升级"));
@@ -158,7 +170,7 @@ class DialogsTest : public QObject {
     TypeAndAccept(typed, dialog);
     Answer(QMessageBox::No, question);
     CancelWhenBack();
-    QCOMPARE(zv::DialogPickers().PickFolder(), std::nullopt);
+    QCOMPARE(zv::DialogPickers().PickFolder(""), std::nullopt);
     QCOMPARE(question.buttons, kYesNo);
     QVERIFY(!std::filesystem::exists(folder_->File("新建")));
   }
@@ -172,7 +184,7 @@ class DialogsTest : public QObject {
     Answer(QMessageBox::Yes, question);
     Answer(QMessageBox::Ok, message);
     CancelWhenBack();
-    QCOMPARE(zv::DialogPickers().PickFolder(), std::nullopt);
+    QCOMPARE(zv::DialogPickers().PickFolder(""), std::nullopt);
     QCOMPARE(message.title, QStringLiteral("数据升级"));
     QCOMPARE(message.text,
              QStringLiteral("无法创建文件夹“%1”，请换一个位置或名称。").arg(QString::fromStdString(typed)));
@@ -212,6 +224,35 @@ class DialogsTest : public QObject {
     window.ShowMessage("升级完毕！", name.toStdString());
     QVERIFY(areaWidth >= 560);
     QVERIFY(!wraps);
+  }
+
+  // Drawn larger, the detail box keeps its size and the area shows every line without a
+  // scroll bar.
+  void detailBoxGrowsToShowEveryLine() {
+    WindowRig rig;
+    zv::TForm2 window(rig.opener, rig.settings, rig.registry, rig.discovery, rig.pickers);
+    window.show();
+    QStringList lines;
+    for (int line = 1; line <= 30; ++line) lines << QStringLiteral("第 %1 行：kx_Goods 货品编号 G%1").arg(line);
+    QSize grown;
+    int hiddenLines = -1;
+    WhenShown<QMessageBox>([&](QMessageBox& box) {
+      for (QAbstractButton* button : box.buttons()) {
+        if (box.buttonRole(button) == QMessageBox::ActionRole) Click(button);  // 显示详情...
+      }
+      QTest::qWait(50);
+      auto* area = box.findChild<QTextEdit*>();
+      QSize before = box.size();
+      box.resize(before + QSize(100, area->fontMetrics().lineSpacing() * 40));
+      QTest::qWait(50);
+      grown = box.size() - before;
+      hiddenLines = area->verticalScrollBar()->maximum();
+      Click(box.button(QMessageBox::Ok));
+    });
+    window.ShowMessage("升级完毕！", lines.join(u'\n').toStdString());
+    QCOMPARE(grown.width(), 100);
+    QVERIFY(grown.height() > 0);
+    QCOMPARE(hiddenLines, 0);
   }
 
  private:

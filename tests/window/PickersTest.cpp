@@ -1,6 +1,7 @@
 #include <QLineEdit>
 #include <QToolButton>
 #include <QtTest>
+#include <filesystem>
 #include <fstream>
 
 #include "TempDir.h"
@@ -69,6 +70,40 @@ class PickersTest : public QObject {
     rig_->pickers.folder = "/srv/file";
     Click("SpeedButton2");
     QCOMPARE(Edit("Edit7")->text(), QStringLiteral("/srv/file/"));
+  }
+
+  // Once the 2.3 file is chosen, the folder pickers start beside it and its "pic" folder
+  // fills the empty 2.3 picture box; a box the user filled keeps what it holds.
+  void folderPickersStartBesideThe23File_data() {
+    QTest::addColumn<bool>("hasPictures");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("pic beside the file") << true << QString();
+    QTest::newRow("no pic folder") << false << QString();
+    QTest::newRow("box already filled") << true << QStringLiteral("/srv/pic/");
+  }
+
+  void folderPickersStartBesideThe23File() {
+    QFETCH(bool, hasPictures);
+    QFETCH(QString, typed);
+    std::filesystem::create_directories(folder_->File("shop"));
+    if (hasPictures) std::filesystem::create_directories(folder_->File("shop/pic"));
+    rig_->pickers.file = folder_->File("shop/db23.mdb");
+    std::ofstream(*rig_->pickers.file) << "x";
+    Create();
+    Edit("Edit6")->setText(typed);
+    Click("SpeedButton3");
+    QString offered = hasPictures ? QString::fromStdString(folder_->File("shop/pic/")) : QString();
+    QCOMPARE(Edit("Edit6")->text(), typed.isEmpty() ? offered : typed);
+    Click("SpeedButton2");
+    QCOMPARE(QDir(QString::fromStdString(rig_->pickers.folderStartedIn)),
+             QDir(QString::fromStdString(folder_->File("shop"))));
+  }
+
+  void folderPickersStartInTheCurrentFolderWithoutA23File() {
+    rig_->pickers.folderStartedIn = "unset";
+    Create();
+    Click("SpeedButton1");
+    QCOMPARE(rig_->pickers.folderStartedIn, std::string());
   }
 
   void cancelledFolderPickerChangesNothing() {

@@ -11,9 +11,13 @@ class StubPickers : public zv::Pickers {
     if (fails) throw std::runtime_error("the dialog failed");
     return file;
   }
-  std::optional<std::string> PickFolder() override { return folder; }
+  std::optional<std::string> PickFolder(const std::string& startIn) override {
+    folderStartedIn = startIn;
+    return folder;
+  }
 
   std::optional<std::string> file;
   std::optional<std::string> folder;
+  std::string folderStartedIn;
   bool fails = false;
 };

@@ -1,5 +1,6 @@
 #include <QComboBox>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -16,6 +17,7 @@
 #include "WindowRig.h"
 #include "access/AccessConnection.h"
 #include "app/WindowApp.h"
+#include "mdbgen/Sample23.h"
 #include "mdbgen/Synthetic23.h"
 #include "toolkit/Query.h"
 
@@ -35,7 +37,7 @@ class UpgradeRunTest : public QObject {
     rig_->window->ShowStatus("升级：kx_StockOut_Detail");
     auto* label = rig_->Find<QLabel>("Label8");
     QCOMPARE(label->text(), QStringLiteral("升级：kx_StockOut_Detail"));
-    QCOMPARE(label->pos(), QPoint(16, 288));
+    QCOMPARE(label->pos(), QPoint(4, 329));
     QVERIFY(label->width() >= label->fontMetrics().horizontalAdvance(label->text()));
   }
 
@@ -235,8 +237,13 @@ class UpgradeRunTest : public QObject {
     QCOMPARE(question.title, QStringLiteral("数据升级"));
     QCOMPARE(question.buttons, QStringList({QStringLiteral("否(&N)"), QStringLiteral("是(&Y)")}));
     QCOMPARE(rig_->window->boxes.size(), 1u);
-    QVERIFY(rig_->window->boxes[0].text.startsWith(
-        QStringLiteral("升级已停止：“升级货品信息”未升级完，此前升级的数据已保留在3.0版本数据库中。\n\n升级报告已保存：")));
+    const QString ending = QStringLiteral(
+        "升级已停止：“升级货品信息”未升级完，此前升级的数据已保留在3.0版本数据库中。"
+        "3.0版本数据库现在不完整，使用前必须重新升级一次。");
+    QVERIFY(rig_->window->boxes[0].text.startsWith(ending + QStringLiteral("\n\n升级报告已保存：")));
+    QFile report(rig_->window->boxes[0].text.section(QStringLiteral("升级报告已保存："), 1));
+    QVERIFY(report.open(QIODevice::ReadOnly));
+    QVERIFY(QString::fromUtf8(report.readAll()).contains(QStringLiteral("结果：") + ending));
     QCOMPARE(TargetCount("G_Goods_GoodsList"), 3);
     QVERIFY(TargetCount("G_Cfg_ProviderList") > 0);
     QCOMPARE(TargetCount("G_Goods_GoodsListFit"), 0);
@@ -270,8 +277,11 @@ class UpgradeRunTest : public QObject {
     QCOMPARE(TargetCount("G_Trade_GoodsList"), SourceLinesOfFirstOrders(ordersDone));
   }
 
+  // The question stood open for three seconds; the goods task's seconds leave them out.
   void closingDuringARunGoesOnOnNo() {
-    CloseDuringGoods(QMessageBox::No);
+    CloseDuringGoods(QMessageBox::No, 3000);
+    QVERIFY(List()->item(3, 2)->text().endsWith(QStringLiteral("秒")));
+    QVERIFY2(List()->item(3, 2)->text().chopped(1).toInt() < 3, qPrintable(List()->item(3, 2)->text()));
     QCOMPARE(rig_->window->boxes.size(), 1u);
     QVERIFY(rig_->window->boxes[0].text.startsWith(QStringLiteral("升级完毕！\n\n升级报告已保存：")));
     QCOMPARE(TargetCount("G_Goods_GoodsList"), 13);
@@ -321,6 +331,54 @@ class UpgradeRunTest : public QObject {
     }
   }
 
+  // The settings' password does not open the 2.3 file: the window asks for the file's own
+  // password, asks again after a wrong one, runs with the right one and, on 是, keeps it in
+  // the settings file.
+  void aWrongSourcePasswordIsAskedForUntilRight() {
+    qputenv("ZVUPGRADE_CONFIG", QByteArray::fromStdString(folder_->File("zvupgrade.ini")));
+    std::ofstream(folder_->File("zvupgrade.ini")) << "RegistryFile=/srv/reg.ini\nSourceDbPassword=pelmur\n";
+    UseDatabases(MakeSourceLockedWithVault, "db23.mdb");
+    QStringList asked;
+    bool hidden = false;
+    SeenBox remember;
+    WhenShown<QInputDialog>([&](QInputDialog& first) {
+      asked << first.labelText();
+      first.setTextValue(QStringLiteral("pelmur2"));
+      Click(ButtonOf(first, QDialogButtonBox::Ok));
+      WhenShown<QInputDialog>([&](QInputDialog& second) {
+        asked << second.labelText();
+        hidden = second.textEchoMode() == QLineEdit::Password;
+        second.setTextValue(QStringLiteral("vault"));
+        Click(ButtonOf(second, QDialogButtonBox::Ok));
+        Answer(QMessageBox::Yes, remember);
+      });
+    });
+    Start();
+    qunsetenv("ZVUPGRADE_CONFIG");
+    QCOMPARE(asked.size(), 2);
+    QVERIFY(asked[0].contains(QStringLiteral("2.3数据文件自己的密码（不是“数据库连接”中的SQL Server密码）")));
+    QVERIFY(asked[1].startsWith(QStringLiteral("输入的密码不对，请再输入一次。")));
+    QVERIFY(hidden);
+    QVERIFY(remember.text.startsWith(QStringLiteral("2.3数据文件的密码正确。")));
+    QCOMPARE(rig_->opener.askedSourcePassword, std::string("vault"));
+    QCOMPARE(rig_->window->boxes.size(), 1u);
+    QVERIFY(rig_->window->boxes[0].text.startsWith(QStringLiteral("升级完毕！")));
+    zv::AppSettings kept = zv::AppSettings::LoadFile(folder_->File("zvupgrade.ini"));
+    QCOMPARE(kept.sourceDbPassword, std::string("vault"));
+    QCOMPARE(kept.registryFile, std::string("/srv/reg.ini"));
+  }
+
+  // Without a password given the run does not start, and the message says beside its
+  // headline that the password is wrong and what to do.
+  void noSourcePasswordGivenSaysItIsThePassword() {
+    UseDatabases(MakeSourceLockedWithVault, "db23.mdb");
+    WhenShown<QInputDialog>([](QInputDialog& dialog) { Click(ButtonOf(dialog, QDialogButtonBox::Cancel)); });
+    StartExpectingMessage(QStringLiteral(
+        "无效的2.3个人版源数据！\n"
+        "2.3数据文件的数据库密码不对。它是2.3数据文件自己的密码，不是窗口中“密码”框里的SQL Server密码。\n"
+        "下一步：再点“开始升级”，在询问时输入2.3数据文件自己的密码；不知道密码时，请问为您安装2.3版本的人。"));
+  }
+
   void closingAfterAFailedTaskAsksNothing() {
     UseDatabases(testdb::MakeEmptySource);
     // A view in place of a table the reset empties: there, but refusing the delete.
@@ -333,20 +391,29 @@ class UpgradeRunTest : public QObject {
 
  private:
   // Runs the sample and closes the window while the goods are posted, once three of them
-  // are, answering the question with `answer`; returns the question as shown.
-  SeenBox CloseDuringGoods(QMessageBox::StandardButton answer) {
+  // are, answering the question with `answer` once it has stood open `answerAfterMs`; returns the question as shown.
+  SeenBox CloseDuringGoods(QMessageBox::StandardButton answer, int answerAfterMs = 0) {
     UseDatabases(testdb::MakeSampleSource, "db23.mdb");
     SeenBox question;
     QTimer poll;  // fires each time a step lets events through
     connect(&poll, &QTimer::timeout, [&] {
       if (TargetCount("G_Goods_GoodsList") < 3) return;
       poll.stop();
-      Answer(answer, question);
+      WhenShown<QMessageBox>([answer, answerAfterMs, &question](QMessageBox& box) {
+        question = Seen(box);
+        QTimer::singleShot(answerAfterMs, &box, [&box, answer] { Click(box.button(answer)); });
+      });
       rig_->window->close();
     });
     poll.start(0);
     Start();
     return question;
+  }
+
+  static void MakeSourceLockedWithVault(const std::string& path) {
+    zv::mdbgen::JetDatabase locked = zv::mdbgen::MakeSample23();
+    locked.password = "vault";
+    zv::mdbgen::WriteJet4(locked, path);
   }
 
   // Enough orders that reading them takes many times the window's wait between event passes.

@@ -73,9 +73,10 @@ class WindowLayoutTest : public QObject {
     row("SpeedButton2", "GroupBox2", {336, 52, 23, 22});
     row("Label14", "GroupBox2", {365, 57, 168, 12});
     row("BitBtn3", "TForm2", {246, 369, 125, 40});
-    row("Panel1", "TForm2", {3, 3, 580, 309});
-    row("ListView1", "Panel1", {0, 0, 580, 259});
-    row("ProgressBar1", "Panel1", {4, 265, 523, 17});
+    row("Panel1", "TForm2", {3, 3, 589, 360});
+    row("ListView1", "Panel1", {0, 0, 589, 300});
+    row("ProgressBar1", "Panel1", {4, 306, 581, 17});
+    row("Label8", "Panel1", {4, 329, 581, 28});
   }
 
   void controlPlaces() {
@@ -174,8 +175,33 @@ class WindowLayoutTest : public QObject {
     auto* panel = rig_->Find<QWidget>("Panel1");
     QVERIFY(panel->isHidden());
     QCOMPARE(rig_->Find<QProgressBar>("ProgressBar1")->value(), 0);
-    QCOMPARE(rig_->Find<QLabel>("Label8")->pos(), QPoint(16, 288));
     QVERIFY(rig_->Find<QPushButton>("BitBtn3")->isEnabled());
+  }
+
+  // During a run the panel covers every settings group whole, leaves the start button
+  // free, and holds the list, the bar and the status line side by side; a long status
+  // wraps inside its line. Run at 100 %, 150 % and 200 % scale.
+  void taskPanelTakesTheFormsPlace() {
+    CapturingWindow& window = *rig_->window;
+    window.show();
+    window.ShowTaskPanel();
+    window.ShowStatus("清空数据表：G_Trade_TradeList、G_Trade_GoodsList、G_Stock_StockInList、G_Stock_StockOutList……");
+    auto* panel = rig_->Find<QWidget>("Panel1");
+    for (QWidget* control : window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      if (control == panel || control->isHidden()) continue;
+      bool covered = panel->geometry().contains(control->geometry());
+      bool apart = !panel->geometry().intersects(control->geometry());
+      QVERIFY2(control->objectName() == QStringLiteral("BitBtn3") ? apart : covered, qPrintable(control->objectName()));
+    }
+    QList<QWidget*> parts = {rig_->Find<QWidget>("ListView1"), rig_->Find<QWidget>("ProgressBar1"),
+                             rig_->Find<QWidget>("Label8")};
+    for (int i = 0; i < parts.size(); ++i) {
+      QVERIFY2(panel->rect().contains(parts[i]->geometry()), qPrintable(parts[i]->objectName()));
+      for (int j = i + 1; j < parts.size(); ++j) QVERIFY(!parts[i]->geometry().intersects(parts[j]->geometry()));
+    }
+    auto* status = rig_->Find<QLabel>("Label8");
+    QVERIFY(status->heightForWidth(status->width()) <= status->height());
+    QVERIFY(panel->isVisible() && rig_->Find<QWidget>("BitBtn3")->isVisible());
   }
 
   void taskList() {
