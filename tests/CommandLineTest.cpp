@@ -417,7 +417,7 @@ std::uint16_t Le16(const std::string& bytes, std::size_t at) {
   return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1]) << 8);
 }
 
-// Damages the row holding `marker` (a text only it holds) so that libmdb passes over it
+// Damages the row holding `marker` (a text only it holds) so that the reader passes over it
 // while its table's count still holds it: its entry in its page's row table is flagged as
 // Access flags a deleted row.
 void DamageRowHolding(const std::string& path, const std::string& marker) {
