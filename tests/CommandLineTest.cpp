@@ -417,10 +417,11 @@ std::uint16_t Le16(const std::string& bytes, std::size_t at) {
   return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1]) << 8);
 }
 
-// Damages the row holding `marker` (a text only it holds) so that the reader passes over it
-// while its table's count still holds it: its entry in its page's row table is flagged as
-// Access flags a deleted row.
-void DamageRowHolding(const std::string& path, const std::string& marker) {
+// Damages the row holding `marker` (a text only it holds) while its table's count still holds
+// it: its entry in its page's row table gets `flag` in its high byte, 0x80 as Access flags a
+// deleted row (the reader passes over it) or 0x40 as it flags a row that moved to another
+// page (the reader takes the row's first bytes for where it went).
+void DamageRowHolding(const std::string& path, const std::string& marker, char flag) {
   constexpr std::size_t kPage = 4096, kRowCount = 12;
   std::string bytes = ReadBytes(path);
   std::size_t at = bytes.find(marker);
@@ -430,7 +431,7 @@ void DamageRowHolding(const std::string& path, const std::string& marker) {
     std::size_t entry = page + kRowCount + 2 + 2 * row;
     std::size_t start = Le16(bytes, entry) & 0x1FFF;
     if (start <= inPage && inPage < end) {
-      bytes[entry + 1] = static_cast<char>(bytes[entry + 1] | 0x40);
+      bytes[entry + 1] = static_cast<char>(bytes[entry + 1] | flag);
       std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
       return;
     }
@@ -441,28 +442,35 @@ void DamageRowHolding(const std::string& path, const std::string& marker) {
 
 }  // namespace
 
-// A row the reader cannot read stops the run before the reset, and the trial run lists it:
-// the table and both counts.
-TEST_F(CommandLineTest, ARowTheReaderPassesOverStopsTheRunWithBothCounts) {
+// A row the reader passes over or cannot read stops the run before the reset, and the trial
+// run lists it: the table and both counts, or the table and the row.
+TEST_F(CommandLineTest, ARowTheReaderPassesOverOrCannotReadStopsTheRunBeforeTheReset) {
   mdbgen::JetDatabase sample = mdbgen::MakeSample23();
   SetCell(sample, "kx_TradeGoods", 3, "Remark", std::string("DAMAGED-ROW"));
-  mdbgen::WriteJet4(sample, dir_.File("damaged.mdb"));
-  DamageRowHolding(dir_.File("damaged.mdb"), "DAMAGED-ROW");
-  const std::string why = "2.3数据库的 kx_TradeGoods 记有 " + std::to_string(mdbgen::FindTable(sample, "kx_TradeGoods").rows.size()) +
-                          " 条记录，只读出 " + std::to_string(mdbgen::FindTable(sample, "kx_TradeGoods").rows.size() - 1) + " 条";
-
-  Outcome check = Zv({"check", "--source", dir_.File("damaged.mdb")});
-  EXPECT_EQ(check.code, 1) << check.out;
-  EXPECT_NE(check.out.find(why), std::string::npos) << check.out;
-  EXPECT_NE(check.out.find("检查未通过"), std::string::npos) << check.out;
-
+  const std::size_t stored = mdbgen::FindTable(sample, "kx_TradeGoods").rows.size();
+  struct Case {
+    char flag;
+    std::string why;
+  } cases[] = {{'\x80', "2.3数据库的 kx_TradeGoods 记有 " + std::to_string(stored) + " 条记录，只读出 " +
+                            std::to_string(stored - 1) + " 条"},
+               {'\x40', "Access文件已损坏：kx_TradeGoods 第4行"}};
   ASSERT_EQ(Zv({"init-target", Target()}).code, 0);
   ASSERT_EQ(Upgrade(Sample()).code, 0);
   std::vector<std::string> lines = Texts("select count(*) from G_Trade_GoodsList");
-  Outcome real = Upgrade(dir_.File("damaged.mdb"));
-  EXPECT_EQ(real.code, 2);
-  EXPECT_EQ(real.out.rfind("2.3版本数据不完整，升级没有开始！\n  " + why, 0), 0u) << real.out;
-  EXPECT_EQ(Texts("select count(*) from G_Trade_GoodsList"), lines);
+  for (const Case& c : cases) {
+    mdbgen::WriteJet4(sample, dir_.File("damaged.mdb"));
+    DamageRowHolding(dir_.File("damaged.mdb"), "DAMAGED-ROW", c.flag);
+
+    Outcome check = Zv({"check", "--source", dir_.File("damaged.mdb")});
+    EXPECT_EQ(check.code, 1) << check.out;
+    EXPECT_NE(check.out.find(c.why), std::string::npos) << check.out;
+    EXPECT_NE(check.out.find("检查未通过"), std::string::npos) << check.out;
+
+    Outcome real = Upgrade(dir_.File("damaged.mdb"));
+    EXPECT_EQ(real.code, 2);
+    EXPECT_EQ(real.out.rfind("2.3版本数据不完整，升级没有开始！\n  " + c.why, 0), 0u) << real.out;
+    EXPECT_EQ(Texts("select count(*) from G_Trade_GoodsList"), lines);
+  }
 }
 
 // A column the tasks read and the 2.3 file lacks is named before anything in 3.0 is touched.

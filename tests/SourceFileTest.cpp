@@ -412,7 +412,8 @@ TEST(SourceFile, RecordSetsWalkThroughTablesLongerThanAWindow) {
   }
 }
 
-// Columns picked, renamed and cut by TOP read alike whole or in windows.
+// Columns picked, renamed and cut by TOP, and rows kept by a condition, read alike whole or
+// in windows.
 TEST(SourceFile, WindowedSelectsPickTheirColumnsAndRows) {
   constexpr int kRows = 3 * static_cast<int>(AccessConnection::kWindowRows) + 7;
   TempDir dir;
@@ -421,15 +422,26 @@ TEST(SourceFile, WindowedSelectsPickTheirColumnsAndRows) {
   struct Case {
     const char* sql;
     const char* column;
+    std::size_t first;
     std::size_t rows;
-  } cases[] = {{"select Note, Amount as Row1, * from kx_TradeGoods", "Row1", kRows},
-               {"select top 600 Amount from kx_TradeGoods", "Amount", 600},
-               {"select top 256 * from kx_TradeGoods", "Amount", 256},
-               {"select top 100000 * from kx_TradeGoods", "Amount", kRows}};
+  } cases[] = {{"select Note, Amount as Row1, * from kx_TradeGoods", "Row1", 0, kRows},
+               {"select top 600 Amount from kx_TradeGoods", "Amount", 0, 600},
+               {"select top 256 * from kx_TradeGoods", "Amount", 0, 256},
+               {"select top 100000 * from kx_TradeGoods", "Amount", 0, kRows},
+               {"select * from kx_TradeGoods where Amount >= 7", "Amount", 7, kRows - 7},
+               {"select Note, Amount from kx_TradeGoods where Amount >= 7 and Note is not null", "Amount", 7, kRows - 7},
+               {"select top 257 * from kx_TradeGoods where Amount > 0", "Amount", 1, 257},
+               {"select * from kx_TradeGoods where Amount > 511", "Amount", 512, kRows - 512},
+               {"select * from kx_TradeGoods where Amount < 256", "Amount", 0, 256},
+               {"select * from kx_TradeGoods where Amount < 0", "Amount", 0, 0}};
   for (const Case& c : cases) {
     std::vector<std::string> values = Column(source, c.sql, c.column);
     ASSERT_EQ(values.size(), c.rows) << c.sql;
-    for (std::size_t i = 0; i < values.size(); ++i) ASSERT_EQ(values[i], std::to_string(i)) << c.sql;
+    for (std::size_t i = 0; i < values.size(); ++i) ASSERT_EQ(values[i], std::to_string(c.first + i)) << c.sql;
+    Query q(source);
+    q.SetSql(c.sql);
+    q.Open();
+    EXPECT_EQ(q.RecordCount(), static_cast<int>(c.rows)) << c.sql;
   }
   Query q(source);
   q.SetSql("select Note, Amount as Row1, * from kx_TradeGoods");

@@ -174,6 +174,27 @@ const jet::Condition* IndexableEquality(const jet::Condition& condition) {
   return condition.kind == Kind::Compare && condition.op == "=" && columnAndValue ? &condition : nullptr;
 }
 
+// A column's value an equality index finds a select's rows by.
+struct IndexProbe {
+  std::size_t column;
+  std::string key;
+};
+
+// The probe of an equality between a text or integer column and a value of its kind
+// somewhere in the select's top-level AND chain; nullopt when there is none.
+std::optional<IndexProbe> ProbeFor(const jet::Select& select, const TableInfo& info, const std::vector<Value>& params) {
+  const jet::Condition* equality = select.where ? IndexableEquality(*select.where) : nullptr;
+  if (!equality) return std::nullopt;
+  const jet::Operand& side = equality->left.column ? equality->left : equality->right;
+  const jet::Operand& value = equality->left.column ? equality->right : equality->left;
+  std::size_t column = ColumnIndex(info, *side.column);
+  std::optional<std::string> key = IndexKey(Evaluator{info, params}.Operand(value, {}));
+  ColumnKind kind = info.columns[column].kind;
+  bool textual = kind == ColumnKind::Text || kind == ColumnKind::Memo;
+  if (!key || (key->front() == 't') != textual || (!textual && kind != ColumnKind::Integer)) return std::nullopt;
+  return IndexProbe{column, std::move(*key)};
+}
+
 // Rows in the ORDER BY's order, rows that tie in the order they came.
 void Sort(std::vector<Row>& rows, const std::vector<jet::OrderItem>& orderBy, const TableInfo& info) {
   std::vector<std::pair<std::size_t, bool>> order;
@@ -261,19 +282,26 @@ std::vector<Row> Project(std::vector<Row> rows, const std::vector<std::size_t>& 
   return projected;
 }
 
-// A table's rows from the first on, read a window at a time by a walk of its own, which
-// keeps the file open until the record set closes.
+// A table's rows read a window at a time by a reader of their own, which keeps the file open
+// until the record set closes: the first `end` rows of a walk from the first row on, or
+// (with `located`) the rows found before at these places.
 class TableWindows : public RowWindows {
  public:
   TableWindows(std::shared_ptr<jet::JetDatabase> database, std::unique_ptr<jet::JetTable> table,
-               std::vector<std::size_t> picked, std::vector<bool> read, std::size_t end)
+               std::vector<std::size_t> picked, std::vector<bool> read, std::size_t end,
+               std::optional<std::vector<jet::RowLocation>> located = std::nullopt)
       : database_(std::move(database)), table_(std::move(table)), picked_(std::move(picked)),
-        read_(std::move(read)), end_(end) {}
+        read_(std::move(read)), end_(end), located_(std::move(located)) {}
 
   void Next(std::vector<Row>& rows) override {
     const bool whole = IsEveryColumnInOrder(picked_, read_.size());
     rows.clear();
-    for (; handed_ < end_ && rows.size() < AccessConnection::kWindowRows && table_->Next(read_, row_); ++handed_) {
+    for (; handed_ < end_ && rows.size() < AccessConnection::kWindowRows; ++handed_) {
+      if (located_) {
+        table_->ReadAt((*located_)[handed_], read_, row_);
+      } else if (!table_->Next(read_, row_)) {
+        break;
+      }
       rows.push_back(whole ? std::move(row_) : PickedCells(row_, picked_));
     }
   }
@@ -284,6 +312,7 @@ class TableWindows : public RowWindows {
   std::vector<std::size_t> picked_;
   std::vector<bool> read_;
   std::size_t end_;
+  std::optional<std::vector<jet::RowLocation>> located_;
   std::size_t handed_ = 0;
   Row row_;
 };
@@ -317,21 +346,13 @@ const TableInfo& AccessConnection::Table(const std::string& name) { return Open(
 std::optional<std::vector<jet::RowLocation>> AccessConnection::IndexedRows(OpenedTable& table,
                                                                            const jet::Select& select,
                                                                            const std::vector<Value>& params) {
-  const TableInfo& info = table.reader->Info();
-  const jet::Condition* equality = select.where ? IndexableEquality(*select.where) : nullptr;
-  if (!equality) return std::nullopt;
-  const jet::Operand& side = equality->left.column ? equality->left : equality->right;
-  const jet::Operand& value = equality->left.column ? equality->right : equality->left;
-  std::size_t column = ColumnIndex(info, *side.column);
-  std::optional<std::string> key = IndexKey(Evaluator{info, params}.Operand(value, {}));
-  ColumnKind kind = info.columns[column].kind;
-  bool textual = kind == ColumnKind::Text || kind == ColumnKind::Memo;
-  if (!key || (key->front() == 't') != textual || (!textual && kind != ColumnKind::Integer)) return std::nullopt;
-  auto index = table.indexes.find(column);
+  std::optional<IndexProbe> probe = ProbeFor(select, table.reader->Info(), params);
+  if (!probe) return std::nullopt;
+  auto index = table.indexes.find(probe->column);
   if (index == table.indexes.end()) {
-    index = table.indexes.try_emplace(column, *table.reader, column, table.rows, IndexKey).first;
+    index = table.indexes.try_emplace(probe->column, *table.reader, probe->column, table.rows, IndexKey).first;
   }
-  return index->second.Find(*key);
+  return index->second.Find(probe->key);
 }
 
 const jet::Select& AccessConnection::Parse(const std::string& sql) {
@@ -385,23 +406,48 @@ ResultSet AccessConnection::Answer(const jet::Select& select, const std::vector<
   return result;
 }
 
-// A select of a whole table in the table's order comes a window at a time, so that the
-// table is never held whole.
+std::vector<jet::RowLocation> AccessConnection::RowsMatching(OpenedTable& table, const jet::Select& select,
+                                                             const std::vector<Value>& params) {
+  const TableInfo& info = table.reader->Info();
+  std::vector<bool> read(info.columns.size(), false);
+  MarkRead(read, info, *select.where);
+  Evaluator evaluator{info, params};
+  std::vector<jet::RowLocation> found;
+  Row row;
+  jet::RowLocation where;
+  for (table.reader->Rewind(); table.reader->Next(read, row, &where);) {
+    if (evaluator.Eval(*select.where, row) == Truth::True) found.push_back(where);
+  }
+  return found;
+}
+
+// A select in the table's order comes a window at a time, so that neither the table nor
+// the rows a condition keeps of it are held whole. A condition is met by a walk decoding
+// only its columns that notes where the rows it keeps lie; a condition an index serves
+// keeps few rows, which come at once.
 WindowedResult AccessConnection::SelectWindowed(const std::string& sql, const std::vector<Value>& params) {
   const jet::Select& select = Parse(sql);
-  if (select.where || !select.orderBy.empty()) return WindowedResult{Answer(select, params), nullptr, 0};
+  if (!select.orderBy.empty()) return WindowedResult{Answer(select, params), nullptr, 0};
   OpenedTable& table = Open(select.table);
-  std::size_t count = table.rows;
+  std::optional<std::vector<jet::RowLocation>> located;
+  if (select.where) {
+    if (ProbeFor(select, table.reader->Info(), params)) return WindowedResult{Answer(select, params), nullptr, 0};
+    located = RowsMatching(table, select, params);
+  }
+  std::size_t count = located ? located->size() : table.rows;
   if (select.top) count = std::min(count, static_cast<std::size_t>(*select.top));
-  if (count <= kWindowRows) return WindowedResult{Answer(select, params), nullptr, 0};
+  if (!located && count <= kWindowRows) return WindowedResult{Answer(select, params), nullptr, 0};
   const TableInfo& info = table.reader->Info();
   WindowedResult result;
   result.first.table = info.name;
   std::vector<std::size_t> picked = PickColumns(select, info, result.first.columns);
-  result.more = std::make_shared<TableWindows>(database_, database_->OpenTable(info.name), std::move(picked),
-                                               ColumnsRead(select, info), count);
-  result.count = count;
-  result.more->Next(result.first.rows);
+  auto windows = std::make_shared<TableWindows>(database_, database_->OpenTable(info.name), std::move(picked),
+                                                ColumnsRead(select, info), count, std::move(located));
+  windows->Next(result.first.rows);
+  if (count > kWindowRows) {
+    result.more = std::move(windows);
+    result.count = count;
+  }
   return result;
 }
 

@@ -49,6 +49,9 @@ class AccessConnection : public Connection {
   // Where the rows live that an index finds for the select; nullopt when no index serves it.
   std::optional<std::vector<jet::RowLocation>> IndexedRows(OpenedTable& table, const jet::Select& select,
                                                            const std::vector<Value>& params);
+  // Where the rows lie that the select's WHERE keeps, found by a walk decoding only its columns.
+  std::vector<jet::RowLocation> RowsMatching(OpenedTable& table, const jet::Select& select,
+                                             const std::vector<Value>& params);
 
   // Shared with the record sets walking a table in windows, which may outlive a select.
   std::shared_ptr<jet::JetDatabase> database_;
