@@ -1,18 +1,14 @@
 #include "access/MdbReader.h"
 
-#include <iconv.h>
 #include <mdbtools.h>
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
 #include <cstring>
 #include <functional>
 #include <unordered_set>
 
+#include "access/JetValues.h"
 #include "toolkit/Error.h"
-#include "toolkit/FieldModes.h"
-#include "toolkit/Unicode.h"
 
 namespace zv {
 namespace {
@@ -31,95 +27,7 @@ T ReadRaw(const unsigned char* p) {
   return value;
 }
 
-// Jet 4 text: UTF-16LE, or after the marker FF FE "compressed": one byte per character,
-// with a zero byte switching between one and two bytes per character.
-std::string DecodeJet4Text(const unsigned char* p, std::size_t size) {
-  std::u16string units;
-  if (size >= 2 && p[0] == 0xFF && p[1] == 0xFE) {
-    bool compressed = true;
-    for (std::size_t i = 2; i < size;) {
-      if (p[i] == 0) {
-        compressed = !compressed;
-        ++i;
-      } else if (compressed) {
-        units += static_cast<char16_t>(p[i++]);
-      } else if (i + 1 < size) {
-        units += static_cast<char16_t>(p[i] | (p[i + 1] << 8));
-        i += 2;
-      } else {
-        break;
-      }
-    }
-  } else {
-    for (std::size_t i = 0; i + 1 < size; i += 2) units += static_cast<char16_t>(p[i] | (p[i + 1] << 8));
-  }
-  return Utf16ToUtf8(units);
-}
-
-const iconv_t kNoDecoder = reinterpret_cast<iconv_t>(-1);
-
-// Jet 3 text is 8-bit, in the code page the file's header names. The 2.3 product wrote
-// Chinese in code page 936, also into files whose header names no code page iconv knows.
-iconv_t OpenJet3Decoder(int codePage) {
-  iconv_t cd = iconv_open("UTF-8", ("CP" + std::to_string(codePage)).c_str());
-  return cd != kNoDecoder ? cd : iconv_open("UTF-8", "CP936");
-}
-
-std::string DecodeJet3Text(iconv_t cd, const unsigned char* p, std::size_t size) {
-  if (cd == kNoDecoder) return std::string(reinterpret_cast<const char*>(p), size);
-  iconv(cd, nullptr, nullptr, nullptr, nullptr);
-  std::string out(size * 3 + 4, '\0');
-  char* in = const_cast<char*>(reinterpret_cast<const char*>(p));
-  char* outPtr = out.data();
-  std::size_t inLeft = size, outLeft = out.size();
-  while (inLeft > 0 && iconv(cd, &in, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1)) {
-    if (outLeft == 0) break;
-    ++in;  // a byte that is no character becomes "?"
-    --inLeft;
-    *outPtr++ = '?';
-    --outLeft;
-  }
-  out.resize(out.size() - outLeft);
-  return out;
-}
-
-ColumnInfo DescribeColumn(const MdbColumn& column, bool jet4, const std::string& table) {
-  ColumnInfo info{column.name, ColumnKind::Text, 0, jet4, table};
-  switch (column.col_type) {
-    case MDB_BOOL: info.kind = ColumnKind::Boolean; break;
-    case MDB_BYTE: info = {column.name, ColumnKind::Integer, 1, true, table}; break;
-    case MDB_INT: info = {column.name, ColumnKind::Integer, 2, true, table}; break;
-    case MDB_LONGINT: info = {column.name, ColumnKind::Integer, 4, true, table}; break;
-    case MDB_MONEY: info.kind = ColumnKind::Money; break;
-    case MDB_FLOAT:
-    case MDB_DOUBLE:
-    case MDB_NUMERIC: info.kind = ColumnKind::Float; break;
-    case MDB_DATETIME: info.kind = ColumnKind::DateTime; break;
-    case MDB_TEXT: info.size = jet4 ? column.col_size / 2 : column.col_size; break;
-    default: info.kind = ColumnKind::Memo; break;
-  }
-  return info;
-}
-
-// A NaN or an infinity has no place in the 3.0 columns; it comes across as a bad value.
-Value Real(double value) {
-  if (!std::isfinite(value)) return BadValue{modes::FloatToText(value)};
-  return value;
-}
-
-// A Single as the decimal it was typed as (0.1, not 0.100000001490116).
-Value ShortestDouble(float value) {
-  if (!std::isfinite(value)) return Real(value);
-  char text[32];
-  auto end = std::to_chars(text, text + sizeof text, value).ptr;
-  return modes::TextToFloat(std::string_view(text, static_cast<std::size_t>(end - text)));
-}
-
-// A date outside Access's own range comes across as a bad value, its days as stored.
-Value OleDate(double days) {
-  if (auto date = DateTime::TryFromOleDays(days)) return *date;
-  return BadValue{modes::FloatToText(days)};
-}
+using namespace jetvalues;
 
 [[noreturn]] void ThrowCorrupt(const std::string& table) {
   throw Error("Access文件已损坏：" + table + " 有一行无法读取");
@@ -130,10 +38,9 @@ Value OleDate(double days) {
 struct MdbReader::Handle {
   MdbHandle* mdb = nullptr;
   bool jet4 = true;
-  iconv_t jet3Decoder = kNoDecoder;
+  unsigned codePage = 0;
   ~Handle() {
     if (mdb) mdb_close(mdb);
-    if (jet3Decoder != kNoDecoder) iconv_close(jet3Decoder);
   }
 
   // The bytes of a long value (memo): inline, on one long-value page, or chained over several.
@@ -165,7 +72,7 @@ struct MdbReader::Handle {
   }
 
   std::string Text(const unsigned char* p, std::size_t size) const {
-    return jet4 ? DecodeJet4Text(p, size) : DecodeJet3Text(jet3Decoder, p, size);
+    return jet4 ? DecodeJet4Text(p, size) : DecodeJet3Text(p, size, codePage);
   }
 
   Value Cell(const MdbColumn& column, const MdbField& field, const std::string& table) {
@@ -207,7 +114,7 @@ struct MdbReader::Handle {
 
 MdbReader::MdbReader(const std::string& path, const JetHeader& header) : handle_(std::make_unique<Handle>()) {
   handle_->jet4 = header.jet4;
-  if (!header.jet4) handle_->jet3Decoder = OpenJet3Decoder(header.codePage);
+  handle_->codePage = static_cast<unsigned>(header.codePage);
   handle_->mdb = mdb_open(path.c_str(), MDB_NOFLAGS);
   if (!handle_->mdb || !mdb_read_catalog(handle_->mdb, MDB_TABLE)) {
     throw Error("无法读取Access文件“" + path + "”");
@@ -253,7 +160,7 @@ void MdbReader::ReadTable(const std::string& name, const std::function<void(cons
   std::vector<MdbColumn*> columns;
   for (unsigned i = 0; i < table->num_cols; ++i) {
     columns.push_back(static_cast<MdbColumn*>(g_ptr_array_index(table->columns, i)));
-    info.columns.push_back(DescribeColumn(*columns.back(), handle_->jet4, info.name));
+    info.columns.push_back(DescribeColumn(columns.back()->name, columns.back()->col_type, columns.back()->col_size, handle_->jet4, info.name));
   }
   onColumns(info);
   mdb_rewind_table(table.get());
