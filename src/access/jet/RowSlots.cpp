@@ -27,7 +27,7 @@ RowSlot ReadSlot(const Page& page, const Format& format, unsigned slot) {
   }
   const std::uint16_t entry = page.U16(format.RowOffsetsStart() + 2 * slot);
   const bool marked = (entry & kMarked) != 0, moved = (entry & kMoved) != 0;
-  RowSlot row{marked && moved, marked && !moved, moved && !marked, std::size_t{entry} & kOffset, page.Size()};
+  RowSlot row{marked && moved, moved && !marked, std::size_t{entry} & kOffset, page.Size()};
   if (row.deleted) return row;
   // A row ends where the one before it in the table begins: the rows fill the page from its end.
   if (slot > 0) row.end = page.U16(format.RowOffsetsStart() + 2 * (slot - 1)) & kOffset;

@@ -7,17 +7,16 @@
 namespace zv::jet {
 
 // One entry of a data page's row table: where the row's bytes lie, and its flags.
-// A walk through the table passes a slot marked 0x8000: the row was deleted (0xC000), or it
-// is the new place of a row that moved (0x8000 alone), reached through the pointer (0x4000
-// alone) left where the row was.
+// A row that grew and moved to another page leaves a pointer where it was (marked 0x4000)
+// and is marked 0x8000 where it lives now; a deleted row has both marks. A walk through the
+// table reads each row where it lives now.
 struct RowSlot {
   bool deleted = false;  // both marks: the bytes are no row at all
-  bool movedHere = false;
   bool moved = false;    // the row holds only a pointer to where the row lives now
   std::size_t start = 0;
   std::size_t end = 0;
 
-  bool Walked() const { return !deleted && !movedHere; }
+  bool Live() const { return !deleted && !moved; }
 };
 
 // The rows the page's table lists; Damaged when the table does not fit the page.

@@ -61,7 +61,7 @@ bool TableReader::Advance(RowLocation& location) {
       continue;
     }
     location = {page_.Number(), static_cast<std::uint16_t>(slot_++)};
-    if (ReadSlot(page_, file_->Layout(), location.slot).Walked()) return true;
+    if (ReadSlot(page_, file_->Layout(), location.slot).Live()) return true;
   }
 }
 
@@ -95,18 +95,8 @@ void TableReader::ReadAt(RowLocation where, const std::vector<bool>& read, Row& 
 
 void TableReader::DecodeAt(RowLocation location, const std::vector<bool>& read, Row& row) const {
   Page page = DataPage(location.page);
-  RowSlot slot = ReadSlot(page, file_->Layout(), location.slot);
-  if (slot.deleted) throw Damaged("该行已被删除");
-  if (slot.movedHere) throw Damaged("该行是移来的行，应经由其原处的指针读取");
-  if (slot.moved) {
-    // The row grew and moved: here is only where it lives now (row number in the low byte).
-    page.Need(slot.start, 4);
-    if (slot.end - slot.start < 4) throw Damaged("移走的行的指针不完整");
-    const std::uint32_t pointer = page.U32(slot.start);
-    page = DataPage(pointer >> 8);
-    slot = ReadSlot(page, file_->Layout(), pointer & 0xFF);
-    if (slot.deleted || slot.moved) throw Damaged("移走的行指向的第" + std::to_string(pointer >> 8) + "页上没有该行");
-  }
+  const RowSlot slot = ReadSlot(page, file_->Layout(), location.slot);
+  if (!slot.Live()) throw Damaged("该位置已没有行");
   decoder_.Decode(page.Bytes() + slot.start, slot.end - slot.start, read, row);
 }
 

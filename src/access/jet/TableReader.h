@@ -25,7 +25,7 @@ class TableReader final : public JetTable {
  private:
   // The next live row's location; false after the last.
   bool Advance(RowLocation& location);
-  // Decodes the row at `location`, following it to where it moved.
+  // Decodes the live row at `location`.
   void DecodeAt(RowLocation location, const std::vector<bool>& read, Row& row) const;
   Page DataPage(std::uint32_t number) const;
   [[noreturn]] void ThrowDamaged(const std::string& what, RowLocation location, const std::string& row) const;
