@@ -236,6 +236,33 @@ bool SameAsLibmdb(const std::string& type, const Value& ours, const Cell& theirs
   return std::get<std::string>(ours) == *theirs;
 }
 
+// The column as the record-set layer knows it, from mdb-reader's type and byte size.
+zv::ColumnInfo ExpectedColumn(const DumpedColumn& column, bool jet4, const std::string& table) {
+  using zv::ColumnKind;
+  const std::string& type = column.type;
+  zv::ColumnInfo info{column.name, ColumnKind::Memo, 0, jet4, table};
+  if (type == "boolean") info.kind = ColumnKind::Boolean;
+  if (type == "byte") info = {column.name, ColumnKind::Integer, 1, true, table};
+  if (type == "integer") info = {column.name, ColumnKind::Integer, 2, true, table};
+  if (type == "long") info = {column.name, ColumnKind::Integer, 4, true, table};
+  if (type == "currency") info.kind = ColumnKind::Money;
+  if (type == "float" || type == "double" || type == "numeric") info.kind = ColumnKind::Float;
+  if (type == "datetime") info.kind = ColumnKind::DateTime;
+  if (type == "text") {
+    info.kind = ColumnKind::Text;
+    info.size = std::stoi(column.size) / (jet4 ? 2 : 1);
+  }
+  return info;
+}
+
+void ExpectSameColumn(const zv::ColumnInfo& ours, const zv::ColumnInfo& expected) {
+  EXPECT_EQ(ours.name, expected.name);
+  EXPECT_EQ(ours.kind, expected.kind) << ours.name;
+  EXPECT_EQ(ours.size, expected.size) << ours.name;
+  EXPECT_EQ(ours.unicode, expected.unicode) << ours.name;
+  EXPECT_EQ(ours.table, expected.table) << ours.name;
+}
+
 struct OurTable {
   zv::TableInfo info;
   std::vector<Row> rows;
@@ -270,7 +297,9 @@ TEST_P(JetOracle, EveryTableReadsAsLibmdbAndMdbReaderReadIt) {
     const OurTable ours = ReadWithOurReader(*database, table.name);
     const TextRows libmdb = LibmdbRows(file.path, table.name);
     ASSERT_EQ(ours.info.columns.size(), table.columns.size());
-    for (std::size_t c = 0; c < table.columns.size(); ++c) EXPECT_EQ(ours.info.columns[c].name, table.columns[c].name);
+    for (std::size_t c = 0; c < table.columns.size(); ++c) {
+      ExpectSameColumn(ours.info.columns[c], ExpectedColumn(table.columns[c], header.jet4, table.name));
+    }
     EXPECT_EQ(std::to_string(ours.info.storedRows), table.rowCount);
     ASSERT_EQ(ours.rows.size(), table.rows.size());
     ASSERT_EQ(ours.rows.size(), libmdb.size());

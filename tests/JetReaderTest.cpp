@@ -130,6 +130,31 @@ TEST_F(DamagedJetFile, UndamagedNotesReadWhole) {
   EXPECT_EQ(notes[2], Value(std::string(10000, 'b')));
 }
 
+// Only the columns asked for are decoded; a row handed out is read again where it was.
+TEST(JetTable, ReadsTheMarkedColumnsAndARowAgainWhereItWas) {
+  TempDir dir;
+  const std::string path = dir.File("notes.mdb");
+  mdbgen::WriteJet4(GoodsWithNotes(), path);
+  auto database = zv::jet::JetDatabase::Open(path, "");
+  EXPECT_EQ(database->TableNames(), std::vector<std::string>{"kx_Goods"});
+  auto table = database->OpenTable("KX_GOODS");
+  EXPECT_EQ(table->Info().name, "kx_Goods");
+  EXPECT_EQ(table->Info().storedRows, 3);
+  std::vector<zv::jet::RowLocation> places;
+  Row row;
+  for (zv::jet::RowLocation where; table->Next({true, false}, row, &where);) {
+    places.push_back(where);
+    EXPECT_TRUE(zv::IsNull(row[1]));
+  }
+  ASSERT_EQ(places.size(), 3u);
+  table->Rewind();
+  ASSERT_TRUE(table->Next({true, true}, row));
+  EXPECT_EQ(row, (Row{std::string("G1"), std::string("短备注")}));
+  table->ReadAt(places[2], {false, true}, row);
+  EXPECT_EQ(row, (Row{std::monostate{}, std::string(10000, 'b')}));
+  EXPECT_THROW(database->OpenTable("kx_Orders"), zv::Error);
+}
+
 TEST_F(DamagedJetFile, AZeroedLongValuePageIsABadValue) {
   const std::size_t field = FieldOf(std::string(1500, 'a'), kSingleRow);
   const std::uint32_t page = U32(bytes_, field + 4) >> 8;
