@@ -418,10 +418,9 @@ std::uint16_t Le16(const std::string& bytes, std::size_t at) {
 }
 
 // Damages the row holding `marker` (a text only it holds) while its table's count still holds
-// it: its entry in its page's row table gets `flag` in its high byte, 0x80 as Access flags a
-// deleted row (the reader passes over it) or 0x40 as it flags a row that moved to another
-// page (the reader takes the row's first bytes for where it went).
-void DamageRowHolding(const std::string& path, const std::string& marker, char flag) {
+// it: its entry in its page's row table (flags and offset) is kept where `keep` has bits and
+// then gets `set`.
+void DamageRowHolding(const std::string& path, const std::string& marker, std::uint16_t keep, std::uint16_t set) {
   constexpr std::size_t kPage = 4096, kRowCount = 12;
   std::string bytes = ReadBytes(path);
   std::size_t at = bytes.find(marker);
@@ -431,7 +430,9 @@ void DamageRowHolding(const std::string& path, const std::string& marker, char f
     std::size_t entry = page + kRowCount + 2 + 2 * row;
     std::size_t start = Le16(bytes, entry) & 0x1FFF;
     if (start <= inPage && inPage < end) {
-      bytes[entry + 1] = static_cast<char>(bytes[entry + 1] | flag);
+      std::uint16_t damaged = static_cast<std::uint16_t>((Le16(bytes, entry) & keep) | set);
+      bytes[entry] = static_cast<char>(damaged & 0xFF);
+      bytes[entry + 1] = static_cast<char>(damaged >> 8);
       std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
       return;
     }
@@ -449,17 +450,19 @@ TEST_F(CommandLineTest, ARowTheReaderPassesOverOrCannotReadStopsTheRunBeforeTheR
   SetCell(sample, "kx_TradeGoods", 3, "Remark", std::string("DAMAGED-ROW"));
   const std::size_t stored = mdbgen::FindTable(sample, "kx_TradeGoods").rows.size();
   struct Case {
-    char flag;
+    std::uint16_t keep, set;
     std::string why;
-  } cases[] = {{'\x80', "2.3数据库的 kx_TradeGoods 记有 " + std::to_string(stored) + " 条记录，只读出 " +
-                            std::to_string(stored - 1) + " 条"},
-               {'\x40', "Access文件已损坏：kx_TradeGoods 第4行"}};
+  } cases[] = {// flagged as a row that moved to another page, which no row points to: passed over
+               {0xFFFF, 0x4000, "2.3数据库的 kx_TradeGoods 记有 " + std::to_string(stored) + " 条记录，只读出 " +
+                                    std::to_string(stored - 1) + " 条"},
+               // its bytes said to begin inside the page's row table
+               {0x0000, 0x0000, "Access文件已损坏：kx_TradeGoods 第4行"}};
   ASSERT_EQ(Zv({"init-target", Target()}).code, 0);
   ASSERT_EQ(Upgrade(Sample()).code, 0);
   std::vector<std::string> lines = Texts("select count(*) from G_Trade_GoodsList");
   for (const Case& c : cases) {
     mdbgen::WriteJet4(sample, dir_.File("damaged.mdb"));
-    DamageRowHolding(dir_.File("damaged.mdb"), "DAMAGED-ROW", c.flag);
+    DamageRowHolding(dir_.File("damaged.mdb"), "DAMAGED-ROW", c.keep, c.set);
 
     Outcome check = Zv({"check", "--source", dir_.File("damaged.mdb")});
     EXPECT_EQ(check.code, 1) << check.out;
