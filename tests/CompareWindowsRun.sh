@@ -24,7 +24,7 @@ today=$(date +%Y-%m-%d)
 for side in linux windows; do
   sqlite3 "$side/目标30.db" .dump | sed -E "s/'$today [0-9:.]+'/'(run time)'/g" >"$side/dump.sql"
   # The report's balance and totals, without the line ends Notepad needs.
-  tr -d '\r' <"$side"/升级报告-*.txt | sed -n '/^二、/,/^四、/p' >"$side/balance.txt"
+  cat "$side"/升级报告-*.txt | tr -d '\r' | sed -n '/^二、/,/^四、/p' >"$side/balance.txt"
 done
 grep -q 相符 linux/balance.txt
 diff linux/dump.sql windows/dump.sql >/dev/null || { echo "the 3.0 databases differ:"; diff linux/dump.sql windows/dump.sql | head -40; exit 1; }
