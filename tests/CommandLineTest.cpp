@@ -456,10 +456,10 @@ std::uint16_t Le16(const std::string& bytes, std::size_t at) {
   return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1]) << 8);
 }
 
-// Damages the row holding `marker` (a text only it holds) so that libmdb passes over it
-// while its table's count still holds it: its entry in its page's row table is flagged as
-// Access flags a deleted row.
-void DamageRowHolding(const std::string& path, const std::string& marker) {
+// Damages the row holding `marker` (a text only it holds) while its table's count still holds
+// it: its entry in its page's row table (flags and offset) is kept where `keep` has bits and
+// then gets `set`.
+void DamageRowHolding(const std::string& path, const std::string& marker, std::uint16_t keep, std::uint16_t set) {
   constexpr std::size_t kPage = 4096, kRowCount = 12;
   std::string bytes = ReadBytes(path);
   std::size_t at = bytes.find(marker);
@@ -469,7 +469,9 @@ void DamageRowHolding(const std::string& path, const std::string& marker) {
     std::size_t entry = page + kRowCount + 2 + 2 * row;
     std::size_t start = Le16(bytes, entry) & 0x1FFF;
     if (start <= inPage && inPage < end) {
-      bytes[entry + 1] = static_cast<char>(bytes[entry + 1] | 0x40);
+      std::uint16_t damaged = static_cast<std::uint16_t>((Le16(bytes, entry) & keep) | set);
+      bytes[entry] = static_cast<char>(damaged & 0xFF);
+      bytes[entry + 1] = static_cast<char>(damaged >> 8);
       std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
       return;
     }
@@ -480,28 +482,37 @@ void DamageRowHolding(const std::string& path, const std::string& marker) {
 
 }  // namespace
 
-// A row the reader cannot read stops the run before the reset, and the trial run lists it:
-// the table and both counts.
-TEST_F(CommandLineTest, ARowTheReaderPassesOverStopsTheRunWithBothCounts) {
+// A row the reader passes over or cannot read stops the run before the reset, and the trial
+// run lists it: the table and both counts, or the table and the row.
+TEST_F(CommandLineTest, ARowTheReaderPassesOverOrCannotReadStopsTheRunBeforeTheReset) {
   mdbgen::JetDatabase sample = mdbgen::MakeSample23();
   SetCell(sample, "kx_TradeGoods", 3, "Remark", std::string("DAMAGED-ROW"));
-  mdbgen::WriteJet4(sample, dir_.File("damaged.mdb"));
-  DamageRowHolding(dir_.File("damaged.mdb"), "DAMAGED-ROW");
-  const std::string why = "2.3数据库的 kx_TradeGoods 记有 " + std::to_string(mdbgen::FindTable(sample, "kx_TradeGoods").rows.size()) +
-                          " 条记录，只读出 " + std::to_string(mdbgen::FindTable(sample, "kx_TradeGoods").rows.size() - 1) + " 条";
-
-  Outcome check = Zv({"check", "--source", dir_.File("damaged.mdb")});
-  EXPECT_EQ(check.code, 1) << check.out;
-  EXPECT_NE(check.out.find(why), std::string::npos) << check.out;
-  EXPECT_NE(check.out.find("检查未通过"), std::string::npos) << check.out;
-
+  const std::size_t stored = mdbgen::FindTable(sample, "kx_TradeGoods").rows.size();
+  struct Case {
+    std::uint16_t keep, set;
+    std::string why;
+  } cases[] = {// flagged as a row that moved to another page, which no row points to: passed over
+               {0xFFFF, 0x4000, "2.3数据库的 kx_TradeGoods 记有 " + std::to_string(stored) + " 条记录，只读出 " +
+                                    std::to_string(stored - 1) + " 条"},
+               // its bytes said to begin inside the page's row table
+               {0x0000, 0x0000, "Access文件已损坏：kx_TradeGoods 第4行"}};
   ASSERT_EQ(Zv({"init-target", Target()}).code, 0);
   ASSERT_EQ(Upgrade(Sample()).code, 0);
   std::vector<std::string> lines = Texts("select count(*) from G_Trade_GoodsList");
-  Outcome real = Upgrade(dir_.File("damaged.mdb"));
-  EXPECT_EQ(real.code, 2);
-  EXPECT_EQ(real.out.rfind("2.3版本数据不完整，升级没有开始！\n  " + why, 0), 0u) << real.out;
-  EXPECT_EQ(Texts("select count(*) from G_Trade_GoodsList"), lines);
+  for (const Case& c : cases) {
+    mdbgen::WriteJet4(sample, dir_.File("damaged.mdb"));
+    DamageRowHolding(dir_.File("damaged.mdb"), "DAMAGED-ROW", c.keep, c.set);
+
+    Outcome check = Zv({"check", "--source", dir_.File("damaged.mdb")});
+    EXPECT_EQ(check.code, 1) << check.out;
+    EXPECT_NE(check.out.find(c.why), std::string::npos) << check.out;
+    EXPECT_NE(check.out.find("检查未通过"), std::string::npos) << check.out;
+
+    Outcome real = Upgrade(dir_.File("damaged.mdb"));
+    EXPECT_EQ(real.code, 2);
+    EXPECT_EQ(real.out.rfind("2.3版本数据不完整，升级没有开始！\n  " + c.why, 0), 0u) << real.out;
+    EXPECT_EQ(Texts("select count(*) from G_Trade_GoodsList"), lines);
+  }
 }
 
 // A column the tasks read and the 2.3 file lacks is named before anything in 3.0 is touched.

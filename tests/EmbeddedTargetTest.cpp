@@ -7,12 +7,14 @@
 #include <fstream>
 #include <memory>
 
+#include "JetWriter.h"
 #include "RunCommand.h"
 #include "TempDir.h"
+#include "mdbgen/Sample23.h"
+#include "mdbgen/Schema23.h"
 #include "toolkit/Error.h"
 #include "toolkit/Query.h"
 #include "targets/SqliteConnection.h"
-#include "upgrade/StandardOpener.h"
 
 using namespace zv;
 
@@ -70,15 +72,20 @@ TEST(EmbeddedTarget, InitTargetKeepsAChineseName) {
   EXPECT_EQ(db.Table("g_cfg_sys").name, "G_Cfg_Sys");
 }
 
-// A build without the Access reader (Windows) says so for the commands that read a 2.3 file,
-// before asking for anything, and exits 2 as for every run that cannot start.
-TEST(EmbeddedTarget, WithoutTheAccessReaderRunAndCheckRefuseToStart) {
-  if (AccessReaderBuilt()) GTEST_SKIP() << "this build holds the Access reader";
+// The whole job through the program, on Windows too: a 2.3 file and a 3.0 database with
+// Chinese names in a Chinese folder are checked and upgraded, and the rows arrive.
+TEST(EmbeddedTarget, CheckAndRunUpgradeAChineseNamedFileIntoAChineseNamedTarget) {
   TempDir dir;
-  std::string source = " --source " + dir.File("二点三.mdb");
-  for (std::string command : {"check" + source, "run" + source + " --target mssql://sa@shop/zvra30"}) {
-    std::string output;
-    EXPECT_EQ(RunCommand(std::string(ZVUPGRADE_BINARY) + " " + command + " 2>&1", output), 2) << command;
-    EXPECT_NE(output.find("不含Access读取程序"), std::string::npos) << output;
-  }
+  std::filesystem::create_directory(zv::PathFromUtf8(dir.File("升级")));
+  std::string source = dir.File("升级/样本二点三.mdb");
+  std::string target = "\"sqlite:" + dir.File("升级/目标数据库.db") + "\"";
+  mdbgen::WriteJet4(mdbgen::MakeSample23(), source);
+  std::string program = std::string(ZVUPGRADE_BINARY) + " ";
+  std::string output;
+  ASSERT_EQ(RunCommand(program + "init-target " + target + " 2>&1", output), 0) << output;
+  EXPECT_EQ(RunCommand(program + "check --source \"" + source + "\" 2>&1", output), 0) << output;
+  EXPECT_EQ(RunCommand(program + "run --source \"" + source + "\" --target " + target + " 2>&1", output), 0) << output;
+  EXPECT_NE(output.find("升级完毕"), std::string::npos) << output;
+  SqliteConnection db(dir.File("升级/目标数据库.db"));
+  EXPECT_FALSE(db.Select("select TradeID from G_Trade_TradeList").rows.empty());
 }

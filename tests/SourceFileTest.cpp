@@ -8,7 +8,6 @@
 #include "JetWriter.h"
 #include "TempDir.h"
 #include "access/AccessConnection.h"
-#include "access/AccessFile.h"
 #include "toolkit/Error.h"
 #include "toolkit/FieldModes.h"
 #include "toolkit/Query.h"
@@ -47,8 +46,8 @@ JetDatabase ValuesDatabase(std::optional<std::string> password) {
   return db;
 }
 
-// Orders with their lines, keyed by text as the 2.3 product keys them; the lines fill more
-// than one of the reader's 256 KiB batches.
+// Orders with their lines, keyed by text as the 2.3 product keys them; the lines fill many
+// data pages.
 JetDatabase OrdersDatabase() {
   JetTable orders{"kx_Trade", {{"ID", JetType::Text, 20}, {"PostStatus", JetType::Long}, {"Got", JetType::DateTime}}, {}};
   JetTable lines{"kx_TradeGoods", {{"TradeID", JetType::Text, 20}, {"GoodsNO", JetType::Text, 20}}, {}};
@@ -91,13 +90,13 @@ JetDatabase Jet3Database(std::uint16_t codePage, const std::string& tableName, c
 
 // Each row's Name and Memo as the reader gives them.
 void ExpectJet3Texts(const std::string& path, const std::string& tableName, const std::vector<std::string>& texts) {
-  AccessFile file(path, "");
-  EXPECT_EQ(file.TableNames(), std::vector<std::string>{tableName});
-  SourceTable table = file.ReadTable(tableName);
-  ASSERT_EQ(table.rows.size(), texts.size());
+  AccessConnection source(path, "");
+  EXPECT_EQ(source.TableNames(), std::vector<std::string>{tableName});
+  std::vector<Row> rows = source.Select("select * from [" + tableName + "]").rows;
+  ASSERT_EQ(rows.size(), texts.size());
   for (std::size_t i = 0; i < texts.size(); ++i) {
-    EXPECT_EQ(std::get<std::string>(table.rows[i][1]), texts[i]);
-    EXPECT_EQ(std::get<std::string>(table.rows[i][2]), texts[i] + " / " + std::string(3000, '-') + texts[i]);
+    EXPECT_EQ(std::get<std::string>(rows[i][1]), texts[i]);
+    EXPECT_EQ(std::get<std::string>(rows[i][2]), texts[i] + " / " + std::string(3000, '-') + texts[i]);
   }
 }
 
@@ -129,8 +128,8 @@ TEST(SourceFile, Jet3TextsReadAsChineseWhenTheHeaderSays936OrNothingUsable) {
   ExpectJet3Texts(dir.File("chinese.mdb"), "商品", texts);
   for (std::uint16_t unusable : {0, 1}) {
     SetHeaderCodePage(dir.File("chinese.mdb"), 936, unusable);
-    AccessFile file(dir.File("chinese.mdb"), "");
-    std::vector<Row> rows = file.ReadTable(file.TableNames().at(0)).rows;  // libmdb then takes names for 1252
+    AccessConnection source(dir.File("chinese.mdb"), "");
+    std::vector<Row> rows = source.Select("select * from [" + source.TableNames().at(0) + "]").rows;
     ASSERT_EQ(rows.size(), texts.size());
     EXPECT_EQ(std::get<std::string>(rows[0][1]), "店铺名称") << unusable;
     SetHeaderCodePage(dir.File("chinese.mdb"), unusable, 936);
@@ -143,9 +142,9 @@ TEST(SourceFile, TablesTheCatalogFlagsAsSystemAreNotListed) {
   db.tables.insert(db.tables.begin() + 1,
                    JetTable{"f_5C1D2E_Data", {{"FileName", JetType::Text, 80}}, {{std::string("photo.jpg")}}, true});
   WriteJet4(db, dir.File("attachments.mdb"));
-  AccessFile file(dir.File("attachments.mdb"), "pelmur");
-  EXPECT_EQ(file.TableNames(), (std::vector<std::string>{"kx_Trade", "kx_TradeGoods"}));
-  EXPECT_THROW(file.ReadTable("f_5C1D2E_Data"), Error);
+  AccessConnection source(dir.File("attachments.mdb"), "pelmur");
+  EXPECT_EQ(source.TableNames(), (std::vector<std::string>{"kx_Trade", "kx_TradeGoods"}));
+  EXPECT_THROW(source.Select("select * from f_5C1D2E_Data"), Error);
 }
 
 TEST(SourceFile, ReadsEveryValueExactly) {
@@ -185,9 +184,9 @@ TEST(SourceFile, ReadsEveryValueExactly) {
   EXPECT_EQ(Bytes(dir.File("v.mdb")), before);  // only ever read
 }
 
-// Rows kept in the connection's cache read back as stored, found by a scan or an index:
-// a long memo, empty texts beside NULLs, a row of NULLs.
-TEST(SourceFile, CachedRowsReadBackAsStored) {
+// Rows read again read back as stored, found by a walk or through an index: a long memo,
+// empty texts beside NULLs, a row of NULLs.
+TEST(SourceFile, RowsReadAgainReadBackAsStored) {
   TempDir dir;
   WriteJet4(ValuesDatabase("pelmur"), dir.File("v.mdb"));
   std::vector<Row> stored = AccessConnection(dir.File("v.mdb"), "pelmur").Select("select * from kx_Values").rows;
@@ -354,9 +353,8 @@ TEST(SourceFile, MoneyEqualsTheDecimalItWasTypedAs) {
   EXPECT_EQ(Column(source, "select * from kx_Price where Price = 0.9499", "ID"), std::vector<std::string>{"2"});
 }
 
-// A whole-table select hands its rows over and drops the table from the cache; the columns
-// Table() gave out before stay where they were.
-TEST(SourceFile, TableColumnsOutliveTheRowsHandedOver) {
+// The columns Table() gave out stay where they were while whole tables are selected.
+TEST(SourceFile, TableColumnsStayWhileTablesAreRead) {
   TempDir dir;
   WriteJet4(OrdersDatabase(), dir.File("o.mdb"));
   AccessConnection source(dir.File("o.mdb"), "pelmur");
@@ -414,7 +412,8 @@ TEST(SourceFile, RecordSetsWalkThroughTablesLongerThanAWindow) {
   }
 }
 
-// Columns picked, renamed and cut by TOP read alike whole or in windows.
+// Columns picked, renamed and cut by TOP, and rows kept by a condition, read alike whole or
+// in windows.
 TEST(SourceFile, WindowedSelectsPickTheirColumnsAndRows) {
   constexpr int kRows = 3 * static_cast<int>(AccessConnection::kWindowRows) + 7;
   TempDir dir;
@@ -423,15 +422,26 @@ TEST(SourceFile, WindowedSelectsPickTheirColumnsAndRows) {
   struct Case {
     const char* sql;
     const char* column;
+    std::size_t first;
     std::size_t rows;
-  } cases[] = {{"select Note, Amount as Row1, * from kx_TradeGoods", "Row1", kRows},
-               {"select top 600 Amount from kx_TradeGoods", "Amount", 600},
-               {"select top 256 * from kx_TradeGoods", "Amount", 256},
-               {"select top 100000 * from kx_TradeGoods", "Amount", kRows}};
+  } cases[] = {{"select Note, Amount as Row1, * from kx_TradeGoods", "Row1", 0, kRows},
+               {"select top 600 Amount from kx_TradeGoods", "Amount", 0, 600},
+               {"select top 256 * from kx_TradeGoods", "Amount", 0, 256},
+               {"select top 100000 * from kx_TradeGoods", "Amount", 0, kRows},
+               {"select * from kx_TradeGoods where Amount >= 7", "Amount", 7, kRows - 7},
+               {"select Note, Amount from kx_TradeGoods where Amount >= 7 and Note is not null", "Amount", 7, kRows - 7},
+               {"select top 257 * from kx_TradeGoods where Amount > 0", "Amount", 1, 257},
+               {"select * from kx_TradeGoods where Amount > 511", "Amount", 512, kRows - 512},
+               {"select * from kx_TradeGoods where Amount < 256", "Amount", 0, 256},
+               {"select * from kx_TradeGoods where Amount < 0", "Amount", 0, 0}};
   for (const Case& c : cases) {
     std::vector<std::string> values = Column(source, c.sql, c.column);
     ASSERT_EQ(values.size(), c.rows) << c.sql;
-    for (std::size_t i = 0; i < values.size(); ++i) ASSERT_EQ(values[i], std::to_string(i)) << c.sql;
+    for (std::size_t i = 0; i < values.size(); ++i) ASSERT_EQ(values[i], std::to_string(c.first + i)) << c.sql;
+    Query q(source);
+    q.SetSql(c.sql);
+    q.Open();
+    EXPECT_EQ(q.RecordCount(), static_cast<int>(c.rows)) << c.sql;
   }
   Query q(source);
   q.SetSql("select Note, Amount as Row1, * from kx_TradeGoods");

@@ -19,7 +19,7 @@
 #include "toolkit/UpgradeContext.h"
 
 // A 2.3 file holding every table, empty but for the rows a test adds, and a fresh embedded
-// 3.0 target; a test runs task routines from one to the other, through libmdb and SQLite
+// 3.0 target; a test runs task routines from one to the other, through the Jet reader and SQLite
 // (directly or through ODBC, see TestTarget.h).
 class StepTest : public ::testing::Test {
  public:

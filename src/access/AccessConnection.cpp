@@ -174,6 +174,27 @@ const jet::Condition* IndexableEquality(const jet::Condition& condition) {
   return condition.kind == Kind::Compare && condition.op == "=" && columnAndValue ? &condition : nullptr;
 }
 
+// A column's value an equality index finds a select's rows by.
+struct IndexProbe {
+  std::size_t column;
+  std::string key;
+};
+
+// The probe of an equality between a text or integer column and a value of its kind
+// somewhere in the select's top-level AND chain; nullopt when there is none.
+std::optional<IndexProbe> ProbeFor(const jet::Select& select, const TableInfo& info, const std::vector<Value>& params) {
+  const jet::Condition* equality = select.where ? IndexableEquality(*select.where) : nullptr;
+  if (!equality) return std::nullopt;
+  const jet::Operand& side = equality->left.column ? equality->left : equality->right;
+  const jet::Operand& value = equality->left.column ? equality->right : equality->left;
+  std::size_t column = ColumnIndex(info, *side.column);
+  std::optional<std::string> key = IndexKey(Evaluator{info, params}.Operand(value, {}));
+  ColumnKind kind = info.columns[column].kind;
+  bool textual = kind == ColumnKind::Text || kind == ColumnKind::Memo;
+  if (!key || (key->front() == 't') != textual || (!textual && kind != ColumnKind::Integer)) return std::nullopt;
+  return IndexProbe{column, std::move(*key)};
+}
+
 // Rows in the ORDER BY's order, rows that tie in the order they came.
 void Sort(std::vector<Row>& rows, const std::vector<jet::OrderItem>& orderBy, const TableInfo& info) {
   std::vector<std::pair<std::size_t, bool>> order;
@@ -261,82 +282,77 @@ std::vector<Row> Project(std::vector<Row> rows, const std::vector<std::size_t>& 
   return projected;
 }
 
-// A table's rows from the first on, decoded a window at a time from the bytes the reader
-// sent; the table stays with the windows until the record set closes.
-class PackedWindows : public RowWindows {
+// A table's rows read a window at a time by a reader of their own, which keeps the file open
+// until the record set closes: the first `end` rows of a walk from the first row on, or
+// (with `located`) the rows found before at these places.
+class TableWindows : public RowWindows {
  public:
-  PackedWindows(std::shared_ptr<const PackedTable> table, std::vector<std::size_t> picked, std::size_t end)
-      : table_(std::move(table)), picked_(std::move(picked)), end_(end) {}
+  TableWindows(std::shared_ptr<jet::JetDatabase> database, std::unique_ptr<jet::JetTable> table,
+               std::vector<std::size_t> picked, std::vector<bool> read, std::size_t end,
+               std::optional<std::vector<jet::RowLocation>> located = std::nullopt)
+      : database_(std::move(database)), table_(std::move(table)), picked_(std::move(picked)),
+        read_(std::move(read)), end_(end), located_(std::move(located)) {}
 
   void Next(std::vector<Row>& rows) override {
-    std::vector<Row> window;
-    for (; next_ < end_ && window.size() < AccessConnection::kWindowRows; ++next_) window.push_back(table_->RowAt(next_));
-    rows = Project(std::move(window), picked_, table_->info.columns.size());
+    const bool whole = IsEveryColumnInOrder(picked_, read_.size());
+    rows.clear();
+    for (; handed_ < end_ && rows.size() < AccessConnection::kWindowRows; ++handed_) {
+      if (located_) {
+        table_->ReadAt((*located_)[handed_], read_, row_);
+      } else if (!table_->Next(read_, row_)) {
+        break;
+      }
+      rows.push_back(whole ? std::move(row_) : PickedCells(row_, picked_));
+    }
   }
 
  private:
-  std::shared_ptr<const PackedTable> table_;
+  std::shared_ptr<jet::JetDatabase> database_;  // before the table, which reads through it
+  std::unique_ptr<jet::JetTable> table_;
   std::vector<std::size_t> picked_;
+  std::vector<bool> read_;
   std::size_t end_;
-  std::size_t next_ = 0;
+  std::optional<std::vector<jet::RowLocation>> located_;
+  std::size_t handed_ = 0;
+  Row row_;
 };
 
 }  // namespace
 
-// A select of every row and column of a table no index serves hands the rows over instead
-// of keeping them: a task reads its main table once, and holding it for the rest of the
-// run would grow the run's memory. Selected again, the table is read from the file again.
-bool AccessConnection::TakesWholeTable(const jet::Select& select, const LoadedTable& table) {
-  return !select.where && !select.top && table.indexes.empty() && select.items.size() == 1 &&
-         select.items[0].column == "*";
-}
+AccessConnection::AccessConnection(const std::string& path, const std::string& password)
+    : database_(jet::JetDatabase::Open(path, password)) {}
 
-AccessConnection::LoadedTable& AccessConnection::Load(const std::string& name) {
+// A table is opened by walking it once, decoding nothing: a row the walk cannot read stops
+// it here, and so does a table holding fewer rows than its definition counts (a page its
+// usage map lost, a file cut short). The start checks open every table the tasks read, so
+// either stops the run before 3.0 is emptied.
+AccessConnection::OpenedTable& AccessConnection::Open(const std::string& name) {
   std::string key = AsciiLower(name);
   if (auto found = tables_.find(key); found != tables_.end()) return found->second;
-  auto data = std::make_shared<PackedTable>(file_.ReadPackedTable(name));
-  // libmdb passes over a row it cannot make sense of; the table's own count tells.
-  if (data->info.storedRows > static_cast<std::int64_t>(data->RowCount())) {
-    throw Error("2.3数据库的 " + data->info.name + " 记有 " + std::to_string(data->info.storedRows) + " 条记录，只读出 " +
-                std::to_string(data->RowCount()) + " 条，Access文件已损坏：请先用Access的“压缩和修复数据库”修复它，再升级");
+  OpenedTable table{database_->OpenTable(name), 0, {}};
+  const TableInfo& info = table.reader->Info();
+  std::vector<bool> none(info.columns.size(), false);
+  Row row;
+  while (table.reader->Next(none, row)) ++table.rows;
+  if (info.storedRows > static_cast<std::int64_t>(table.rows)) {
+    throw Error("2.3数据库的 " + info.name + " 记有 " + std::to_string(info.storedRows) + " 条记录，只读出 " +
+                std::to_string(table.rows) + " 条，Access文件已损坏：请先用Access的“压缩和修复数据库”修复它，再升级");
   }
-  return tables_.emplace(key, LoadedTable{std::move(data), {}}).first->second;
+  return tables_.emplace(key, std::move(table)).first->second;
 }
 
-const TableInfo& AccessConnection::Table(const std::string& name) {
-  std::string key = AsciiLower(name);
-  if (auto found = infos_.find(key); found != infos_.end()) return found->second;
-  return infos_.try_emplace(key, Load(name).data->info).first->second;
-}
+const TableInfo& AccessConnection::Table(const std::string& name) { return Open(name).reader->Info(); }
 
-std::vector<std::size_t> AccessConnection::Candidates(LoadedTable& table, const jet::Select& select,
-                                                      const std::vector<Value>& params) {
-  const PackedTable& data = *table.data;
-  const jet::Condition* equality = select.where ? IndexableEquality(*select.where) : nullptr;
-  std::optional<std::string> key;
-  std::size_t column = 0;
-  if (equality) {
-    const jet::Operand& side = equality->left.column ? equality->left : equality->right;
-    const jet::Operand& value = equality->left.column ? equality->right : equality->left;
-    column = ColumnIndex(data.info, *side.column);
-    key = IndexKey(Evaluator{data.info, params}.Operand(value, {}));
-    ColumnKind kind = data.info.columns[column].kind;
-    bool textual = kind == ColumnKind::Text || kind == ColumnKind::Memo;
-    if (key && (key->front() == 't') != textual) key.reset();
-    if (key && !textual && kind != ColumnKind::Integer) key.reset();
-  }
-  if (!key) {
-    std::vector<std::size_t> rows(data.RowCount());
-    for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = i;
-    return rows;
-  }
-  auto index = table.indexes.find(column);
+std::optional<std::vector<jet::RowLocation>> AccessConnection::IndexedRows(OpenedTable& table,
+                                                                           const jet::Select& select,
+                                                                           const std::vector<Value>& params) {
+  std::optional<IndexProbe> probe = ProbeFor(select, table.reader->Info(), params);
+  if (!probe) return std::nullopt;
+  auto index = table.indexes.find(probe->column);
   if (index == table.indexes.end()) {
-    index = table.indexes.try_emplace(column, data.RowCount(), [&](std::size_t row) {
-      return IndexKey(data.CellAt(row, column));
-    }).first;
+    index = table.indexes.try_emplace(probe->column, *table.reader, probe->column, table.rows, IndexKey).first;
   }
-  return index->second.Find(*key);
+  return index->second.Find(probe->key);
 }
 
 const jet::Select& AccessConnection::Parse(const std::string& sql) {
@@ -359,9 +375,9 @@ ResultSet AccessConnection::Select(const std::string& sql, const std::vector<Val
 }
 
 ResultSet AccessConnection::Answer(const jet::Select& select, const std::vector<Value>& params) {
-  LoadedTable& table = Load(select.table);
-  std::shared_ptr<const PackedTable> data = table.data;  // `table` may leave the cache below
-  const TableInfo& info = data->info;
+  OpenedTable& table = Open(select.table);
+  jet::JetTable& reader = *table.reader;
+  const TableInfo& info = reader.Info();
   Evaluator evaluator{info, params};
   ResultSet result;
   result.table = info.name;
@@ -372,37 +388,69 @@ ResultSet AccessConnection::Answer(const jet::Select& select, const std::vector<
   const std::vector<bool> read = ColumnsRead(select, info);
   Row row;
   std::vector<Row> rows;
-  for (std::size_t i : Candidates(table, select, params)) {
-    data->DecodeRow(i, read, row);
-    if (select.where && evaluator.Eval(*select.where, row) != Truth::True) continue;
+  auto take = [&] {
+    if (select.where && evaluator.Eval(*select.where, row) != Truth::True) return;
     rows.push_back(sorted || whole ? std::move(row) : PickedCells(row, picked));
+  };
+  if (auto found = IndexedRows(table, select, params)) {
+    for (jet::RowLocation where : *found) {
+      reader.ReadAt(where, read, row);
+      take();
+    }
+  } else {
+    for (reader.Rewind(); reader.Next(read, row);) take();
   }
   if (sorted) Sort(rows, select.orderBy, info);
   if (select.top && static_cast<std::size_t>(*select.top) < rows.size()) rows.resize(*select.top);
-  if (TakesWholeTable(select, table)) tables_.erase(AsciiLower(select.table));
   result.rows = sorted ? Project(std::move(rows), picked, info.columns.size()) : std::move(rows);
   return result;
 }
 
-// A select of a whole table in the table's order comes a window at a time, so that the
-// table is never held decoded whole.
+std::vector<jet::RowLocation> AccessConnection::RowsMatching(OpenedTable& table, const jet::Select& select,
+                                                             const std::vector<Value>& params) {
+  const TableInfo& info = table.reader->Info();
+  std::vector<bool> read(info.columns.size(), false);
+  MarkRead(read, info, *select.where);
+  Evaluator evaluator{info, params};
+  std::vector<jet::RowLocation> found;
+  Row row;
+  jet::RowLocation where;
+  for (table.reader->Rewind(); table.reader->Next(read, row, &where);) {
+    if (evaluator.Eval(*select.where, row) == Truth::True) found.push_back(where);
+  }
+  return found;
+}
+
+// A select in the table's order comes a window at a time, so that neither the table nor
+// the rows a condition keeps of it are held whole. A condition is met by a walk decoding
+// only its columns that notes where the rows it keeps lie; a condition an index serves
+// keeps few rows, which come at once.
 WindowedResult AccessConnection::SelectWindowed(const std::string& sql, const std::vector<Value>& params) {
   const jet::Select& select = Parse(sql);
-  if (select.where || !select.orderBy.empty()) return WindowedResult{Answer(select, params), nullptr, 0};
-  LoadedTable& table = Load(select.table);
-  std::shared_ptr<const PackedTable> data = table.data;
-  std::size_t count = data->RowCount();
+  if (!select.orderBy.empty()) return WindowedResult{Answer(select, params), nullptr, 0};
+  OpenedTable& table = Open(select.table);
+  std::optional<std::vector<jet::RowLocation>> located;
+  if (select.where) {
+    if (ProbeFor(select, table.reader->Info(), params)) return WindowedResult{Answer(select, params), nullptr, 0};
+    located = RowsMatching(table, select, params);
+  }
+  std::size_t count = located ? located->size() : table.rows;
   if (select.top) count = std::min(count, static_cast<std::size_t>(*select.top));
-  if (count <= kWindowRows) return WindowedResult{Answer(select, params), nullptr, 0};
+  if (!located && count <= kWindowRows) return WindowedResult{Answer(select, params), nullptr, 0};
+  const TableInfo& info = table.reader->Info();
   WindowedResult result;
-  result.first.table = data->info.name;
-  std::vector<std::size_t> picked = PickColumns(select, data->info, result.first.columns);
-  if (TakesWholeTable(select, table)) tables_.erase(AsciiLower(select.table));
-  result.more = std::make_shared<PackedWindows>(std::move(data), std::move(picked), count);
-  result.count = count;
-  result.more->Next(result.first.rows);
+  result.first.table = info.name;
+  std::vector<std::size_t> picked = PickColumns(select, info, result.first.columns);
+  auto windows = std::make_shared<TableWindows>(database_, database_->OpenTable(info.name), std::move(picked),
+                                                ColumnsRead(select, info), count, std::move(located));
+  windows->Next(result.first.rows);
+  if (count > kWindowRows) {
+    result.more = std::move(windows);
+    result.count = count;
+  }
   return result;
 }
+
 std::int64_t AccessConnection::Execute(const std::string&, const std::vector<Value>&) {
   throw Error("2.3数据库只读取，不写入");
 }

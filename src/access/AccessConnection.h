@@ -1,27 +1,28 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
-#include "access/AccessFile.h"
-#include "access/ValueIndex.h"
-#include "toolkit/Connection.h"
 #include "access/JetSql.h"
+#include "access/ValueIndex.h"
+#include "access/jet/JetDatabase.h"
+#include "toolkit/Connection.h"
 
 namespace zv {
 
-// The 2.3 source: an Access file answering the Jet selects the upgrade sends. Each table
-// is read whole the first time a select names it and kept encoded for the run; a select
-// decodes only the rows it looks at. A select on one column's value ("where
-// TradeID='...'") finds its rows through an index built once. A record set walking through
-// a whole table gets its rows decoded a window at a time.
+// The 2.3 source: an Access file answering the Jet selects the upgrade sends. A select walks
+// its table page by page straight from the file, decoding only the columns it uses, and
+// keeps only the rows it answers with. A select on one column's value ("where
+// TradeID='...'") finds where its rows live through an index built once by one walk. A
+// record set walking through a whole table gets its rows a window at a time.
 class AccessConnection : public Connection {
  public:
   static constexpr std::size_t kWindowRows = 256;
 
-  AccessConnection(const std::string& path, const std::string& password) : file_(path, password) {}
+  AccessConnection(const std::string& path, const std::string& password);
 
   ResultSet Select(const std::string& sql, const std::vector<Value>& params = {}) override;
   WindowedResult SelectWindowed(const std::string& sql, const std::vector<Value>& params = {}) override;
@@ -30,27 +31,31 @@ class AccessConnection : public Connection {
   void CallProcedure(const std::string& name, std::vector<ProcedureParam>& params) override;
   const TableInfo& Table(const std::string& name) override;
   std::uint64_t StatementsSent() const override { return sent_; }
-  std::vector<std::string> TableNames() { return file_.TableNames(); }
+  std::vector<std::string> TableNames() const { return database_->TableNames(); }
 
  private:
-  struct LoadedTable {
-    std::shared_ptr<const PackedTable> data;
+  // A table once its rows have been counted: the reader the selects answered at once walk,
+  // and the indexes built on it.
+  struct OpenedTable {
+    std::unique_ptr<jet::JetTable> reader;
+    std::size_t rows = 0;
     std::unordered_map<std::size_t, ValueIndex> indexes;  // by column
   };
 
   // The select `sql` says, parsed once for all its runs; counts it as sent.
   const jet::Select& Parse(const std::string& sql);
   ResultSet Answer(const jet::Select& select, const std::vector<Value>& params);
-  LoadedTable& Load(const std::string& name);
-  static bool TakesWholeTable(const jet::Select& select, const LoadedTable& table);
-  std::vector<std::size_t> Candidates(LoadedTable& table, const jet::Select& select,
-                                      const std::vector<Value>& params);
+  OpenedTable& Open(const std::string& name);
+  // Where the rows live that an index finds for the select; nullopt when no index serves it.
+  std::optional<std::vector<jet::RowLocation>> IndexedRows(OpenedTable& table, const jet::Select& select,
+                                                           const std::vector<Value>& params);
+  // Where the rows lie that the select's WHERE keeps, found by a walk decoding only its columns.
+  std::vector<jet::RowLocation> RowsMatching(OpenedTable& table, const jet::Select& select,
+                                             const std::vector<Value>& params);
 
-  AccessFile file_;
-  std::unordered_map<std::string, LoadedTable> tables_;  // by lower-case name
-  // What Table() handed out, kept for the connection's life: a whole-table select drops
-  // the table's rows, not the columns someone may still hold.
-  std::unordered_map<std::string, TableInfo> infos_;
+  // Shared with the record sets walking a table in windows, which may outlive a select.
+  std::shared_ptr<jet::JetDatabase> database_;
+  std::unordered_map<std::string, OpenedTable> tables_;  // by lower-case name; its TableInfos are handed out
   std::unordered_map<std::string, jet::Select> parsed_;  // by statement: detail selects repeat per record
   std::uint64_t sent_ = 0;
 };

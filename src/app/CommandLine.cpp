@@ -182,7 +182,6 @@ std::string ExistingFolder(const ParsedOptions& options, std::string_view option
 }
 
 UpgradeSettings SourceSettings(const ParsedOptions& options) {
-  if (!AccessReaderBuilt()) throw CannotStart(kNoAccessReader);
   UpgradeSettings settings;
   settings.sourceFile = options.Get("--source");
   settings.picturesFrom = ExistingFolder(options, "--pictures-from");

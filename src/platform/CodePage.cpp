@@ -37,6 +37,44 @@ std::optional<std::string> EncodeInCodePage(std::string_view utf8, unsigned code
   return FromWide(wide.data(), length, codePage);
 }
 
+
+namespace {
+
+// The UTF-16 of `bytes`; nothing when one of them is no character of the code page.
+std::optional<std::wstring> ToWide(std::string_view bytes, unsigned codePage) {
+  if (bytes.empty()) return std::wstring();
+  int length = MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+  if (length <= 0) return std::nullopt;
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()), wide.data(), length);
+  return wide;
+}
+
+std::string WideToUtf8(const std::wstring& wide) {
+  if (wide.empty()) return std::string();
+  int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+  std::string utf8(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), size, nullptr, nullptr);
+  return utf8;
+}
+
+}  // namespace
+
+std::string DecodeCodePage(std::string_view bytes, unsigned codePage) {
+  if (auto wide = ToWide(bytes, codePage)) return WideToUtf8(*wide);
+  // Character by character, so that only the bytes that are none become "?".
+  std::string utf8;
+  for (std::size_t i = 0; i < bytes.size();) {
+    std::size_t length = IsDBCSLeadByteEx(codePage, static_cast<BYTE>(bytes[i])) && i + 1 < bytes.size() ? 2 : 1;
+    auto wide = ToWide(bytes.substr(i, length), codePage);
+    utf8 += wide ? WideToUtf8(*wide) : std::string("?");
+    i += wide ? length : 1;
+  }
+  return utf8;
+}
+
+bool KnowsCodePage(unsigned codePage) { return IsValidCodePage(codePage) != 0; }
+
 std::bitset<0x10000> DoubleByteCharacters(unsigned codePage) {
   std::bitset<0x10000> bits;
   for (unsigned c = 0x80; c < 0x10000; ++c) {
@@ -54,8 +92,10 @@ namespace {
 
 using Converter = std::unique_ptr<std::remove_pointer_t<iconv_t>, int (*)(iconv_t)>;
 
-Converter OpenConverter(unsigned codePage, const char* from) {
-  iconv_t cd = iconv_open(("CP" + std::to_string(codePage)).c_str(), from);
+// From `other` into the code page, or (`into` false) from the code page into `other`.
+Converter OpenConverter(unsigned codePage, const char* other, bool into = true) {
+  const std::string name = "CP" + std::to_string(codePage);
+  iconv_t cd = into ? iconv_open(name.c_str(), other) : iconv_open(other, name.c_str());
   return Converter(cd == reinterpret_cast<iconv_t>(-1) ? nullptr : cd, iconv_close);
 }
 
@@ -79,6 +119,27 @@ std::optional<std::string> EncodeInCodePage(std::string_view utf8, unsigned code
   if (!converter || !Convert(converter.get(), utf8, bytes)) return std::nullopt;
   return bytes;
 }
+
+
+std::string DecodeCodePage(std::string_view bytes, unsigned codePage) {
+  Converter converter = OpenConverter(codePage, "UTF-8", false);
+  if (!converter) return std::string(bytes);
+  std::string out(bytes.size() * 3 + 4, '\0');
+  char* in = const_cast<char*>(bytes.data());
+  char* outPtr = out.data();
+  std::size_t inLeft = bytes.size(), outLeft = out.size();
+  while (inLeft > 0 && iconv(converter.get(), &in, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1)) {
+    if (outLeft == 0) break;
+    ++in;  // a byte that is no character becomes "?"
+    --inLeft;
+    *outPtr++ = '?';
+    --outLeft;
+  }
+  out.resize(out.size() - outLeft);
+  return out;
+}
+
+bool KnowsCodePage(unsigned codePage) { return OpenConverter(codePage, "UTF-8", false) != nullptr; }
 
 std::bitset<0x10000> DoubleByteCharacters(unsigned codePage) {
   std::bitset<0x10000> bits;

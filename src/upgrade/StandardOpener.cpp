@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "access/AccessConnection.h"
 #include "toolkit/Error.h"
 #include "toolkit/Utf8Path.h"
 #include "targets/SqliteConnection.h"
@@ -10,6 +11,10 @@
 namespace zv {
 
 constexpr std::string_view kEmbeddedPrefix = "sqlite:";
+
+std::unique_ptr<Connection> StandardOpener::OpenSource(const std::string& file, const std::string& password) {
+  return std::make_unique<AccessConnection>(file, password);
+}
 
 std::unique_ptr<Connection> StandardOpener::OpenTarget(const UpgradeSettings& settings) {
   if (settings.server.starts_with(kEmbeddedPrefix)) {

@@ -36,7 +36,7 @@ struct TaskTime {
   double cpu = 0;
 };
 
-// What the upgrade process measured of itself and of its reader.
+// What the upgrade process measured of itself.
 struct UpgradeFigures {
   std::vector<TaskTime> tasks;
   // Outside the tasks: from the start to the first task (opening, the start checks), and
@@ -45,10 +45,8 @@ struct UpgradeFigures {
   TaskTime afterTasks{"after the tasks"};
   double wall = 0;
   double cpu = 0;
-  double readerCpu = 0;
   unsigned long long statements = 0;
   long peakKb = 0;
-  long readerPeakKb = 0;
   std::string failure;  // empty when the run ended with "升级完毕！"
 
   // The time before the tasks, each task's, and the time after them, in order.

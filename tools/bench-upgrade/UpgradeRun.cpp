@@ -69,23 +69,19 @@ UpgradeFigures Upgrade(const std::string& mdb, const std::string& target) {
     }
     if (driver.LastRun()) figures.statements = driver.LastRun()->target.StatementsSent();
     after = view.SinceLastTask();
-  }  // the readers end here, so their usage is known below
+  }  // the connections close here
   figures.afterTasks = {"after the tasks", after.Wall(), after.Cpu()};
   figures.wall = watch.Wall();
   figures.cpu = watch.Cpu();
-  rusage self{}, readers{};
+  rusage self{};
   getrusage(RUSAGE_SELF, &self);
-  getrusage(RUSAGE_CHILDREN, &readers);
   figures.peakKb = self.ru_maxrss;
-  figures.readerPeakKb = readers.ru_maxrss;
-  figures.readerCpu = Stopwatch::CpuSeconds(RUSAGE_CHILDREN);
   return figures;
 }
 
 std::string Encode(const UpgradeFigures& f) {
   std::ostringstream out;
-  out << f.wall << ' ' << f.cpu << ' ' << f.readerCpu << ' ' << f.statements << ' ' << f.peakKb << ' '
-      << f.readerPeakKb << ' ' << f.tasks.size() << '\n';
+  out << f.wall << ' ' << f.cpu << ' ' << f.statements << ' ' << f.peakKb << ' ' << f.tasks.size() << '\n';
   for (const TaskTime& task : f.Phases()) out << task.wall << ' ' << task.cpu << ' ' << task.caption << '\n';
   out << f.failure;
   return out.str();
@@ -95,7 +91,7 @@ UpgradeFigures Decode(const std::string& text) {
   std::istringstream in(text);
   UpgradeFigures f;
   std::size_t tasks = 0;
-  in >> f.wall >> f.cpu >> f.readerCpu >> f.statements >> f.peakKb >> f.readerPeakKb >> tasks;
+  in >> f.wall >> f.cpu >> f.statements >> f.peakKb >> tasks;
   f.tasks.resize(tasks);
   std::vector<TaskTime*> phases{&f.beforeTasks};
   for (TaskTime& task : f.tasks) phases.push_back(&task);

@@ -3,7 +3,7 @@
 // Runs the whole upgrade into a fresh embedded 3.0 database, then copies the rows it wrote
 // into a second fresh one with plain prepared inserts in one transaction (the floor), and
 // prints the time of each task, rows per second, the ratio to the floor, statements per
-// written row and the peak memory of the upgrade and of its Access reader. Given several
+// written row and the peak memory of the upgrade. Given several
 // scales it also prints each task's time per order against the first scale.
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,8 +33,8 @@ std::string LoadAverage() {
   return text;
 }
 
-// Written in a process of its own, so that neither the upgrade nor its reader starts as a
-// copy of a large generator.
+// Written in a process of its own, so that the upgrade does not start as a copy of a large
+// generator.
 void Generate(int orders, const std::string& path) {
   if (std::filesystem::exists(path)) {
     std::printf("using %s\n", path.c_str());
@@ -71,7 +71,7 @@ void PrintTasks(const UpgradeFigures& up, int orders) {
     std::printf("%s %9.3f %9.3f %12.2f\n", Padded(task.caption, 20).c_str(), task.wall, task.cpu,
                 orders > 0 ? task.cpu * 1e6 / orders : 0.0);
   }
-  std::printf("%-20s %9.3f %9.3f   (reader process cpu %.3f s)\n", "whole upgrade", up.wall, up.cpu, up.readerCpu);
+  std::printf("%-20s %9.3f %9.3f\n", "whole upgrade", up.wall, up.cpu);
 }
 
 void PrintComparison(const UpgradeFigures& up, const FloorFigures& floor, std::uintmax_t mdbBytes) {
@@ -79,14 +79,12 @@ void PrintComparison(const UpgradeFigures& up, const FloorFigures& floor, std::u
   std::printf("rows written %llu; upgrade %.0f rows/s wall, %.0f rows/s cpu\n", floor.rows, PerSecond(rows, up.wall),
               PerSecond(rows, up.cpu));
   std::printf("floor %.3f s wall, %.3f s cpu: %.0f rows/s wall\n", floor.wall, floor.cpu, PerSecond(rows, floor.wall));
-  std::printf("upgrade / floor: %.2f wall, %.2f cpu (upgrade + reader cpu: %.2f)\n", up.wall / floor.wall,
-              up.cpu / floor.cpu, (up.cpu + up.readerCpu) / floor.cpu);
+  std::printf("upgrade / floor: %.2f wall, %.2f cpu\n", up.wall / floor.wall, up.cpu / floor.cpu);
   std::printf("statements sent to the target per written row: %.3f (%llu)\n", up.statements / rows, up.statements);
   double mib = 1024.0 * 1024.0;
-  double both = static_cast<double>(up.peakKb + up.readerPeakKb) * 1024.0;
-  std::printf("peak resident memory: upgrade %.1f MiB, reader %.1f MiB, both %.1f MiB = %.2f x the .mdb (%.1f MiB)\n",
-              up.peakKb / 1024.0, up.readerPeakKb / 1024.0, both / mib, both / static_cast<double>(mdbBytes),
-              static_cast<double>(mdbBytes) / mib);
+  double peak = static_cast<double>(up.peakKb) * 1024.0;
+  std::printf("peak resident memory: %.1f MiB = %.2f x the .mdb (%.1f MiB)\n", peak / mib,
+              peak / static_cast<double>(mdbBytes), static_cast<double>(mdbBytes) / mib);
 }
 
 struct Measured {
@@ -150,7 +148,7 @@ int main(int argc, char** argv) {
     }
     if (args.size() < 2) return Usage();
     // Every upgrade before any floor: each upgrade starts as a copy of this process, and a
-    // floor run would leave it larger, adding to the upgrade's and its reader's peak memory.
+    // floor run would leave it larger, adding to the upgrade's peak memory.
     std::vector<Measured> runs;
     for (std::size_t i = 1; i < args.size(); ++i) {
       int orders = std::stoi(args[i]);

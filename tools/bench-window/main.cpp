@@ -40,21 +40,18 @@ using bench::Stopwatch;
 
 struct RunTime {
   double wall = 0;
-  double cpu = 0;        // this process
-  double readerCpu = 0;  // the Access readers it started
+  double cpu = 0;
   std::string failure;
 };
 
-// Wall and CPU time of `run`, the readers it started and waited for included apart.
+// Wall and CPU time of `run`.
 template <class Run>
 RunTime Timed(Run run) {
   RunTime time;
-  double readersBefore = Stopwatch::CpuSeconds(RUSAGE_CHILDREN);
   Stopwatch watch;
   time.failure = run();
   time.wall = watch.Wall();
   time.cpu = watch.Cpu();
-  time.readerCpu = Stopwatch::CpuSeconds(RUSAGE_CHILDREN) - readersBefore;
   return time;
 }
 
@@ -189,7 +186,7 @@ std::string LoadAverage() {
 }
 
 void PrintRun(const char* name, const RunTime& time) {
-  std::printf("%-9s wall %8.3f s  cpu %8.3f s  reader cpu %7.3f s%s%s\n", name, time.wall, time.cpu, time.readerCpu,
+  std::printf("%-9s wall %8.3f s  cpu %8.3f s%s%s\n", name, time.wall, time.cpu,
               time.failure.empty() ? "" : "  FAILED: ", time.failure.c_str());
 }
 
@@ -205,7 +202,6 @@ std::string PlaceSource(const std::string& mdb, const TempDir& folder) {
 void Add(RunTime& sum, const RunTime& run) {
   sum.wall += run.wall;
   sum.cpu += run.cpu;
-  sum.readerCpu += run.readerCpu;
   if (sum.failure.empty()) sum.failure = run.failure;
 }
 
@@ -260,9 +256,8 @@ void Compare(const std::string& mdb) {
       runTerminal();
     }
   }
-  std::printf("window / terminal, both rounds: wall %.3f, cpu %.3f (with readers %.3f)\n",
-              window.time.wall / terminal.wall, window.time.cpu / terminal.cpu,
-              (window.time.cpu + window.time.readerCpu) / (terminal.cpu + terminal.readerCpu));
+  std::printf("window / terminal, both rounds: wall %.3f, cpu %.3f\n", window.time.wall / terminal.wall,
+              window.time.cpu / terminal.cpu);
   std::printf("window: %ld event passes, %ld paints of the bar while the tasks ran; the longest waits:\n",
               window.passes, window.paints);
   PrintGap("before the first event pass", window.first);

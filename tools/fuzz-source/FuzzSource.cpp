@@ -1,15 +1,6 @@
-// libFuzzer target: the whole 2.3 source path, AccessConnection over the spawned reader
-// program, on a damaged or hostile .mdb. The upgrade's side must give an Error, never a
-// crash; the reader may die (libmdb trusts its input and crashes on some damaged files,
-// which is why it runs apart), but a sanitizer report from the reader stops the fuzzer.
-//
-// The reader inherits this environment: its AddressSanitizer leaves crashing signals to
-// their default action (a libmdb crash ends the reader quietly by a signal, as it does
-// for a user) and does not report interceptors called from libmdb; any other report, and
-// any UndefinedBehaviorSanitizer finding, ends it with a failing exit code and a report
-// in its log, which comes back in ReaderCrashed.
-#include <cstdio>
-#include <cstdlib>
+// libFuzzer target: the whole 2.3 source path, AccessConnection over the Jet reader, on a
+// damaged or hostile .mdb. It must give an Error, never a crash, a hang or a sanitizer
+// report.
 #include <exception>
 
 #include "FuzzInput.h"
@@ -28,30 +19,11 @@ void ReadEverything(const std::string& path) {
   }
 }
 
-bool IsSanitizerReport(const std::string& log) {
-  return log.find("Sanitizer") != std::string::npos || log.find("runtime error:") != std::string::npos;
-}
-
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  setenv("ASAN_OPTIONS",
-         "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_abort=0:detect_leaks=0:"
-         "suppressions=" ZV_FUZZ_SUPPRESSIONS,
-         1);
-  setenv("UBSAN_OPTIONS", "halt_on_error=1:print_stacktrace=1", 1);
-  zv::AccessFile::idleTimeoutMs = 2000;  // a reader stuck on one input should not stall the run
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   try {
     ReadEverything(WriteInputFile(data, size));
-  } catch (const zv::ReaderCrashed& e) {
-    if (IsSanitizerReport(e.log)) {
-      std::fprintf(stderr, "The reader reported:\n%s\n", e.log.c_str());
-      std::abort();
-    }
   } catch (const std::exception&) {
   }
   return 0;

@@ -1,0 +1,66 @@
+#include "access/jet/JetDatabase.h"
+
+#include "access/JetHeader.h"
+#include "access/jet/Catalog.h"
+#include "access/jet/Damaged.h"
+#include "access/jet/TableReader.h"
+#include "toolkit/AsciiCase.h"
+#include "toolkit/Error.h"
+
+namespace zv::jet {
+namespace {
+
+// The window's only password box is the SQL Server's; this one is set elsewhere.
+constexpr const char* kWrongPassword =
+    "2.3数据文件的数据库密码不对。它不是窗口中“密码”框里的SQL Server密码，而是设置 SourceDbPassword"
+    "（或环境变量 ZV_SOURCE_DB_PASSWORD）的值，见说明文件的“Settings”一节";
+
+class FileDatabase final : public JetDatabase {
+ public:
+  FileDatabase(const std::string& path, const JetHeader& header)
+      : file_(std::make_shared<const PageFile>(path, header.jet4 ? Format::Jet4() : Format::Jet3())),
+        codePage_(header.jet4 ? 0u : static_cast<unsigned>(header.codePage)) {
+    try {
+      tables_ = ReadCatalog(file_, codePage_);
+    } catch (const Damaged& damage) {
+      throw Error(std::string("Access文件已损坏：无法读取其中的表目录：") + damage.what() +
+                  "。请先在Access中对该文件执行“压缩和修复数据库”，再重新升级");
+    }
+  }
+
+  std::vector<std::string> TableNames() const override {
+    std::vector<std::string> names;
+    for (const CatalogTable& table : tables_) names.push_back(table.name);
+    return names;
+  }
+
+  std::unique_ptr<JetTable> OpenTable(const std::string& name) const override {
+    for (const CatalogTable& table : tables_) {
+      if (!SameName(table.name, name)) continue;
+      try {
+        return std::make_unique<TableReader>(file_, ReadTableDefinition(*file_, table.page, table.name, codePage_),
+                                             codePage_);
+      } catch (const Damaged& damage) {
+        throw Error("Access文件已损坏：" + table.name + " 的表定义：" + damage.what() +
+                    "。请先在Access中对该文件执行“压缩和修复数据库”，再重新升级");
+      }
+    }
+    throw Error("Access文件中没有这个表：" + name);
+  }
+
+ private:
+  std::shared_ptr<const PageFile> file_;
+  unsigned codePage_;
+  std::vector<CatalogTable> tables_;
+};
+
+}  // namespace
+
+std::unique_ptr<JetDatabase> JetDatabase::Open(const std::string& path, const std::string& password) {
+  const JetHeader header = ReadJetHeaderOfFile(path);
+  if (header.pagesEncrypted) throw Error("该Access文件已加密，请先在Access中解密");
+  if (!header.password.empty() && header.password != password) throw Error(kWrongPassword);
+  return std::make_unique<FileDatabase>(path, header);
+}
+
+}  // namespace zv::jet

@@ -1,0 +1,68 @@
+#include "access/jet/PageFile.h"
+
+#include <algorithm>
+
+#include "access/jet/Damaged.h"
+
+namespace zv::jet {
+namespace {
+
+constexpr std::uint64_t kWindowSize = 1 << 20;  // a multiple of every page size and of Windows' 64 KiB
+constexpr std::size_t kWindowsKept = 8;
+
+}  // namespace
+
+void Page::Need(std::size_t offset, std::size_t length) const {
+  if (offset > size_ || length > size_ - offset) {
+    throw Damaged("第" + std::to_string(number_) + "页的偏移 " + std::to_string(offset) + " 超出了页面");
+  }
+}
+
+std::uint8_t Page::U8(std::size_t offset) const {
+  Need(offset, 1);
+  return bytes_[offset];
+}
+
+std::uint16_t Page::U16(std::size_t offset) const {
+  Need(offset, 2);
+  return static_cast<std::uint16_t>(bytes_[offset] | bytes_[offset + 1] << 8);
+}
+
+std::uint32_t Page::U32(std::size_t offset) const {
+  Need(offset, 4);
+  const std::uint8_t* p = bytes_ + offset;
+  return p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+PageFile::PageFile(const std::string& path, const Format& format) : file_(path), format_(format) {
+  pageCount_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(file_.Size() / format.pageSize, 0xFFFFFFFF));
+}
+
+Page PageFile::Get(std::uint32_t number) const {
+  if (number >= pageCount_) {
+    throw Damaged("第" + std::to_string(number) + "页在文件之外（文件只有" + std::to_string(pageCount_) + "页）");
+  }
+  const std::uint64_t offset = std::uint64_t{number} * format_.pageSize;
+  const std::uint64_t index = offset / kWindowSize;
+  auto window = std::find_if(windows_.begin(), windows_.end(), [&](const Window& w) { return w.index == index; });
+  if (window == windows_.end()) {
+    if (windows_.size() < kWindowsKept) {
+      window = windows_.emplace(windows_.end());
+    } else {
+      window = std::min_element(windows_.begin(), windows_.end(),
+                                [](const Window& a, const Window& b) { return a.lastUse < b.lastUse; });
+    }
+    const std::uint64_t start = index * kWindowSize;
+    const std::uint64_t usable = std::uint64_t{pageCount_} * format_.pageSize;
+    window->index = ~std::uint64_t{0};  // no window until mapped
+    window->view = nullptr;  // unmapped first, so that no more than the kept windows are mapped
+    window->lastUse = 0;
+    window->view = file_.Map(start, static_cast<std::size_t>(std::min(kWindowSize, usable - start)));
+    window->index = index;
+  }
+  window->lastUse = ++uses_;
+  return Page(window->view, window->view->Bytes().data() + (offset - window->index * kWindowSize), format_.pageSize,
+              number);
+}
+
+}  // namespace zv::jet

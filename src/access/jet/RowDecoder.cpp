@@ -1,0 +1,157 @@
+#include "access/jet/RowDecoder.h"
+
+#include <cstring>
+#include <string>
+
+#include "access/JetValues.h"
+#include "access/jet/Damaged.h"
+#include "access/jet/LongValue.h"
+
+namespace zv::jet {
+namespace {
+
+using namespace jetvalues;
+
+template <class T>
+T Raw(const std::uint8_t* p) {
+  T value;
+  std::memcpy(&value, p, sizeof value);
+  return value;
+}
+
+std::size_t Le16(const std::uint8_t* p) { return p[0] | p[1] << 8; }
+
+[[noreturn]] void ThrowRow(const std::string& what) { throw Damaged(what); }
+
+// The bytes a fixed value of the type takes; 0 for a type of any length.
+std::size_t NeededBytes(int type) {
+  switch (type) {
+    case kByte: return 1;
+    case kInteger: return 2;
+    case kLong:
+    case kSingle: return 4;
+    case kCurrency:
+    case kDouble:
+    case kDateTime: return 8;
+    case kGuid: return 16;
+    case kNumeric: return 17;
+    case kMemo:
+    case kOle: return 12;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+void RowDecoder::ReadJet3Offsets(const std::uint8_t* bytes, std::size_t size, std::size_t countAt,
+                                 Layout& layout) const {
+  const std::size_t count = layout.offsets.size() - 1;
+  // One jump entry for each 256-byte boundary the row passes, nearest the count; the last
+  // one counts for nothing where the offsets themselves lie before its boundary.
+  std::size_t jumps = (size - 1) / 256;
+  if (countAt < 1 + jumps + count + 1) ThrowRow("变长列的偏移表超出了行");
+  const std::size_t offsetsEnd = countAt - jumps;  // one past the first offset entry
+  if ((offsetsEnd - 1 - count) / 256 < jumps) --jumps;
+  std::size_t used = 0;
+  for (std::size_t i = 0; i <= count; ++i) {
+    while (used < jumps && bytes[countAt - 1 - used] == i) ++used;
+    layout.offsets[i] = bytes[offsetsEnd - 1 - i] + 256 * used;
+  }
+  layout.fixedEnd = offsetsEnd - 1 - count;
+}
+
+const RowDecoder::Layout& RowDecoder::ReadLayout(const std::uint8_t* bytes, std::size_t size) const {
+  Layout& layout = layout_;
+  const bool jet4 = file_.Layout().jet4;
+  const std::size_t word = jet4 ? 2 : 1;
+  if (size < word) ThrowRow("行短于它的列数");
+  layout.columns = static_cast<unsigned>(jet4 ? Le16(bytes) : bytes[0]);
+  const std::size_t maskSize = (layout.columns + 7) / 8;
+  if (size < word + maskSize) ThrowRow("行短于它的空值位图");
+  layout.maskAt = size - maskSize;
+  layout.offsets.clear();
+  if (table_.variableColumns == 0) {
+    layout.fixedEnd = layout.maskAt;
+    return layout;
+  }
+  if (layout.maskAt < 2 * word) ThrowRow("行短于它的变长列数");
+  const std::size_t countAt = layout.maskAt - word;
+  const std::size_t count = jet4 ? Le16(bytes + countAt) : bytes[countAt];
+  layout.offsets.assign(count + 1, 0);
+  if (jet4) {
+    if (countAt < word + 2 * (count + 1)) ThrowRow("变长列的偏移表超出了行");
+    for (std::size_t i = 0; i <= count; ++i) layout.offsets[i] = Le16(bytes + countAt - 2 - 2 * i);
+    layout.fixedEnd = countAt - 2 * (count + 1);
+  } else {
+    ReadJet3Offsets(bytes, size, countAt, layout);
+  }
+  for (std::size_t i = 0; i <= count; ++i) {
+    if (layout.offsets[i] < word || layout.offsets[i] > layout.fixedEnd || (i > 0 && layout.offsets[i] < layout.offsets[i - 1])) {
+      ThrowRow("变长列的偏移（" + std::to_string(layout.offsets[i]) + "）超出了行");
+    }
+  }
+  if (count > 0) layout.fixedEnd = layout.offsets[0];
+  return layout;
+}
+
+void RowDecoder::Decode(const std::uint8_t* bytes, std::size_t size, const std::vector<bool>& read, Row& row) const {
+  const Layout& layout = ReadLayout(bytes, size);
+  const std::size_t word = file_.Layout().jet4 ? 2 : 1;
+  const std::vector<ColumnDefinition>& columns = table_.columns;
+  row.resize(columns.size());
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    row[i] = std::monostate{};
+    if (i >= read.size() || !read[i]) continue;
+    const ColumnDefinition& column = columns[i];
+    const bool present = column.number < layout.columns;
+    const bool set = present && (bytes[layout.maskAt + column.number / 8] >> (column.number % 8) & 1);
+    if (column.type == kBoolean) {
+      row[i] = set;  // the null bit holds the value
+      continue;
+    }
+    if (!set) continue;
+    std::size_t start, end;
+    if (column.fixed) {
+      start = word + column.fixedOffset;
+      end = start + column.length;
+      if (end > layout.fixedEnd) ThrowRow("列 " + column.info.name + " 的位置超出了行的定长部分");
+    } else {
+      // A column added after the row was written has no entry.
+      if (column.variableIndex + 1 >= layout.offsets.size()) continue;
+      start = layout.offsets[column.variableIndex];
+      end = layout.offsets[column.variableIndex + 1];
+    }
+    row[i] = Cell(column, bytes + start, end - start);
+  }
+}
+
+Value RowDecoder::Text(const std::uint8_t* p, std::size_t size) const {
+  return file_.Layout().jet4 ? DecodeJet4Text(p, size) : DecodeJet3Text(p, size, codePage_);
+}
+
+Value RowDecoder::Cell(const ColumnDefinition& column, const std::uint8_t* p, std::size_t size) const {
+  if (size < NeededBytes(column.type)) {
+    ThrowRow("列 " + column.info.name + " 的值只有" + std::to_string(size) + "字节");
+  }
+  switch (column.type) {
+    case kByte: return std::int64_t{p[0]};
+    case kInteger: return std::int64_t{Raw<std::int16_t>(p)};
+    case kLong: return std::int64_t{Raw<std::int32_t>(p)};
+    case kCurrency: return Money{Raw<std::int64_t>(p)};
+    case kSingle: return ShortestDouble(Raw<float>(p));
+    case kDouble: return Real(Raw<double>(p));
+    case kDateTime: return OleDate(Raw<double>(p));
+    case kText: return Text(p, size);
+    case kNumeric: return NumericText(p, column.scale);
+    case kMemo:
+    case kOle: {
+      LongValue value = ReadLongValue(file_, p, size);
+      if (!value.problem.empty()) return BadValue{value.problem};
+      if (column.type == kOle) return std::move(value.bytes);
+      return Text(reinterpret_cast<const std::uint8_t*>(value.bytes.data()), value.bytes.size());
+    }
+    default: return std::string(reinterpret_cast<const char*>(p), size);
+  }
+}
+
+}  // namespace zv::jet
