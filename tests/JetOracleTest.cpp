@@ -36,6 +36,31 @@ struct AccessFile {
   std::string password;
 };
 
+// Every type the 2.3 tables use, at its edges, Numeric with decimals among them.
+zv::mdbgen::JetDatabase EdgeValues() {
+  using zv::mdbgen::JetType;
+  using zv::DateTime;
+  using zv::Money;
+  zv::mdbgen::JetDatabase db;
+  db.password = "pelmur";
+  db.tables.push_back(
+      {"kx_Edges",
+       {{"Flag", JetType::Boolean}, {"Small", JetType::Byte}, {"Count", JetType::Integer}, {"Id", JetType::Long},
+        {"Price", JetType::Currency}, {"Weight", JetType::Single}, {"Ratio", JetType::Double},
+        {"At", JetType::DateTime}, {"Name", JetType::Text, 50}, {"Note", JetType::Memo},
+        {"Amount", JetType::Numeric, 255, 18, 4}},
+       {{true, std::int64_t{255}, std::int64_t{-32768}, std::int64_t{-2147483648LL}, Money{-922337203685477580},
+         0.1, 1e-300, DateTime::FromParts(100, 1, 1), std::string("柠檬"), std::string(20000, 'x'),
+         std::string("-12.3456")},
+        {false, std::int64_t{0}, std::int64_t{32767}, std::int64_t{2147483647}, Money{1}, -3.4e38, -0.0,
+         DateTime::FromParts(9999, 12, 31, 23, 59, 59), std::string(""), std::string("备注：换行\r\n之后"),
+         std::string("0.5")},
+        {false, std::monostate{}, std::monostate{}, std::monostate{}, std::monostate{}, std::monostate{},
+         std::monostate{}, std::monostate{}, std::monostate{}, std::monostate{}, std::monostate{}}},
+       false});
+  return db;
+}
+
 // The generated files, written once per test process.
 const TempDir& Generated() {
   static TempDir dir;
@@ -43,6 +68,7 @@ const TempDir& Generated() {
   if (!written) {
     zv::mdbgen::WriteJet4(zv::mdbgen::MakeSample23(), dir.File("sample.mdb"));
     zv::mdbgen::WriteJet4(zv::mdbgen::MakeSynthetic23(2000), dir.File("synthetic2000.mdb"));
+    zv::mdbgen::WriteJet4(EdgeValues(), dir.File("edges.mdb"));
     zv::mdbgen::JetDatabase jet3 = zv::mdbgen::MakeSample23();
     jet3.codePage = 936;  // the 2.3 product's Chinese, in Jet 3's 8-bit texts
     zv::mdbgen::WriteJet3(jet3, dir.File("sample-jet3.mdb"));
@@ -53,7 +79,7 @@ const TempDir& Generated() {
 
 std::vector<AccessFile> Files() {
   std::vector<AccessFile> files;
-  for (const char* name : {"sample.mdb", "synthetic2000.mdb", "sample-jet3.mdb"}) {
+  for (const char* name : {"sample.mdb", "synthetic2000.mdb", "sample-jet3.mdb", "edges.mdb"}) {
     files.push_back({name, "", "pelmur"});
   }
   const std::filesystem::path samples(ZV_SAMPLES_DIR);
@@ -226,9 +252,12 @@ bool SameAsLibmdb(const std::string& type, const Value& ours, const Cell& theirs
   if (type == "float") return std::fabs(std::get<double>(ours) - Number(*theirs)) <= 1e-6 * std::fabs(Number(*theirs));
   if (type == "double") return std::fabs(std::get<double>(ours) - Number(*theirs)) <= 1e-14 * std::fabs(Number(*theirs));
   if (type == "datetime") {
-    // libmdb writes the dates before 1900 wrong ("1900-01-00"); mdb-reader above checks those.
+    // libmdb writes the dates before 1900 and in the year 9999 as "1900-01-00 00:00:00";
+    // mdb-reader above checks those.
     const zv::DateTime date = std::get<zv::DateTime>(ours);
-    return date < zv::DateTime::FromParts(1900, 1, 1) || date.ToStorageText().substr(0, 19) == *theirs;
+    const bool beyondLibmdb = date < zv::DateTime::FromParts(1900, 1, 1) || date >= zv::DateTime::FromParts(9999, 1, 1);
+    if (beyondLibmdb && *theirs == "1900-01-00 00:00:00") return true;
+    return date.ToStorageText().substr(0, 19) == *theirs;
   }
   if (type == "numeric") return std::get<std::string>(ours) == *theirs;
   if (type == "repid") return GuidText(std::get<std::string>(ours)) == *theirs;
