@@ -61,20 +61,21 @@ zv::mdbgen::JetDatabase EdgeValues() {
   return db;
 }
 
-// The generated files, written once per test process.
-const TempDir& Generated() {
+// A generated file, written when first asked for: each test process (ctest starts one per
+// file) writes only its own.
+std::string GeneratedFile(const std::string& name) {
   static TempDir dir;
-  static bool written = false;
-  if (!written) {
-    zv::mdbgen::WriteJet4(zv::mdbgen::MakeSample23(), dir.File("sample.mdb"));
-    zv::mdbgen::WriteJet4(zv::mdbgen::MakeSynthetic23(2000), dir.File("synthetic2000.mdb"));
-    zv::mdbgen::WriteJet4(EdgeValues(), dir.File("edges.mdb"));
+  const std::string path = dir.File(name);
+  if (std::filesystem::exists(path)) return path;
+  if (name == "sample.mdb") zv::mdbgen::WriteJet4(zv::mdbgen::MakeSample23(), path);
+  if (name == "synthetic2000.mdb") zv::mdbgen::WriteJet4(zv::mdbgen::MakeSynthetic23(2000), path);
+  if (name == "edges.mdb") zv::mdbgen::WriteJet4(EdgeValues(), path);
+  if (name == "sample-jet3.mdb") {
     zv::mdbgen::JetDatabase jet3 = zv::mdbgen::MakeSample23();
     jet3.codePage = 936;  // the 2.3 product's Chinese, in Jet 3's 8-bit texts
-    zv::mdbgen::WriteJet3(jet3, dir.File("sample-jet3.mdb"));
-    written = true;
+    zv::mdbgen::WriteJet3(jet3, path);
   }
-  return dir;
+  return path;
 }
 
 std::vector<AccessFile> Files() {
@@ -305,11 +306,14 @@ OurTable ReadWithOurReader(const zv::jet::JetDatabase& database, const std::stri
   return ours;
 }
 
+// A file's name, not its bytes, in the test's name and messages.
+void PrintTo(const AccessFile& file, std::ostream* out) { *out << file.name; }
+
 class JetOracle : public testing::TestWithParam<AccessFile> {};
 
 TEST_P(JetOracle, EveryTableReadsAsLibmdbAndMdbReaderReadIt) {
   AccessFile file = GetParam();
-  if (file.path.empty()) file.path = Generated().File(file.name);
+  if (file.path.empty()) file.path = GeneratedFile(file.name);
   const MdbReaderTool& tool = MdbReaderTool::Get();
   if (!tool.Problem().empty()) GTEST_SKIP() << tool.Problem();
   const Dump dump = tool.Read(file.path, file.password);
