@@ -16,6 +16,14 @@ ColumnInfo Column(ColumnKind kind, int size = 0, bool unicode = true) { return {
 
 }  // namespace
 
+TEST(FieldModes, ABadValueNamesWhyByItsColumnsKind) {
+  const std::string damaged = "在Access文件中已损坏，无法完整读出（请在Access中修复该文件或重新填写这个值）";
+  EXPECT_EQ(modes::BadValueReason(ColumnKind::DateTime), "超出日期时间的范围（0100-01-01 至 9999-12-31）");
+  EXPECT_EQ(modes::BadValueReason(ColumnKind::Float), "不是数字");
+  EXPECT_EQ(modes::BadValueReason(ColumnKind::Memo), damaged);
+  EXPECT_EQ(modes::BadValueReason(ColumnKind::Text), damaged);
+}
+
 TEST(FieldModes, ReadingAsStringGivesTheTextForm) {
   struct Case {
     Value value;

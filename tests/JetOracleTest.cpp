@@ -36,24 +36,51 @@ struct AccessFile {
   std::string password;
 };
 
-// The generated files, written once per test process.
-const TempDir& Generated() {
+// Every type the 2.3 tables use, at its edges, Numeric with decimals among them.
+zv::mdbgen::JetDatabase EdgeValues() {
+  using zv::mdbgen::JetType;
+  using zv::DateTime;
+  using zv::Money;
+  zv::mdbgen::JetDatabase db;
+  db.password = "pelmur";
+  db.tables.push_back(
+      {"kx_Edges",
+       {{"Flag", JetType::Boolean}, {"Small", JetType::Byte}, {"Count", JetType::Integer}, {"Id", JetType::Long},
+        {"Price", JetType::Currency}, {"Weight", JetType::Single}, {"Ratio", JetType::Double},
+        {"At", JetType::DateTime}, {"Name", JetType::Text, 50}, {"Note", JetType::Memo},
+        {"Amount", JetType::Numeric, 255, 18, 4}},
+       {{true, std::int64_t{255}, std::int64_t{-32768}, std::int64_t{-2147483648LL}, Money{-922337203685477580},
+         0.1, 1e-300, DateTime::FromParts(100, 1, 1), std::string("柠檬"), std::string(20000, 'x'),
+         std::string("-12.3456")},
+        {false, std::int64_t{0}, std::int64_t{32767}, std::int64_t{2147483647}, Money{1}, -3.4e38, -0.0,
+         DateTime::FromParts(9999, 12, 31, 23, 59, 59), std::string(""), std::string("备注：换行\r\n之后"),
+         std::string("0.5")},
+        {false, std::monostate{}, std::monostate{}, std::monostate{}, std::monostate{}, std::monostate{},
+         std::monostate{}, std::monostate{}, std::monostate{}, std::monostate{}, std::monostate{}}},
+       false});
+  return db;
+}
+
+// A generated file, written when first asked for: each test process (ctest starts one per
+// file) writes only its own.
+std::string GeneratedFile(const std::string& name) {
   static TempDir dir;
-  static bool written = false;
-  if (!written) {
-    zv::mdbgen::WriteJet4(zv::mdbgen::MakeSample23(), dir.File("sample.mdb"));
-    zv::mdbgen::WriteJet4(zv::mdbgen::MakeSynthetic23(2000), dir.File("synthetic2000.mdb"));
+  const std::string path = dir.File(name);
+  if (std::filesystem::exists(path)) return path;
+  if (name == "sample.mdb") zv::mdbgen::WriteJet4(zv::mdbgen::MakeSample23(), path);
+  if (name == "synthetic2000.mdb") zv::mdbgen::WriteJet4(zv::mdbgen::MakeSynthetic23(2000), path);
+  if (name == "edges.mdb") zv::mdbgen::WriteJet4(EdgeValues(), path);
+  if (name == "sample-jet3.mdb") {
     zv::mdbgen::JetDatabase jet3 = zv::mdbgen::MakeSample23();
     jet3.codePage = 936;  // the 2.3 product's Chinese, in Jet 3's 8-bit texts
-    zv::mdbgen::WriteJet3(jet3, dir.File("sample-jet3.mdb"));
-    written = true;
+    zv::mdbgen::WriteJet3(jet3, path);
   }
-  return dir;
+  return path;
 }
 
 std::vector<AccessFile> Files() {
   std::vector<AccessFile> files;
-  for (const char* name : {"sample.mdb", "synthetic2000.mdb", "sample-jet3.mdb"}) {
+  for (const char* name : {"sample.mdb", "synthetic2000.mdb", "sample-jet3.mdb", "edges.mdb"}) {
     files.push_back({name, "", "pelmur"});
   }
   const std::filesystem::path samples(ZV_SAMPLES_DIR);
@@ -226,9 +253,12 @@ bool SameAsLibmdb(const std::string& type, const Value& ours, const Cell& theirs
   if (type == "float") return std::fabs(std::get<double>(ours) - Number(*theirs)) <= 1e-6 * std::fabs(Number(*theirs));
   if (type == "double") return std::fabs(std::get<double>(ours) - Number(*theirs)) <= 1e-14 * std::fabs(Number(*theirs));
   if (type == "datetime") {
-    // libmdb writes the dates before 1900 wrong ("1900-01-00"); mdb-reader above checks those.
+    // libmdb writes the dates before 1900 and in the year 9999 as "1900-01-00 00:00:00";
+    // mdb-reader above checks those.
     const zv::DateTime date = std::get<zv::DateTime>(ours);
-    return date < zv::DateTime::FromParts(1900, 1, 1) || date.ToStorageText().substr(0, 19) == *theirs;
+    const bool beyondLibmdb = date < zv::DateTime::FromParts(1900, 1, 1) || date >= zv::DateTime::FromParts(9999, 1, 1);
+    if (beyondLibmdb && *theirs == "1900-01-00 00:00:00") return true;
+    return date.ToStorageText().substr(0, 19) == *theirs;
   }
   if (type == "numeric") return std::get<std::string>(ours) == *theirs;
   if (type == "repid") return GuidText(std::get<std::string>(ours)) == *theirs;
@@ -276,11 +306,14 @@ OurTable ReadWithOurReader(const zv::jet::JetDatabase& database, const std::stri
   return ours;
 }
 
+// A file's name, not its bytes, in the test's name and messages.
+void PrintTo(const AccessFile& file, std::ostream* out) { *out << file.name; }
+
 class JetOracle : public testing::TestWithParam<AccessFile> {};
 
 TEST_P(JetOracle, EveryTableReadsAsLibmdbAndMdbReaderReadIt) {
   AccessFile file = GetParam();
-  if (file.path.empty()) file.path = Generated().File(file.name);
+  if (file.path.empty()) file.path = GeneratedFile(file.name);
   const MdbReaderTool& tool = MdbReaderTool::Get();
   if (!tool.Problem().empty()) GTEST_SKIP() << tool.Problem();
   const Dump dump = tool.Read(file.path, file.password);

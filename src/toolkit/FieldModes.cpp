@@ -64,7 +64,11 @@ double ReadFloat(const Value& v) {
 }  // namespace
 
 std::string BadValueReason(ColumnKind kind) {
-  return kind == ColumnKind::DateTime ? "超出日期时间的范围（0100-01-01 至 9999-12-31）" : "不是数字";
+  if (kind == ColumnKind::DateTime) return "超出日期时间的范围（0100-01-01 至 9999-12-31）";
+  if (kind == ColumnKind::Memo || kind == ColumnKind::Text) {
+    return "在Access文件中已损坏，无法完整读出（请在Access中修复该文件或重新填写这个值）";
+  }
+  return "不是数字";
 }
 
 std::string FloatToText(double value) {

@@ -25,7 +25,8 @@ Value StoreValue(const Value& v, const ColumnInfo& column);
 std::int64_t TextToInteger(std::string_view text);
 double TextToFloat(std::string_view text);
 
-// Why a BadValue in a column of this kind cannot come across.
+// Why a BadValue in a column of this kind cannot come across: a date out of range, a
+// number that is none, a memo whose stored bytes cannot all be read.
 std::string BadValueReason(ColumnKind kind);
 
 // The shortest decimal text that reads back as the same double, in the general form:

@@ -1,6 +1,7 @@
 #include "access/jet/JetDatabase.h"
 
 #include "access/JetHeader.h"
+#include "access/WrongPasswordError.h"
 #include "access/jet/Catalog.h"
 #include "access/jet/Damaged.h"
 #include "access/jet/TableReader.h"
@@ -10,10 +11,9 @@
 namespace zv::jet {
 namespace {
 
-// The window's only password box is the SQL Server's; this one is set elsewhere.
+// The window's 密码 box is the SQL Server's; the 2.3 file has a password of its own.
 constexpr const char* kWrongPassword =
-    "2.3数据文件的数据库密码不对。它不是窗口中“密码”框里的SQL Server密码，而是设置 SourceDbPassword"
-    "（或环境变量 ZV_SOURCE_DB_PASSWORD）的值，见说明文件的“Settings”一节";
+    "2.3数据文件的数据库密码不对。它是2.3数据文件自己的密码，不是窗口中“密码”框里的SQL Server密码";
 
 class FileDatabase final : public JetDatabase {
  public:
@@ -59,7 +59,7 @@ class FileDatabase final : public JetDatabase {
 std::unique_ptr<JetDatabase> JetDatabase::Open(const std::string& path, const std::string& password) {
   const JetHeader header = ReadJetHeaderOfFile(path);
   if (header.pagesEncrypted) throw Error("该Access文件已加密，请先在Access中解密");
-  if (!header.password.empty() && header.password != password) throw Error(kWrongPassword);
+  if (!header.password.empty() && header.password != password) throw WrongPasswordError(kWrongPassword);
   return std::make_unique<FileDatabase>(path, header);
 }
 

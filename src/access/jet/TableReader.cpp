@@ -66,7 +66,7 @@ bool TableReader::Advance(RowLocation& location) {
 }
 
 bool TableReader::Next(const std::vector<bool>& read, Row& row, RowLocation* where) {
-  RowLocation location{pages_.empty() ? 0 : pages_[std::min(pageIndex_, pages_.size() - 1)], 0};
+  RowLocation location;
   try {
     if (!Advance(location)) return false;
     DecodeAt(location, read, row);

@@ -16,6 +16,8 @@ namespace zv::jet {
 class TableReader final : public JetTable {
  public:
   TableReader(std::shared_ptr<const PageFile> file, TableDefinition definition, unsigned codePage);
+  TableReader(const TableReader&) = delete;  // the decoder refers to the definition held here
+  TableReader& operator=(const TableReader&) = delete;
 
   const TableInfo& Info() const override { return info_; }
   bool Next(const std::vector<bool>& read, Row& row, RowLocation* where = nullptr) override;
