@@ -18,7 +18,7 @@
 #include "TempDir.h"
 #include "mdbgen/Sample23.h"
 #include "mdbgen/Synthetic23.h"
-#include "platform/ProcessLimits.h"
+#include "FileSizeLimit.h"
 #include "targets/EmbeddedTarget.h"
 #include "targets/SqliteConnection.h"
 #include "toolkit/FieldModes.h"
@@ -51,7 +51,7 @@ class Upgrade {
       setenv("ZVUPGRADE_CONFIG", config.c_str(), 1);
       unsetenv("ZV_SOURCE_DB_PASSWORD");
       tmpdir ? setenv("TMPDIR", tmpdir, 1) : unsetenv("TMPDIR");
-      if (fileSizeLimit) platform::LimitOwnFileSize(fileSizeLimit);
+      if (fileSizeLimit) LimitOwnFileSize(fileSizeLimit);
       std::vector<char*> argv{const_cast<char*>(ZVUPGRADE_BINARY)};
       for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
       argv.push_back(nullptr);

@@ -18,7 +18,7 @@
 #include "app/CommandLine.h"
 #include "mdbgen/Sample23.h"
 #include "mdbgen/Schema23.h"
-#include "platform/ProcessLimits.h"
+#include "FileSizeLimit.h"
 #include "targets/SqliteConnection.h"
 #include "toolkit/Lookups.h"
 #include "upgrade/ReportNumbers.h"
@@ -187,7 +187,7 @@ TEST(RunReport, AReportThatCannotBeWrittenWholeLeavesNothing) {
   std::string report = kReport + std::string(64 * 1024, '.');
   pid_t child = fork();
   if (child == 0) {
-    platform::LimitOwnFileSize(4096);
+    LimitOwnFileSize(4096);
     fs::path path = WriteNewReportFile({beside, home}, "升级报告-20261215-093000", report);
     _exit(path.empty() ? 0 : 1);
   }

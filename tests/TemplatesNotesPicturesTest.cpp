@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "StepTest.h"
-#include "platform/ProcessLimits.h"
+#include "FileSizeLimit.h"
 #include "steps/PictureFiles.h"
 #include "steps/Steps.h"
 #include "toolkit/PictureFolders.h"
@@ -254,7 +254,7 @@ TEST_F(TemplatesNotesPicturesTest, ACopyThatCannotBeWrittenKeepsTheOldPicture) {
   ASSERT_EQ(pipe(reasons), 0);
   pid_t child = fork();
   if (child == 0) {
-    platform::LimitOwnFileSize(64 * 1024);
+    LimitOwnFileSize(64 * 1024);
     std::string reason = CopyPictureFile(pic_, file_, "P100.jpg");
     (void)!write(reasons[1], reason.data(), reason.size());
     _exit(0);
