@@ -205,7 +205,8 @@ TEST_P(SignalTest, StopsAsTheWindowsStopDoes) {
   ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << "\n" << out;
   EXPECT_EQ(WEXITSTATUS(status), 1) << out;
   std::string message = GetParam().check ? "检查已停止：“升级订单资料”未检查完，检查的结论不完整。\n"
-                                         : "升级已停止：“升级订单资料”未升级完，此前升级的数据已保留在3.0版本数据库中。\n";
+                                         : "升级已停止：“升级订单资料”未升级完，此前升级的数据已保留在3.0版本数据库中。"
+                                           "3.0版本数据库现在不完整，使用前必须重新升级一次。\n";
   EXPECT_NE(out.find(message), std::string::npos) << out;
   EXPECT_EQ(out.find("错误："), std::string::npos) << out;
   std::string last = LastLine(out);
@@ -261,7 +262,9 @@ TEST_P(TemporaryFolderTest, AnUnusableTemporaryFolderCannotStartTheCheck) {
   int status = check.Finish();
   ASSERT_TRUE(WIFEXITED(status)) << check.output;
   EXPECT_EQ(WEXITSTATUS(status), 2) << check.output;
-  EXPECT_TRUE(check.output.starts_with("错误：检查无法开始：在系统的临时文件夹中建立检查用的数据库失败。\n")) << check.output;
+  EXPECT_TRUE(check.output.starts_with("检查在一个临时的3.0数据库中试升级，不改动2.3数据文件，也不写入任何3.0数据库。\n"
+                                       "错误：检查无法开始：在系统的临时文件夹中建立检查用的数据库失败。\n"))
+      << check.output;
   EXPECT_NE(check.output.find(GetParam().reason), std::string::npos) << check.output;
   EXPECT_NE(check.output.find("下一步：请让环境变量 TMPDIR 指向一个存在、可写、有空闲空间的文件夹"), std::string::npos)
       << check.output;

@@ -45,6 +45,10 @@ AppSettings AppSettings::LoadFile(const std::string& path) {
 }
 
 void AppSettings::RememberSourceDbPassword(const std::string& password) {
+  // One setting a line: a line break in the password would write settings of its own.
+  if (password.find_first_of(std::string("\r\n\0", 3)) != std::string::npos) {
+    throw Error("密码中有换行，不能记在设置文件中");
+  }
   std::string path = SettingsFilePath();
   if (path.empty()) throw Error("找不到存放设置文件的文件夹");
   std::ifstream old(PathFromUtf8(path));
@@ -55,6 +59,10 @@ void AppSettings::RememberSourceDbPassword(const std::string& password) {
   old.close();
   std::error_code ignored;
   std::filesystem::create_directories(PathFromUtf8(path).parent_path(), ignored);
+  // Readable by the owner alone before the password goes in.
+  std::ofstream(PathFromUtf8(path), std::ios::app).close();
+  std::filesystem::permissions(PathFromUtf8(path), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                               ignored);
   std::ofstream file(PathFromUtf8(path), std::ios::trunc);
   if (!(file << kept.str() << "SourceDbPassword=" << password << "\n" && file.flush())) {
     throw Error("无法写入设置文件 " + path);

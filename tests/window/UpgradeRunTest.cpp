@@ -366,6 +366,10 @@ class UpgradeRunTest : public QObject {
     zv::AppSettings kept = zv::AppSettings::LoadFile(folder_->File("zvupgrade.ini"));
     QCOMPARE(kept.sourceDbPassword, std::string("vault"));
     QCOMPARE(kept.registryFile, std::string("/srv/reg.ini"));
+    // The password is the owner's alone to read.
+    auto perms = std::filesystem::status(folder_->File("zvupgrade.ini")).permissions();
+    QCOMPARE(int(perms & std::filesystem::perms::all),
+             int(std::filesystem::perms::owner_read | std::filesystem::perms::owner_write));
   }
 
   // Without a password given the run does not start, and the message says beside its
