@@ -185,3 +185,33 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+// Stops at the first chance it gets: a stop asked while the start checks ran.
+class StoppedAtOnceView : public StoppingView {
+ public:
+  StoppedAtOnceView() : StoppingView(0) {}
+  void ProcessMessages() override { throw RunStopped(); }
+  void ShowTaskPanel() override { panelShown = true; }
+  void ShowMessage(std::string_view text, std::string_view) override { messages.emplace_back(text); }
+
+  bool panelShown = false;
+  std::vector<std::string> messages;
+};
+
+// A stop before the reset ends the run with the 3.0 database as it was.
+TEST_F(TaskEndTest, AStopBeforeTheResetLeavesThe30DatabaseAsItWas) {
+  AddGoods("G001");
+  UpgradeSettings settings = WriteSourceAndSettings();
+  StandardOpener opener;
+  {
+    StoppingView first(0);
+    UpgradeDriver driver(first, opener);
+    ASSERT_TRUE(driver.Run(settings));
+  }
+  StoppedAtOnceView view;
+  UpgradeDriver driver(view, opener);
+  EXPECT_FALSE(driver.Run(settings));
+  EXPECT_FALSE(view.panelShown);
+  EXPECT_EQ(view.messages, (std::vector<std::string>{"升级已停止：升级还没有开始，3.0版本数据库没有任何改动。"}));
+  EXPECT_EQ(Rows("select GoodsNO from G_Goods_GoodsList"), (Table{{"G001"}}));
+}

@@ -133,6 +133,18 @@ bool UpgradeDriver::MayEmptyTarget(const UpgradeSettings& settings) {
   return existing.empty() || view_.ConfirmEmptying(EmptyingSituation(database, existing));
 }
 
+// A stop asked while the start checks ran (Ctrl-C at the terminal) ends the run before the
+// reset, with the 3.0 database as it was.
+bool UpgradeDriver::NotStoppedBeforeReset(const UpgradeSettings& settings) {
+  try {
+    view_.ProcessMessages();
+    return true;
+  } catch (const RunStopped&) {
+    view_.ShowMessage(settings.trial ? "检查已停止：检查还没有开始。" : "升级已停止：升级还没有开始，3.0版本数据库没有任何改动。");
+    return false;
+  }
+}
+
 const char* UpgradeDriver::RunTasks(UpgradeContext& context) {
   using Clock = std::chrono::steady_clock;
   auto start = Clock::now();
@@ -161,7 +173,7 @@ const char* UpgradeDriver::RunTasks(UpgradeContext& context) {
 bool UpgradeDriver::Run(const UpgradeSettings& settings) {
   FileStamp sourceAtStart = FileStamp::Of(settings.sourceFile);
   if (!OpenConnections(settings) || !HoldTarget() || !SourceHoldsWhatTasksRead(settings.trial) ||
-      !TargetHoldsWhatTasksWrite() || !MayEmptyTarget(settings)) {
+      !TargetHoldsWhatTasksWrite() || !MayEmptyTarget(settings) || !NotStoppedBeforeReset(settings)) {
     return false;
   }
   view_.ShowTaskPanel();

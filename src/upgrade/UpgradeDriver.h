@@ -38,6 +38,7 @@ class UpgradeDriver {
   bool SourceHoldsWhatTasksRead(bool trial);
   bool TargetHoldsWhatTasksWrite();
   bool MayEmptyTarget(const UpgradeSettings& settings);
+  bool NotStoppedBeforeReset(const UpgradeSettings& settings);
   // The caption of the task the user stopped; null when every task ran to its end.
   const char* RunTasks(UpgradeContext& context);
 
