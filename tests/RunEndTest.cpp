@@ -150,6 +150,11 @@ class SourceChangeTest : public RunTest, public ::testing::WithParamInterface<Ch
 // A 2.3 file that is not the one the run began with is named in the report, and nothing is
 // balanced against it; one left alone is balanced as always.
 TEST_P(SourceChangeTest, TheReportNamesA23FileChangedDuringTheRun) {
+#ifdef _WIN32
+  if (std::string_view(GetParam().name) == "ReplacedByAnother") {
+    GTEST_SKIP() << "Windows refuses to replace a file the run has open";
+  }
+#endif
   AddGoods("G001");
   AddGoods("G002");
   UpgradeSettings settings = WriteSourceAndSettings();

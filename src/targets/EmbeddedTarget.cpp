@@ -86,6 +86,8 @@ EmbeddedTargetSummary CreateEmbeddedTarget(const std::string& path, bool overwri
     // pages the file lacks.
     if (fs::exists(PathFromUtf8(fresh + "-wal"))) throw Error("无法写完新的3.0数据库 " + path + "：请检查磁盘空间后再试");
     for (const char* suffix : {"-wal", "-shm"}) fs::remove(PathFromUtf8(path + suffix));
+    // Windows refuses to replace a file that a handle, the hold's among them, has open.
+    held.reset();
     fs::rename(PathFromUtf8(fresh), PathFromUtf8(path));
     return summary;
   } catch (const fs::filesystem_error& e) {
