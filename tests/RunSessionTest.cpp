@@ -349,6 +349,24 @@ TEST_F(RunSessionTest, ACheckGivesItsVerdictAndLeavesNothingBehind) {
   EXPECT_TRUE(outcome.error.starts_with("检查无法开始")) << outcome.error;
 }
 
+// A run that lets go at its end leaves the 3.0 database free for the next run while its
+// session lives on; one that keeps its last run holds it until the session goes.
+TEST_F(RunSessionTest, ARunThatLetsGoAtItsEndHoldsNothingAfterIt) {
+  WriteSample();
+  for (bool letGo : {true, false}) {
+    SCOPED_TRACE(letGo);
+    StandardOpener opener;
+    RunSession first(view_, opener, {}, {});
+    first.LetGoAtEnd(letGo);
+    first.Start(RunKind::Upgrade, settings_);
+    ASSERT_EQ(first.WaitUntilEnded().ending, RunOutcome::Ending::Done);
+    EXPECT_EQ(first.LastRun() == nullptr, letGo);
+    Events next = WithoutReportPath(DirectRun());
+    std::string ending = letGo ? "message 升级完毕！" : "message 3.0版本数据库正在使用中！";
+    EXPECT_NE(std::find(next.begin(), next.end(), ending), next.end()) << next.back();
+  }
+}
+
 // An error ends the run with its place, what to do next and the report.
 TEST_F(RunSessionTest, AnErrorEndsWithItsPlaceAndNextStep) {
   mdbgen::JetTable& goods = mdbgen::FindTable(sample_, "kx_Goods");

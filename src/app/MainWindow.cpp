@@ -369,6 +369,7 @@ void TForm2::StartRun(RunKind kind) {
       *this, opener_,
       [this] { QMetaObject::invokeMethod(this, [this] { DeliverRunEvents(); }, Qt::QueuedConnection); },
       [this](const RunOutcome& outcome) { RunEnded(outcome); });
+  session_->LetGoAtEnd(true);
   running_ = true;
   session_->Start(kind, ReadSettings(), &liveFolders_);
 }

@@ -52,6 +52,7 @@ class RunSession::Worker {
   RelayedView& Relay() { return relay_; }
   bool Running() const { return running_; }
   void ReportPathInEndMessage(bool shown) { pathInEndMessage_ = shown; }
+  void LetGoAtEnd(bool letGo) { letGoAtEnd_ = letGo; }
   const UpgradeContext* LastRun() const { return running_ || !driver_ ? nullptr : driver_->LastRun(); }
 
  private:
@@ -59,6 +60,11 @@ class RunSession::Worker {
   void Body(RunKind kind, UpgradeSettings settings, const PictureFolders* liveFolders) {
     RunOutcome outcome = Attempt(kind, settings, liveFolders);
     outcome.kind = kind;
+    if (letGoAtEnd_) {
+      driver_.reset();
+      recorder_.reset();
+      checkDatabase_.reset();
+    }
     relay_.Post([this, outcome](UpgradeView&) {
       outcome_ = outcome;
       running_ = false;
@@ -120,6 +126,7 @@ class RunSession::Worker {
   std::function<void(const RunOutcome&)> ended_;
   RelayedView relay_;
   bool pathInEndMessage_ = true;
+  bool letGoAtEnd_ = false;
   bool running_ = false;  // front end's thread
   RunOutcome outcome_;    // front end's thread
   // Gone in this order: the driver's connections before the check's folder that holds one.
@@ -154,5 +161,7 @@ RunOutcome RunSession::WaitUntilEnded(const std::atomic<bool>* stopWhenSet) {
 }
 
 const UpgradeContext* RunSession::LastRun() const { return worker_->LastRun(); }
+
+void RunSession::LetGoAtEnd(bool letGo) { worker_->LetGoAtEnd(letGo); }
 
 }  // namespace zv

@@ -74,8 +74,13 @@ class RunSession {
   // calling thread as they come until the run has ended; returns its outcome. `stopWhenSet`
   // (a signal's flag) is looked at now and then and asks for a stop once set.
   RunOutcome WaitUntilEnded(const std::atomic<bool>* stopWhenSet = nullptr);
-  // After the end: the run's context (rows written, notices); null when no task began.
+  // After the end: the run's context (rows written, notices); null when no task began, or
+  // when the run let go of its databases at its end.
   const UpgradeContext* LastRun() const;
+  // Front end's thread, before Start: at its end the run closes its databases on its own
+  // thread, letting go of the 3.0 database at once and sparing the front end's thread the
+  // wait; LastRun() is then null.
+  void LetGoAtEnd(bool letGo);
 
  private:
   class Worker;

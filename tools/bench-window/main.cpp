@@ -67,8 +67,8 @@ struct Gap {
 
 // When the window let events through during a run, and when it painted the progress bar:
 // the wait before the first pass (the start checks, the reset), the longest wait between
-// two passes until the last task shows 完毕, and the wait from then to the end message
-// (the run report).
+// two passes until the last task shows 完毕, and the longest wait from then to the end
+// message (the run report).
 class Liveness : public QObject {
  public:
   Liveness(QTableWidget& tasks, QWidget& bar, QLabel& status) : bar_(bar), status_(status) {
@@ -85,8 +85,7 @@ class Liveness : public QObject {
   }
   void Stop() {
     beat_.stop();
-    end.ms = clock_.elapsed() - std::max(lastPass_, tasksDone_);
-    end.where = Status() + " … 结束提示";
+    NoteGap(end, clock_.elapsed() - std::max(lastPass_, tasksDone_), Status() + " … 结束提示");
   }
 
   Gap first, longest, end, longestPaint;
@@ -101,8 +100,12 @@ class Liveness : public QObject {
  private:
   std::string Status() const { return status_.text().toStdString(); }
   void NotePass() {
-    if (tasksDone_ >= 0) return;
     qint64 now = clock_.elapsed();
+    if (tasksDone_ >= 0) {
+      NoteGap(end, now - std::max(lastPass_, tasksDone_), "任务完毕 … 报告");
+      lastPass_ = now;
+      return;
+    }
     if (passes++ == 0) {
       first = {now, "开始升级 … " + Status()};
     } else {
@@ -265,7 +268,7 @@ void Compare(const std::string& mdb) {
   PrintGap("before the first event pass", window.first);
   PrintGap("between event passes", window.longest);
   PrintGap("between paints of the bar", window.longestPaint);
-  PrintGap("from the last task done to the end message", window.end);
+  PrintGap("after the last task done, until the end message", window.end);
   std::printf("load average after %s\n", LoadAverage().c_str());
 }
 
