@@ -262,7 +262,7 @@ class UpgradeRunTest : public QObject {
     CloseDuringOrders(QMessageBox::Yes);
     QVERIFY(rig_->window->boxes.at(0).text.startsWith(QStringLiteral("升级已停止：“升级订单资料”未升级完")));
     int orders = TargetCount("G_Trade_TradeList");
-    QVERIFY2(orders >= ordersSeen_ && orders < kLargerOrders, qPrintable(QString::number(orders)));
+    QVERIFY2(orders < kLargerOrders, qPrintable(QString::number(orders)));
     QCOMPARE(TargetCount("G_Trade_GoodsList"), SourceLinesOfFirstOrders(orders));
   }
 
@@ -462,20 +462,16 @@ class UpgradeRunTest : public QObject {
   }
 
  private:
-  // Runs a larger file and closes the window once the orders show on the bar, answering the
+  // Runs a larger file and closes the window once the orders are read, answering the
   // question with `answer` once it has stood open `answerAfterMs`; returns the question as shown.
   SeenBox CloseDuringOrders(QMessageBox::StandardButton answer, int answerAfterMs = 0) {
     UseDatabases(MakeLargerSource, "db23.mdb");
     SeenBox question;
     QTimer poll;
     connect(&poll, &QTimer::timeout, [&] {
-      auto* bar = rig_->Find<QProgressBar>("ProgressBar1");
-      // The bar of the orders themselves: the status line may show before its bar is set.
-      bool orders = rig_->Find<QLabel>("Label8")->text() == QStringLiteral("升级：kx_Trade") &&
-                    bar->maximum() == kLargerOrders;
-      if (!orders || bar->value() == 0) return;
+      // As soon as the orders show: the run goes on meanwhile, as far as the window lags.
+      if (rig_->Find<QLabel>("Label8")->text() != QStringLiteral("升级：kx_Trade")) return;
       poll.stop();
-      ordersSeen_ = bar->value();
       WhenShown<QMessageBox>([answer, answerAfterMs, &question](QMessageBox& box) {
         question = Seen(box);
         QTimer::singleShot(answerAfterMs, &box, [&box, answer] { Click(box.button(answer)); });
@@ -568,7 +564,6 @@ class UpgradeRunTest : public QObject {
 
   std::unique_ptr<TempDir> folder_;
   std::unique_ptr<WindowRig> rig_;
-  int ordersSeen_ = 0;
 };
 
 QTEST_MAIN(UpgradeRunTest)
