@@ -405,7 +405,7 @@ void TForm2::RunEnded(const RunOutcome& outcome) {
                               ? "检查通过：正式升级可以一次完成。"
                               : "检查未通过：有 " + std::to_string(outcome.problems.size()) +
                                     " 个值会使正式升级停止（见详情）。请先在2.3中改正它们，再检查一次。";
-    endText_ = QStringLiteral("检查完毕！") + FromUtf8(verdict) + QStringLiteral("\n\n") +
+    endText_ = QStringLiteral("检查完毕！\n") + FromUtf8(verdict) + QStringLiteral("\n\n") +
                FromUtf8(outcome.reportPathLine);
   }
   ShowBox(QMessageBox::NoIcon, endText_, endDetail_);

@@ -380,9 +380,9 @@ class UpgradeRunTest : public QObject {
   void checkGivesItsVerdict_data() {
     QTest::addColumn<QString>("stock");
     QTest::addColumn<QString>("verdict");
-    QTest::newRow("passed") << "12" << QStringLiteral("检查完毕！检查通过：正式升级可以一次完成。\n\n升级报告已保存：");
+    QTest::newRow("passed") << "12" << QStringLiteral("检查完毕！\n检查通过：正式升级可以一次完成。\n\n升级报告已保存：");
     QTest::newRow("not passed") << "12,5"
-                                << QStringLiteral("检查完毕！检查未通过：有 1 个值会使正式升级停止（见详情）。"
+                                << QStringLiteral("检查完毕！\n检查未通过：有 1 个值会使正式升级停止（见详情）。"
                                                   "请先在2.3中改正它们，再检查一次。\n\n升级报告已保存：");
   }
 

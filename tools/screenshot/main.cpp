@@ -3,7 +3,8 @@
 //   before  the settings as the user meets them,
 //   during  the task list while the goods of the bundled 2.3 sample are upgraded,
 //   after   the end message "升级完毕！" over the finished task list,
-//   error   the error message of a run into a 3.0 database that lacks a table.
+//   error   the error message of a run stopped by a 2.3 value, over the task marked 出错,
+//   check   the verdict of 检查 on that 2.3 file, with its detail opened.
 // A message box is drawn centred over the window, as the user sees it.
 #include <QAbstractButton>
 #include <QApplication>
@@ -17,8 +18,10 @@
 #include "TempDir.h"
 #include "TestDatabases.h"
 #include "WindowRig.h"
+#include "JetWriter.h"
 #include "app/WindowApp.h"
-#include "targets/SqliteConnection.h"
+#include "mdbgen/Sample23.h"
+#include "mdbgen/Schema23.h"
 
 namespace {
 
@@ -70,6 +73,9 @@ class ScreenshotWindow : public zv::TForm2 {
     QTimer::singleShot(100, this, [this] {
       auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
       if (!box) return;
+      for (QAbstractButton* button : box->buttons()) {
+        if (box->buttonRole(button) == QMessageBox::ActionRole) button->click();  // 显示详情...
+      }
       Save(WithBox(grab(), box->grab()), boxPicture.toLatin1().constData());
       box->accept();
     });
@@ -77,18 +83,45 @@ class ScreenshotWindow : public zv::TForm2 {
   }
 };
 
+// The bundled sample, or with a goods record whose stock is no number: a run stops at it.
+void WriteSample(const std::string& path, bool faulty) {
+  zv::mdbgen::JetDatabase sample = zv::mdbgen::MakeSample23();
+  zv::mdbgen::JetTable& goods = zv::mdbgen::FindTable(sample, "kx_Goods");
+  for (std::size_t i = 0; faulty && i < goods.columns.size(); ++i) {
+    if (goods.columns[i].name == "Stock") goods.rows.at(1)[i] = std::string("12,5");
+  }
+  zv::mdbgen::WriteJet4(sample, path);
+}
+
 struct Shop {
   TempDir folder;
   WindowRig rig;
 
-  Shop() {
+  explicit Shop(bool faulty = false) {
     rig.registry.sourceFile = "C:\\Program Files\\Zentrova\\db23.mdb";
     rig.opener.sourceFile = folder.File("db23.mdb");
     rig.opener.targetFile = folder.File("zv30.sqlite");
-    testdb::MakeSampleSource(rig.opener.sourceFile);
+    WriteSample(rig.opener.sourceFile, faulty);
     testdb::MakeTarget(rig.opener.targetFile);
   }
 };
+
+// Runs the window's upgrade or check from its button, from the 2.3 file of `shop`, and
+// saves the box it ends with as `state`; true when it did.
+bool RunAndSave(Shop& shop, const QDir& out, const QString& suffix, const char* button, const char* state) {
+  // The run's report goes beside the 2.3 file the window names, a bare Windows path here.
+  QDir::setCurrent(QString::fromStdString(shop.folder.File("")));
+  ScreenshotWindow window(shop.rig.opener, shop.rig.settings, shop.rig.registry, shop.rig.discovery, shop.rig.pickers);
+  window.out = out;
+  window.suffix = suffix;
+  window.duringSaved = true;
+  window.show();
+  window.boxPicture = QString::fromLatin1(state);
+  window.findChild<QAbstractButton*>(QString::fromLatin1(button))->click();
+  while (window.RunGoingOn()) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  if (window.saved != 1) std::cerr << state << ": the run ended with: " << window.shownText.toStdString() << "\n";
+  return window.saved == 1;
+}
 
 }  // namespace
 
@@ -108,7 +141,6 @@ int main(int argc, char** argv) {
   QString suffix = QString::number(std::lround(qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1")).toDouble() * 100));
 
   Shop shop;
-  // The run's report goes beside the 2.3 file the window names, a bare Windows path here.
   QDir::setCurrent(QString::fromStdString(shop.folder.File("")));
   ScreenshotWindow window(shop.rig.opener, shop.rig.settings, shop.rig.registry, shop.rig.discovery, shop.rig.pickers);
   window.out = out;
@@ -117,19 +149,12 @@ int main(int argc, char** argv) {
   window.Save(window.grab(), "before");
   window.boxPicture = QStringLiteral("after");
   window.findChild<QAbstractButton*>(QStringLiteral("BitBtn3"))->click();
+  while (window.RunGoingOn()) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
   bool done = window.shownText.startsWith(QStringLiteral("升级完毕！"));
   if (!done) std::cerr << "the run ended with: " << window.shownText.toStdString() << "\n";
 
-  Shop broken;
-  zv::SqliteConnection(broken.rig.opener.targetFile).RunScript("drop table G_API_TradeGoods;");
-  QDir::setCurrent(QString::fromStdString(broken.folder.File("")));
-  ScreenshotWindow failing(broken.rig.opener, broken.rig.settings, broken.rig.registry, broken.rig.discovery,
-                           broken.rig.pickers);
-  failing.out = out;
-  failing.suffix = suffix;
-  failing.duringSaved = true;
-  failing.show();
-  failing.boxPicture = QStringLiteral("error");
-  failing.findChild<QAbstractButton*>(QStringLiteral("BitBtn3"))->click();
-  return done && window.saved == 3 && failing.saved == 1 ? 0 : 1;
+  Shop faulty(true), checked(true);
+  bool error = RunAndSave(faulty, out, suffix, "BitBtn3", "error");
+  bool check = RunAndSave(checked, out, suffix, "CheckButton", "check");
+  return done && window.saved == 3 && error && check ? 0 : 1;
 }
