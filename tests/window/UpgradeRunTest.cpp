@@ -28,9 +28,12 @@ class UpgradeRunTest : public QObject {
 
  private slots:
   void initTestCase() { QVERIFY(zv::UseChineseQtTexts(*QCoreApplication::instance())); }
+  void cleanup() { qunsetenv("ZVUPGRADE_CONFIG"); }
 
+  // A start writes the boxes into the settings file: the test's own, never the user's.
   void init() {
     folder_ = std::make_unique<TempDir>();
+    qputenv("ZVUPGRADE_CONFIG", QByteArray::fromStdString(folder_->File("zvupgrade.ini")));
     rig_ = std::make_unique<WindowRig>();
     rig_->Create().show();
   }
@@ -326,7 +329,6 @@ class UpgradeRunTest : public QObject {
   // password, asks again after a wrong one, runs with the right one and, on 是, keeps it in
   // the settings file.
   void aWrongSourcePasswordIsAskedForUntilRight() {
-    qputenv("ZVUPGRADE_CONFIG", QByteArray::fromStdString(folder_->File("zvupgrade.ini")));
     std::ofstream(folder_->File("zvupgrade.ini")) << "RegistryFile=/srv/reg.ini\nSourceDbPassword=pelmur\n";
     UseDatabases(MakeSourceLockedWithVault, "db23.mdb");
     QStringList asked;
@@ -345,7 +347,6 @@ class UpgradeRunTest : public QObject {
       });
     });
     Start();
-    qunsetenv("ZVUPGRADE_CONFIG");
     QCOMPARE(asked.size(), 2);
     QVERIFY(asked[0].contains(QStringLiteral("2.3数据文件自己的密码（不是“数据库连接”中的SQL Server密码）")));
     QVERIFY(asked[1].startsWith(QStringLiteral("输入的密码不对，请再输入一次。")));
@@ -425,7 +426,6 @@ class UpgradeRunTest : public QObject {
   // The boxes of a start, but not the passwords, fill the window the next time it opens; the
   // settings file stays the owner's alone.
   void boxesAreRememberedForTheNextStart() {
-    qputenv("ZVUPGRADE_CONFIG", QByteArray::fromStdString(folder_->File("zvupgrade.ini")));
     rig_ = std::make_unique<WindowRig>();
     rig_->settings = zv::AppSettings::Load();
     rig_->Create().show();
@@ -439,7 +439,6 @@ class UpgradeRunTest : public QObject {
     rig_ = std::make_unique<WindowRig>();
     rig_->settings = zv::AppSettings::Load();
     rig_->Create().show();
-    qunsetenv("ZVUPGRADE_CONFIG");
     QCOMPARE(rig_->Find<QComboBox>("Edit1")->currentText(), QStringLiteral("SHOP1"));
     for (auto [edit, text] : boxes) QCOMPARE(rig_->Find<QLineEdit>(edit)->text(), QString::fromUtf8(text));
     QCOMPARE(rig_->Find<QLineEdit>("Edit4")->text(), QString());

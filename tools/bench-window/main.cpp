@@ -291,6 +291,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // The window keeps its boxes at each start: in a settings file of the benchmark's own.
+  TempDir settings;
+  qputenv("ZVUPGRADE_CONFIG", QByteArray::fromStdString(settings.File("zvupgrade.ini")));
   QApplication application(argc, argv);
   zv::UseChineseQtTexts(application);
   try {

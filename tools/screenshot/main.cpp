@@ -131,6 +131,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   qputenv("QT_QPA_PLATFORM", "offscreen");
+  // The window keeps its boxes at each start: in a settings file of its own.
+  TempDir settings;
+  qputenv("ZVUPGRADE_CONFIG", QByteArray::fromStdString(settings.File("zvupgrade.ini")));
   QApplication application(argc, argv);
   zv::UseChineseQtTexts(application);
   QDir out(QDir(QString::fromLocal8Bit(argv[1])).absolutePath());
