@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -24,7 +25,7 @@ struct RunOutcome {
     NotStarted,  // a start check failed or the user would not have 3.0 emptied: nothing changed
     Done,        // every task done (a check: every task tried)
     Stopped,     // the user stopped it; 3.0 is incomplete
-    Failed,      // an error ended it
+    Failed,      // an error ended it; the task in hand was shown "出错"
   };
   Ending ending = Ending::NotStarted;
   int exitCode = 2;            // 0 done (a check: passed), 1 stopped, failed or check not passed, 2 not started
@@ -33,6 +34,7 @@ struct RunOutcome {
   std::string nextStep;        // Failed: what the user does next
   std::string reportPathLine;  // where the report is, or why there is none; empty when no run began
   std::vector<std::string> problems;  // a check: the values that would stop the upgrade, one line each
+  RunKind kind = RunKind::Upgrade;
 };
 
 // One run of the upgrade or of a check, on a worker thread of its own. The front end's view
@@ -60,11 +62,18 @@ class RunSession {
   // Any thread: a stop before the reset ends the run with nothing changed; during the tasks
   // after the record in hand; while the report is written, the report still finishes.
   void RequestStop();
+  // Front end's thread: while the front end asks whether to stop, the worker waits at its
+  // next record (with that record's rows committed); the time is left out of the task's.
+  void PauseForQuestion(bool open);
   // Front end's thread: true from Start until `ended` has been called.
   bool Running() const;
+  // Front end's thread, before Start: whether the end message ends with the report's path
+  // (the window) or not (the terminal, which writes it last); the outcome has it either way.
+  void ReportPathInEndMessage(bool shown);
   // For a front end without an event loop (the terminal, tests): delivers events on the
-  // calling thread as they come until the run has ended; returns its outcome.
-  RunOutcome WaitUntilEnded();
+  // calling thread as they come until the run has ended; returns its outcome. `stopWhenSet`
+  // (a signal's flag) is looked at now and then and asks for a stop once set.
+  RunOutcome WaitUntilEnded(const std::atomic<bool>* stopWhenSet = nullptr);
   // After the end: the run's context (rows written, notices); null when no task began.
   const UpgradeContext* LastRun() const;
 

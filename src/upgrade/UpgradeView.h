@@ -39,6 +39,10 @@ class UpgradeView : public StepFrame {
   virtual std::string HowToGiveSourcePassword() const {
     return "下一步：用环境变量 ZV_SOURCE_DB_PASSWORD 给出2.3数据文件的密码（或写入设置 SourceDbPassword）后再运行。";
   }
+  // The bar advanced by several records at once, as a view that draws now and then gets them.
+  virtual void AdvanceProgress(int steps) {
+    for (; steps > 0; --steps) StepProgress();
+  }
   // How long questions to the user have stood open so far; a task's time leaves it out.
   virtual std::chrono::steady_clock::duration TimeAsking() const { return {}; }
 };
