@@ -140,7 +140,8 @@ TEST_F(NativeWindowTest, CheckButtonGivesTheVerdictAndTheFormBack) {
   SetText(NativeWindow::kEdit8, source);
   Press(NativeWindow::kCheckButton);
   ASSERT_FALSE(dialogs_.messages.empty());
-  EXPECT_EQ(dialogs_.messages.back().text.rfind("检查通过", 0), 0u) << dialogs_.messages.back().text;
+  EXPECT_EQ(dialogs_.messages.back().text.rfind("检查完毕！检查通过：正式升级可以一次完成。\n\n升级报告已保存：", 0), 0u)
+      << dialogs_.messages.back().text;
   EXPECT_EQ(TargetCount("G_Trade_TradeList"), 0);
   EXPECT_NE(window_->Handle(), nullptr);
   EXPECT_TRUE(IsWindowVisible(Control(NativeWindow::kEdit8)));
@@ -148,12 +149,14 @@ TEST_F(NativeWindowTest, CheckButtonGivesTheVerdictAndTheFormBack) {
 }
 
 // Closing the window while 20,000 orders go by asks whether to stop; 是 stops the orders
-// task, keeps every row of the tasks before it, and brings the form back.
+// task, keeps every row of the tasks before it, says so, and then closes the window as asked.
 TEST_F(NativeWindowTest, ClosingDuringALargeRunIsAskedAndHonoured) {
   std::string source = folder_.File("订单20000.mdb");
   zv::mdbgen::WriteJet4(zv::mdbgen::MakeSynthetic23(20000), source);
   SetText(NativeWindow::kEdit8, source);
   dialogs_.answer = true;
+  std::vector<std::string> statuses;
+  dialogs_.onMessage = [&](const ScriptedDialogs::Seen&) { statuses = Statuses(); };
   SendMessageW(Control(NativeWindow::kBitBtn3), BM_CLICK, 0, 0);
   PumpUntil([this] { return Statuses().size() == 12 && Statuses()[5] == "升级中"; });
   int goods = TargetCount("G_Goods_GoodsList");
@@ -161,7 +164,7 @@ TEST_F(NativeWindowTest, ClosingDuringALargeRunIsAskedAndHonoured) {
   PumpUntil([this] { return !window_->Running(); });
   ASSERT_EQ(dialogs_.questions.size(), 1u);
   EXPECT_EQ(dialogs_.questions[0].rfind("数据升级正在进行中，要停止吗？", 0), 0u);
-  std::vector<std::string> statuses = Statuses();
+  ASSERT_EQ(statuses.size(), 12u);
   for (int row = 0; row < 5; ++row) EXPECT_EQ(statuses[row], "完毕") << row;
   EXPECT_EQ(statuses[5], "已停止");
   for (int row = 6; row < 12; ++row) EXPECT_EQ(statuses[row], "等待") << row;
@@ -170,8 +173,7 @@ TEST_F(NativeWindowTest, ClosingDuringALargeRunIsAskedAndHonoured) {
   EXPECT_LT(TargetCount("G_Trade_TradeList"), 20000);
   ASSERT_FALSE(dialogs_.messages.empty());
   EXPECT_EQ(dialogs_.messages[0].text.rfind("升级已停止：“升级订单资料”未升级完", 0), 0u) << dialogs_.messages[0].text;
-  EXPECT_NE(window_->Handle(), nullptr);
-  EXPECT_TRUE(IsWindowVisible(Control(NativeWindow::kEdit8)));
+  PumpUntil([this] { return window_->Handle() == nullptr; }, std::chrono::seconds(10));
 }
 
 }  // namespace

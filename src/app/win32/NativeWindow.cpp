@@ -305,7 +305,9 @@ LRESULT NativeWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       Guarded([&] { OnCommand(LOWORD(wParam), HIWORD(wParam)); });
       return 0;
     case kWake:
-      DeliverEvents();
+      Guarded([this] {
+        if (session_) session_->DeliverEvents();
+      });
       return 0;
     case WM_DPICHANGED: {
       ApplyDpi(HIWORD(wParam));
@@ -464,7 +466,8 @@ void NativeWindow::StartRun(RunKind kind) {
   kind_ = kind;
   stopAsked_ = false;
   closeWhenEnded_ = false;
-  askingTicks_ = 0;
+  checkEnding_.clear();
+  checkDetail_.clear();
   EnableWindow(BitBtn3, FALSE);
   EnableWindow(CheckButton, FALSE);
   KeepFolders();
@@ -473,23 +476,6 @@ void NativeWindow::StartRun(RunKind kind) {
       *this, opener_, [window] { PostMessageW(window, kWake, 0, 0); },
       [this](const RunOutcome& outcome) { RunEnded(outcome); });
   session_->Start(kind, ReadSettings(), this);
-}
-
-// A message box opened while events are delivered lets further wake-ups through; they are
-// delivered once the box has closed, never inside the delivery that opened it.
-void NativeWindow::DeliverEvents() {
-  if (delivering_) {
-    deliverAgain_ = true;
-    return;
-  }
-  delivering_ = true;
-  do {
-    deliverAgain_ = false;
-    Guarded([this] {
-      if (session_) session_->DeliverEvents();
-    });
-  } while (deliverAgain_);
-  delivering_ = false;
 }
 
 // The end of a run: an error with the task it stopped in, what to do next and the report's
@@ -502,7 +488,10 @@ void NativeWindow::RunEnded(const RunOutcome& outcome) {
   } else if (kind_ == RunKind::Check && outcome.ending == RunOutcome::Ending::Done) {
     std::string verdict = outcome.exitCode == 0 ? "检查通过：正式升级可以一次完成。"
                                                    : "检查未通过：请先在2.3中改正详情中列出的值，再正式升级。";
-    ShowMessage(verdict + "\n\n" + outcome.reportPathLine, Joined(outcome.problems));
+    std::size_t firstLineEnd = std::min(checkEnding_.find('\n'), checkEnding_.size());
+    dialogs_.Message(window_, WindowDialogs::Icon::None,
+                     checkEnding_.substr(0, firstLineEnd) + verdict + checkEnding_.substr(firstLineEnd),
+                     Joined({Joined(outcome.problems), checkDetail_}));
   }
   if (closeWhenEnded_) {
     PostMessageW(window_, WM_CLOSE, 0, 0);
@@ -513,25 +502,20 @@ void NativeWindow::RunEnded(const RunOutcome& outcome) {
   EnableWindow(CheckButton, TRUE);
 }
 
+// The run waits at its next record while the question stands open, and that time is not
+// counted into its task.
 void NativeWindow::AskToStop() {
   if (stopAsked_) return;
-  if (AskYesNo("数据升级正在进行中，要停止吗？\n停止后，已升级的数据会保留，当前任务及之后的任务不再升级。") &&
-      session_) {
+  session_->PauseForQuestion(true);
+  bool stop = AskYesNo("数据升级正在进行中，要停止吗？\n停止后，已升级的数据会保留，当前任务及之后的任务不再升级。");
+  if (session_) session_->PauseForQuestion(false);
+  if (stop && session_) {
     stopAsked_ = true;
     session_->RequestStop();
   }
 }
 
-void NativeWindow::CountAsking(std::chrono::steady_clock::time_point asked) {
-  askingTicks_ += (std::chrono::steady_clock::now() - asked).count();
-}
-
-bool NativeWindow::AskYesNo(const std::string& question) {
-  auto asked = std::chrono::steady_clock::now();
-  bool yes = dialogs_.YesNo(window_, question);
-  CountAsking(asked);
-  return yes;
-}
+bool NativeWindow::AskYesNo(const std::string& question) { return dialogs_.YesNo(window_, question); }
 
 bool NativeWindow::ConfirmEmptying(std::string_view situation) {
   return AskYesNo(std::string(situation) + "\n\n要清空3.0版本数据库并开始升级吗？");
@@ -543,10 +527,7 @@ std::optional<std::string> NativeWindow::AskSourcePassword(int attempt) {
   std::string prompt = std::string(attempt > 1 ? "输入的密码不对，请再输入一次。\n"
                                                : "2.3数据文件设有数据库密码，设置中的密码打不开它。\n") +
                        "请输入2.3数据文件自己的密码（不是“数据库连接”中的SQL Server密码）：";
-  auto asked = std::chrono::steady_clock::now();
-  std::optional<std::string> password = dialogs_.Password(window_, prompt);
-  CountAsking(asked);
-  return password;
+  return dialogs_.Password(window_, prompt);
 }
 
 // Kept for the rest of this session; written to the settings only when the user agrees.
@@ -566,6 +547,11 @@ std::string NativeWindow::HowToGiveSourcePassword() const {
 }
 
 void NativeWindow::ShowMessage(std::string_view text, std::string_view detail) {
+  if (kind_ == RunKind::Check && text.starts_with("检查完毕！")) {
+    checkEnding_ = text;
+    checkDetail_ = detail;
+    return;
+  }
   dialogs_.Message(window_, WindowDialogs::Icon::None, std::string(text), std::string(detail));
 }
 
@@ -581,10 +567,12 @@ void NativeWindow::SetProgress(int position, int maximum) {
   SendMessageW(ProgressBar1, PBM_SETPOS, static_cast<WPARAM>(position), 0);
 }
 
-void NativeWindow::StepProgress() {
+void NativeWindow::StepProgress() { AdvanceProgress(1); }
+
+void NativeWindow::AdvanceProgress(int steps) {
   auto position = static_cast<int>(SendMessageW(ProgressBar1, PBM_GETPOS, 0, 0));
   auto maximum = static_cast<int>(SendMessageW(ProgressBar1, PBM_GETRANGE, FALSE, 0));
-  if (position < maximum) SendMessageW(ProgressBar1, PBM_SETPOS, static_cast<WPARAM>(position + 1), 0);
+  SendMessageW(ProgressBar1, PBM_SETPOS, static_cast<WPARAM>(std::min(position + steps, maximum)), 0);
 }
 
 void NativeWindow::ShowTaskPanel() {

@@ -3,8 +3,6 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#include <atomic>
-#include <chrono>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -68,10 +66,7 @@ class NativeWindow : public UpgradeView, public PictureFolders {
   std::optional<std::string> AskSourcePassword(int attempt) override;
   void SourcePasswordAccepted(const std::string& password) override;
   std::string HowToGiveSourcePassword() const override;
-  // Read by the run's thread.
-  std::chrono::steady_clock::duration TimeAsking() const override {
-    return std::chrono::steady_clock::duration(askingTicks_.load());
-  }
+  void AdvanceProgress(int steps) override;
 
   // The picture folder boxes as they stand; read by the run's thread.
   std::string From() const override;
@@ -110,13 +105,10 @@ class NativeWindow : public UpgradeView, public PictureFolders {
   std::string SourceFolder() const;
   void OfferPictureFolder();
   void StartRun(RunKind kind);
-  void DeliverEvents();
   void RunEnded(const RunOutcome& outcome);
   void ShowFace(Face face);
   void AskToStop();
   bool AskYesNo(const std::string& question);
-  // Counts the time a question stands open apart from the run's tasks.
-  void CountAsking(std::chrono::steady_clock::time_point asked);
   void ShowError(const std::string& message);
   // Runs an event handler; an error escaping it goes to the error box and the window stays.
   template <class Handler>
@@ -149,11 +141,10 @@ class NativeWindow : public UpgradeView, public PictureFolders {
 
   std::unique_ptr<RunSession> session_;
   RunKind kind_ = RunKind::Upgrade;
-  bool delivering_ = false;
-  bool deliverAgain_ = false;
+  std::string checkEnding_;  // a check's "检查完毕！", shown with its verdict
+  std::string checkDetail_;
   bool stopAsked_ = false;
   bool closeWhenEnded_ = false;
-  std::atomic<std::chrono::steady_clock::rep> askingTicks_{0};
   mutable std::mutex foldersLock_;
   std::string from_, to_;
 };
