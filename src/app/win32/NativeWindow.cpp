@@ -102,7 +102,7 @@ HWND NativeWindow::Create(int showCommand, bool quitWhenClosed) {
     return RegisterClassExW(&kind);
   }();
   (void)registered;
-  constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+  constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
   CreateWindowExW(WS_EX_CONTROLPARENT, kClassName, kCaption, kStyle, CW_USEDEFAULT, CW_USEDEFAULT, kClientWidth,
                   kClientHeight, nullptr, nullptr, GetModuleHandleW(nullptr), this);
   if (!window_) return nullptr;
