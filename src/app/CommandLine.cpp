@@ -7,7 +7,6 @@
 #include <exception>
 #include <iostream>
 #include <map>
-#include <memory>
 #include <optional>
 
 #include "app/AppSettings.h"
@@ -15,17 +14,15 @@
 #include "platform/Environment.h"
 #include "platform/HiddenInput.h"
 #include "platform/StopSignals.h"
-#include "platform/TemporaryFolder.h"
 #include "platform/TerminalColumns.h"
 #include "targets/EmbeddedTarget.h"
 #include "targets/SqlServerScript.h"
 #include "targets/SqlServerTarget.h"
 #include "toolkit/Error.h"
 #include "toolkit/Utf8Path.h"
-#include "upgrade/RunRecorder.h"
 #include "upgrade/RunReport.h"
+#include "upgrade/RunSession.h"
 #include "upgrade/StandardOpener.h"
-#include "upgrade/UpgradeDriver.h"
 
 namespace zv {
 namespace {
@@ -189,31 +186,36 @@ UpgradeSettings SourceSettings(const ParsedOptions& options) {
   return settings;
 }
 
-// Runs the upgrade with the terminal as its view, reports on the run and ends with the path of
-// the report file; kCannotStart when the run did not start. `stop` (a signal) stops it as the
-// window's stop does, and the run then ends with kStopped.
+// Runs the upgrade (or the check) with the terminal as its view, on a worker thread while this
+// one writes what it shows, and ends with the path of the report file; kCannotStart when the
+// run did not start. `stop` (a signal) stops it as the window's stop does, and the run then
+// ends with kStopped.
 template <class Report>
-int UpgradeFromTerminal(const UpgradeSettings& settings, bool mayEmpty, const std::atomic<bool>& stop,
+int UpgradeFromTerminal(RunKind kind, const UpgradeSettings& settings, bool mayEmpty, const std::atomic<bool>& stop,
                         std::ostream& out, std::ostream& err, Report report) {
   StandardOpener opener;
-  TerminalView view(out, err, &out == &std::cout ? TerminalColumns() : 0, mayEmpty, &stop);
-  RunRecorder recorder(view);
-  UpgradeDriver driver(recorder, opener);
-  try {
-    if (!driver.Run(settings)) return kCannotStart;
-  } catch (const std::exception& e) {
-    out << std::flush;
-    FaultSide fault = FaultSideOf(e);
-    err << "\n错误：" << e.what() << "\n" << ErrorPlace(recorder) << "\n" << NextStep(settings, recorder, fault) << "\n"
-        << ReportPathLine({settings, recorder, driver.LastRun(), e.what(), fault}) << "\n";
-    return kStopped;
+  TerminalView view(out, err, &out == &std::cout ? TerminalColumns() : 0, mayEmpty);
+  RunSession session(view, opener, {}, {});
+  session.ReportPathInEndMessage(false);  // written last, after the rows
+  session.Start(kind, settings);
+  RunOutcome outcome = session.WaitUntilEnded(&stop);
+  switch (outcome.ending) {
+    case RunOutcome::Ending::NotStarted:
+      if (!outcome.error.empty()) throw CannotStart(outcome.error);
+      return kCannotStart;
+    case RunOutcome::Ending::Failed:
+      out << std::flush;
+      err << "\n错误：" << outcome.error << "\n" << outcome.errorPlace << "\n" << outcome.nextStep << "\n"
+          << outcome.reportPathLine << "\n";
+      return kStopped;
+    case RunOutcome::Ending::Stopped:
+      out << outcome.reportPathLine << "\n";
+      return kStopped;
+    case RunOutcome::Ending::Done:
+      break;
   }
-  if (recorder.Stopped()) {
-    out << ReportPathLine({settings, recorder, driver.LastRun(), {}}) << "\n";
-    return kStopped;
-  }
-  int code = report(*driver.LastRun());
-  out << ReportPathLine({settings, recorder, driver.LastRun(), {}}) << "\n";
+  int code = report(*session.LastRun());
+  out << outcome.reportPathLine << "\n";
   return code;
 }
 
@@ -232,48 +234,11 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   settings.picturesTo = ExistingFolder(options, "--pictures-to");
   ApplyTarget(options.Get("--target"), settings);
   const std::atomic<bool>& stop = platform::CatchStopSignals();  // after the password prompt
-  return UpgradeFromTerminal(settings, options.Has("--replace-existing"), stop, out, err,
+  return UpgradeFromTerminal(RunKind::Upgrade, settings, options.Has("--replace-existing"), stop, out, err,
                              [&](const UpgradeContext& run) {
                                PrintRowsWritten(run, "写入3.0的记录数：", out);
                                return kDone;
                              });
-}
-
-// A folder of its own under the system's temporary folder, removed with all it holds.
-class ScratchFolder {
- public:
-  ScratchFolder() : path_(platform::NewTemporaryFolder("zvupgrade-check-")) {}
-  ~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-  std::string File(const char* name) const { return Utf8FromPath(path_ / name); }
-
- private:
-  std::filesystem::path path_;
-};
-
-// A fresh embedded database, and a folder for the pictures when they are copied, in a folder
-// of their own under the system's temporary folder; a temporary folder that cannot take them
-// (missing, not a folder, not writable, full) means the check cannot start.
-std::unique_ptr<ScratchFolder> CheckDatabase(UpgradeSettings& settings) {
-  try {
-    auto scratch = std::make_unique<ScratchFolder>();
-    CreateEmbeddedTarget(scratch->File("zv30.db"), false);
-    settings.server = "sqlite:" + scratch->File("zv30.db");
-    if (!settings.picturesFrom.empty()) {
-      settings.picturesTo = scratch->File("file");
-      std::filesystem::create_directory(PathFromUtf8(settings.picturesTo));
-    }
-    return scratch;
-  } catch (const std::exception& e) {
-    throw CannotStart(std::string("检查无法开始：在系统的临时文件夹中建立检查用的数据库失败。\n") + e.what() +
-                      "\n下一步：请让环境变量 TMPDIR 指向一个存在、可写、有空闲空间的文件夹"
-                      "（或不设 TMPDIR，使用 /tmp），再运行检查。");
-  }
 }
 
 // The whole upgrade into a temporary embedded database, going past every record that would
@@ -285,9 +250,7 @@ int Check(const std::vector<std::string>& args, std::ostream& out, std::ostream&
   UpgradeSettings settings = SourceSettings(options);
   out << "检查在一个临时的3.0数据库中试升级，不改动2.3数据文件，也不写入任何3.0数据库。\n";
   const std::atomic<bool>& stop = platform::CatchStopSignals();
-  std::unique_ptr<ScratchFolder> scratch = CheckDatabase(settings);
-  settings.trial = true;
-  return UpgradeFromTerminal(settings, false, stop, out, err, [&](const UpgradeContext& run) {
+  return UpgradeFromTerminal(RunKind::Check, settings, false, stop, out, err, [&](const UpgradeContext& run) {
     PrintRowsWritten(run, "正式升级将写入3.0的记录数：", out);
     out << (run.failedRecords.empty() ? "检查通过：正式升级可以一次完成。\n"
                                       : "检查未通过：请先在2.3中改正上面列出的值，再正式升级。\n");

@@ -37,7 +37,6 @@ namespace {
 const QString kTitle = QStringLiteral("数据升级");
 constexpr int kDetailWidth = 560;
 constexpr int kDetailHeight = 240;
-constexpr std::chrono::milliseconds kEventWait{40};
 
 QFont PixelFont(int pixels) {
   QFont font(QStringLiteral("WenQuanYi Micro Hei"));
@@ -144,24 +143,6 @@ void WidenDetail(QMessageBox& box) {
   box.setSizeGripEnabled(true);
 }
 
-// Notes, while it lives, whether the user's input or a timer came through; the window's own
-// repaints do not count.
-class OutsideEvents : public QObject {
- public:
-  OutsideEvents() { QCoreApplication::instance()->installEventFilter(this); }
-  ~OutsideEvents() override { QCoreApplication::instance()->removeEventFilter(this); }
-  bool Came() const { return came_; }
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    came_ = came_ || event->isInputEvent() || event->type() == QEvent::Timer || event->type() == QEvent::Close;
-    return false;
-  }
-
- private:
-  bool came_ = false;
-};
-
 }  // namespace
 
 TForm2::TForm2(ConnectionOpener& opener, AppSettings settings, RegistryDefaults& registry, ServerDiscovery& discovery,
@@ -180,8 +161,12 @@ TForm2::TForm2(ConnectionOpener& opener, AppSettings settings, RegistryDefaults&
   BuildPicturesGroup();
   BitBtn3 = Place(new QPushButton(QStringLiteral("开始升级"), this), "BitBtn3", {246, 369, 125, 40});
   BitBtn3->setFont(PixelFont(16));
+  CheckButton = Place(new QPushButton(QStringLiteral("检查"), this), "CheckButton", {383, 369, 90, 40});
+  CheckButton->setFont(PixelFont(16));
+  CheckButton->setToolTip(QStringLiteral("在一个临时的3.0数据库中试升级，列出会使升级停止的值；不改动任何数据"));
   BuildTaskPanel();
   SetTabOrder();
+  FillRememberedBoxes();
   ConnectHandlers();
   move(screen()->availableGeometry().center() - rect().center());
 }
@@ -264,7 +249,7 @@ void TForm2::BuildTaskList() {
 }
 
 void TForm2::SetTabOrder() {
-  QWidget* order[] = {Edit1, Edit3, Edit4, Edit5, BitBtn3, Edit6, Edit7, Edit8};
+  QWidget* order[] = {Edit1, Edit3, Edit4, Edit5, BitBtn3, CheckButton, Edit6, Edit7, Edit8};
   for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 }
 
@@ -272,7 +257,33 @@ void TForm2::ConnectHandlers() {
   connect(SpeedButton3, &QToolButton::clicked, this, [this] { Guarded([this] { PickSourceFile(); }); });
   connect(SpeedButton1, &QToolButton::clicked, this, [this] { Guarded([this] { PickFolder(Edit6); }); });
   connect(SpeedButton2, &QToolButton::clicked, this, [this] { Guarded([this] { PickFolder(Edit7); }); });
-  connect(BitBtn3, &QPushButton::clicked, this, [this] { Guarded([this] { StartUpgrade(); }); });
+  connect(BitBtn3, &QPushButton::clicked, this, [this] { Guarded([this] { StartRun(RunKind::Upgrade); }); });
+  connect(CheckButton, &QPushButton::clicked, this, [this] { Guarded([this] { StartRun(RunKind::Check); }); });
+  for (QLineEdit* folder : {Edit6, Edit7}) {
+    connect(folder, &QLineEdit::textChanged, this, [this] { liveFolders_.Set(From(), To()); });
+  }
+}
+
+// The boxes as they were at the last start; the defaults where nothing was remembered.
+void TForm2::FillRememberedBoxes() {
+  const AppSettings::Boxes& boxes = settings_.boxes;
+  if (!boxes.server.empty()) Edit1->setEditText(QString::fromStdString(boxes.server));
+  for (auto [edit, text] : {std::pair{Edit3, &boxes.login}, std::pair{Edit5, &boxes.database},
+                            std::pair{Edit8, &boxes.sourceFile}, std::pair{Edit6, &boxes.picturesFrom},
+                            std::pair{Edit7, &boxes.picturesTo}}) {
+    if (!text->empty()) edit->setText(QString::fromStdString(*text));
+  }
+  liveFolders_.Set(From(), To());
+}
+
+// A settings file that cannot be written costs the next start its boxes, not this run.
+void TForm2::RememberBoxes() const {
+  UpgradeSettings shown = ReadSettings();
+  try {
+    AppSettings::RememberBoxes({shown.server, shown.login, shown.database, shown.sourceFile, shown.picturesFrom,
+                                shown.picturesTo});
+  } catch (const std::exception&) {
+  }
 }
 
 void TForm2::showEvent(QShowEvent* event) {
@@ -283,7 +294,7 @@ void TForm2::showEvent(QShowEvent* event) {
 }
 
 void TForm2::FillRegistryDefaults() {
-  if (std::optional<std::string> file = registry_.TakeSourceFile()) {
+  if (std::optional<std::string> file = registry_.TakeSourceFile(); file && Edit8->text().isEmpty()) {
     Edit8->setText(QString::fromStdString(*file));
     OfferPictureFolder();
   }
@@ -340,29 +351,82 @@ std::string TForm2::From() const { return Edit6->text().toStdString(); }
 
 std::string TForm2::To() const { return Edit7->text().toStdString(); }
 
-// The report file is written as the run ends, however it ends; its path closes the end
-// message, or the error with the task it stopped in and what to do next.
-void TForm2::StartUpgrade() {
+// The run goes on its own thread: its events come back to this one as queued calls, and the
+// report file, the error's place and what to do next come with its end.
+void TForm2::StartRun(RunKind kind) {
+  RememberBoxes();
+  ListView1->setRowCount(0);
+  ProgressBar1->setRange(0, 1);
+  ProgressBar1->setValue(0);
+  Label8->setText(QStringLiteral("..."));
+  endText_.clear();
+  endDetail_.clear();
+  closeAtEnd_ = false;
+  stopRequested_ = false;
+  BitBtn3->setEnabled(false);  // until the run has ended
+  CheckButton->setEnabled(false);
+  session_ = std::make_unique<RunSession>(
+      *this, opener_,
+      [this] { QMetaObject::invokeMethod(this, [this] { DeliverRunEvents(); }, Qt::QueuedConnection); },
+      [this](const RunOutcome& outcome) { RunEnded(outcome); });
   running_ = true;
-  auto ended = qScopeGuard([this] { running_ = false; });
-  UpgradeSettings settings = ReadSettings();
-  RunRecorder recorder(*this);
-  UpgradeDriver driver(recorder, opener_, this);
-  recorder.BeforeEndMessage([&] { return ReportPathLine({settings, recorder, driver.LastRun(), {}}); });
-  try {
-    driver.Run(settings);
-  } catch (const std::exception& error) {
-    FaultSide fault = FaultSideOf(error);
-    std::string reportLine = ReportPathLine({settings, recorder, driver.LastRun(), error.what(), fault});
-    std::string after = ErrorPlace(recorder) + "\n" + NextStep(settings, recorder, fault) + "\n\n" + reportLine;
-    ShowBox(QMessageBox::Critical, WithFullStop(QString::fromUtf8(error.what())) + u'\n' + FromUtf8(after), {});
+  session_->Start(kind, ReadSettings(), &liveFolders_);
+}
+
+// A box of the run delivers the events behind it from its own event loop: the session goes
+// (letting go of the 3.0 database) only once the outermost delivery is over.
+void TForm2::DeliverRunEvents() {
+  if (!session_) return;
+  ++delivering_;
+  auto delivered = qScopeGuard([this] { --delivering_; });
+  session_->DeliverEvents();
+  delivered.dismiss();
+  if (--delivering_ == 0 && !session_->Running()) session_.reset();
+}
+
+void TForm2::RunEnded(const RunOutcome& outcome) {
+  running_ = false;
+  switch (outcome.ending) {
+    case RunOutcome::Ending::NotStarted:
+      if (!outcome.error.empty()) ShowError(QString::fromUtf8(outcome.error));
+      return ShowSettingsAgain();
+    case RunOutcome::Ending::Failed: {
+      std::string after = outcome.errorPlace + "\n" + outcome.nextStep + "\n\n" + outcome.reportPathLine;
+      ShowBox(QMessageBox::Critical, WithFullStop(QString::fromUtf8(outcome.error)) + u'\n' + FromUtf8(after), {});
+      return ShowSettingsAgain();
+    }
+    case RunOutcome::Ending::Stopped:
+    case RunOutcome::Ending::Done:
+      break;
   }
+  if (outcome.kind == RunKind::Check && outcome.ending == RunOutcome::Ending::Done) {
+    std::string verdict = outcome.problems.empty()
+                              ? "检查通过：正式升级可以一次完成。"
+                              : "检查未通过：有 " + std::to_string(outcome.problems.size()) +
+                                    " 个值会使正式升级停止（见详情）。请先在2.3中改正它们，再检查一次。";
+    endText_ = QStringLiteral("检查完毕！") + FromUtf8(verdict) + QStringLiteral("\n\n") +
+               FromUtf8(outcome.reportPathLine);
+  }
+  ShowBox(QMessageBox::NoIcon, endText_, endDetail_);
+  if (closeAtEnd_ && outcome.kind == RunKind::Upgrade) return (void)close();
+  ShowSettingsAgain();
+}
+
+void TForm2::ShowSettingsAgain() {
+  Panel1->hide();
+  BitBtn3->setEnabled(true);
+  CheckButton->setEnabled(true);
 }
 
 void TForm2::closeEvent(QCloseEvent* event) {
   if (!running_) return QWidget::closeEvent(event);
   event->ignore();
-  if (!stopRequested_) stopRequested_ = AskToStop();
+  if (stopRequested_) return;
+  // The run waits at its next record while the question stands open.
+  session_->PauseForQuestion(true);
+  stopRequested_ = AskToStop();
+  if (stopRequested_) session_->RequestStop();
+  session_->PauseForQuestion(false);
 }
 
 bool TForm2::AskToStop() {
@@ -375,8 +439,6 @@ bool TForm2::ConfirmEmptying(std::string_view situation) {
 }
 
 bool TForm2::AskYesNo(const QString& question) {
-  auto asked = std::chrono::steady_clock::now();
-  auto counted = qScopeGuard([&] { timeAsking_ += std::chrono::steady_clock::now() - asked; });
   return QMessageBox::question(this, kTitle, question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
          QMessageBox::Yes;
 }
@@ -393,10 +455,7 @@ std::optional<std::string> TForm2::AskSourcePassword(int attempt) {
   dialog.setTextEchoMode(QLineEdit::Password);
   dialog.setOkButtonText(QStringLiteral("确定"));
   dialog.setCancelButtonText(QStringLiteral("取消"));
-  auto asked = std::chrono::steady_clock::now();
-  bool given = dialog.exec() == QDialog::Accepted;
-  timeAsking_ += std::chrono::steady_clock::now() - asked;
-  if (!given) return std::nullopt;
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   return dialog.textValue().toStdString();
 }
 
@@ -435,36 +494,20 @@ void TForm2::SetProgress(int position, int maximum) {
   ProgressBar1->setValue(position);
 }
 
-// The bar paints itself at once whenever it grows by a pixel, hundreds of times in a large
-// table; it is painted with the next event pass instead.
-void TForm2::StepProgress() {
-  if (ProgressBar1->value() >= ProgressBar1->maximum()) return;
-  ProgressBar1->setUpdatesEnabled(false);
-  ProgressBar1->setValue(ProgressBar1->value() + 1);
-  ProgressBar1->setUpdatesEnabled(true);
+void TForm2::StepProgress() { AdvanceProgress(1); }
+
+void TForm2::AdvanceProgress(int steps) {
+  ProgressBar1->setValue(std::min(ProgressBar1->value() + steps, ProgressBar1->maximum()));
 }
 
-// Letting events through costs more than a small record: during a run they wait for at
-// most kEventWait, short enough for the bar to move and a click on the close button to be
-// answered at once. A pass that let the user's input or a timer through lets the next
-// record look again, so that the user at work (or a timer running) is not held up either.
-bool TForm2::EventsDue() {
-  if (!eventsDue_) eventsDue_ = eventsKeepComing_ || std::chrono::steady_clock::now() - lastEvents_ >= kEventWait;
-  return eventsDue_;
-}
-
-void TForm2::ProcessMessages() {
-  if (EventsDue()) {
-    OutsideEvents outside;
-    QCoreApplication::processEvents();
-    eventsKeepComing_ = outside.Came();
-    eventsDue_ = false;
-    lastEvents_ = std::chrono::steady_clock::now();
-  }
-  if (stopRequested_) throw RunStopped();
-}
-
+// Once the task list shows, a message is the run's last word: it shows when the run has
+// ended, with what the end adds to it.
 void TForm2::ShowMessage(std::string_view text, std::string_view detail) {
+  if (running_ && !Panel1->isHidden()) {
+    endText_ = FromUtf8(text);
+    endDetail_ = FromUtf8(detail);
+    return;
+  }
   ShowBox(QMessageBox::NoIcon, FromUtf8(text), FromUtf8(detail));
 }
 
@@ -484,6 +527,7 @@ void TForm2::ShowTaskPanel() {
   Panel1->show();
   Panel1->raise();
   BitBtn3->setEnabled(false);
+  CheckButton->setEnabled(false);
 }
 
 void TForm2::AddTask(std::string_view caption) {
@@ -504,9 +548,6 @@ void TForm2::MarkTaskDone(int row) {
   ListView1->selectRow(row);
 }
 
-void TForm2::CloseView() {
-  running_ = false;
-  close();
-}
+void TForm2::CloseView() { closeAtEnd_ = true; }
 
 }  // namespace zv

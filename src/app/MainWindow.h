@@ -3,13 +3,15 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QWidget>
-#include <chrono>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "app/AppSettings.h"
 #include "toolkit/PictureFolders.h"
+#include "toolkit/SharedPictureFolders.h"
 #include "upgrade/ConnectionOpener.h"
+#include "upgrade/RunSession.h"
 #include "upgrade/UpgradeView.h"
 
 class QFrame;
@@ -27,8 +29,9 @@ class RegistryDefaults;
 class ServerComboBox;
 class ServerDiscovery;
 
-// The one window: the settings of a run, which its start button hands to the upgrade
-// driver, and the task list, progress bar and status line the run reports on.
+// The one window: the settings of a run, which its start button (or its check button) hands
+// to a run session, and the task list, progress bar and status line the run reports on. The
+// run goes on a worker thread; this window only draws what it shows and answers its questions.
 class TForm2 : public QWidget, public UpgradeView, public PictureFolders {
   Q_OBJECT
 
@@ -39,8 +42,9 @@ class TForm2 : public QWidget, public UpgradeView, public PictureFolders {
   void ShowStatus(std::string_view text) override;
   void SetProgress(int position, int maximum) override;
   void StepProgress() override;
-  void ProcessMessages() override;
-  bool EventsDue() override;
+  void AdvanceProgress(int steps) override;
+  // The run's events reach the window through its session; nothing waits here.
+  void ProcessMessages() override {}
 
   void ShowMessage(std::string_view text, std::string_view detail = {}) override;
   bool ConfirmEmptying(std::string_view situation) override;
@@ -53,11 +57,13 @@ class TForm2 : public QWidget, public UpgradeView, public PictureFolders {
   std::optional<std::string> AskSourcePassword(int attempt) override;
   void SourcePasswordAccepted(const std::string& password) override;
   std::string HowToGiveSourcePassword() const override;
-  std::chrono::steady_clock::duration TimeAsking() const override { return timeAsking_; }
 
   // The picture folder boxes as they stand, read by the picture task for every picture.
   std::string From() const override;
   std::string To() const override;
+
+  // From a start until the run has ended and its end message was shown.
+  bool RunGoingOn() const { return running_; }
 
   // The standard error box: an error icon and the message.
   void ShowError(const QString& message);
@@ -84,9 +90,14 @@ class TForm2 : public QWidget, public UpgradeView, public PictureFolders {
   void PickFolder(QLineEdit* edit);
   std::string SourceFolder() const;
   void OfferPictureFolder();
-  void StartUpgrade();
+  void FillRememberedBoxes();
+  void RememberBoxes() const;
+  void StartRun(RunKind kind);
+  void DeliverRunEvents();
+  void RunEnded(const RunOutcome& outcome);
+  // After a check or an error: the settings as they were, to be changed and started again.
+  void ShowSettingsAgain();
   bool AskToStop();
-  // A yes-or-no question; the time it stands open is counted apart from the run's tasks.
   bool AskYesNo(const QString& question);
   UpgradeSettings ReadSettings() const;
   // Runs an event handler; an error escaping it goes to the error box and the window stays.
@@ -97,12 +108,16 @@ class TForm2 : public QWidget, public UpgradeView, public PictureFolders {
   RegistryDefaults& registry_;
   Pickers& pickers_;
   bool shownBefore_ = false;
-  bool running_ = false;
+  // The picture folder boxes, for the run to read from its own thread (it ends before these go).
+  SharedPictureFolders liveFolders_;
+  std::unique_ptr<RunSession> session_;
+  int delivering_ = 0;  // nested deliveries of the run's events under way
+  bool running_ = false;  // from the start until the run's end message was shown
   bool stopRequested_ = false;
-  std::chrono::steady_clock::time_point lastEvents_;
-  bool eventsDue_ = false;
-  bool eventsKeepComing_ = false;
-  std::chrono::steady_clock::duration timeAsking_{};
+  // The run's last word and whether it closes the window, shown once the run has ended.
+  QString endText_;
+  QString endDetail_;
+  bool closeAtEnd_ = false;
 
   QLineEdit* Edit8 = nullptr;
   QToolButton* SpeedButton3 = nullptr;
@@ -115,6 +130,7 @@ class TForm2 : public QWidget, public UpgradeView, public PictureFolders {
   QLineEdit* Edit7 = nullptr;
   QToolButton* SpeedButton2 = nullptr;
   QPushButton* BitBtn3 = nullptr;
+  QPushButton* CheckButton = nullptr;
   QFrame* Panel1 = nullptr;
   QTableWidget* ListView1 = nullptr;
   QProgressBar* ProgressBar1 = nullptr;

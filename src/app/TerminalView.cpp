@@ -62,15 +62,14 @@ void TerminalView::SetProgress(int position, int maximum) {
   }
 }
 
-void TerminalView::StepProgress() {
-  if (position_ < maximum_) ++position_;
+void TerminalView::StepProgress() { AdvanceProgress(1); }
+
+void TerminalView::AdvanceProgress(int steps) {
+  position_ = std::min(position_ + steps, std::max(maximum_, position_));
   DrawLiveLineNowAndThen();
 }
 
-void TerminalView::ProcessMessages() {
-  DrawLiveLineNowAndThen();
-  if (stop_ && *stop_) throw RunStopped();
-}
+void TerminalView::ProcessMessages() { DrawLiveLineNowAndThen(); }
 
 // Redraws at most about a hundred times per table, so a large table costs no output time.
 void TerminalView::DrawLiveLineNowAndThen() {

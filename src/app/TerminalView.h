@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -22,14 +21,13 @@ class TerminalView : public UpgradeView {
  public:
   // `columns`: the terminal's width for the live status line; 0 writes plain lines instead.
   // `mayEmpty`: whether a 3.0 database that holds business rows may be emptied.
-  // `stop`: once set (by a signal), the run stops at its next record.
-  TerminalView(std::ostream& out, std::ostream& err, int columns, bool mayEmpty,
-               const std::atomic<bool>* stop = nullptr)
-      : out_(out), err_(err), columns_(columns), mayEmpty_(mayEmpty), stop_(stop) {}
+  TerminalView(std::ostream& out, std::ostream& err, int columns, bool mayEmpty)
+      : out_(out), err_(err), columns_(columns), mayEmpty_(mayEmpty) {}
 
   void ShowStatus(std::string_view text) override;
   void SetProgress(int position, int maximum) override;
   void StepProgress() override;
+  void AdvanceProgress(int steps) override;
   void ProcessMessages() override;
 
   void ShowMessage(std::string_view text, std::string_view detail = {}) override;
@@ -55,7 +53,6 @@ class TerminalView : public UpgradeView {
   std::ostream& err_;
   int columns_;
   bool mayEmpty_;
-  const std::atomic<bool>* stop_;
   bool started_ = false;
   std::vector<std::string> captions_;
   std::vector<std::string> statuses_;

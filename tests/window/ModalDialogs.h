@@ -10,12 +10,13 @@
 #include <functional>
 
 // Drives a modal dialog that the code under test opens and runs: `act` runs on it from inside
-// the dialog's own event loop, once it is the active modal widget. Should another dialog
-// stand there for good, it is closed, so that the test ends on its assertions instead of
-// waiting.
+// the dialog's own event loop, once it is the active modal widget. The run that opens it goes
+// on its own thread, so after a first look it is looked for every few milliseconds, for ten
+// seconds at most. Should another dialog stand there for good, it is closed, so that the test
+// ends on its assertions instead of waiting.
 template <class Dialog>
 void WhenShown(std::function<void(Dialog&)> act, int triesLeft = 1000) {
-  QTimer::singleShot(0, [act = std::move(act), triesLeft] {
+  QTimer::singleShot(triesLeft < 1000 ? 10 : 0, [act = std::move(act), triesLeft] {
     QWidget* modal = QApplication::activeModalWidget();
     if (auto* dialog = qobject_cast<Dialog*>(modal)) return act(*dialog);
     if (triesLeft > 0) return WhenShown<Dialog>(std::move(act), triesLeft - 1);

@@ -20,6 +20,8 @@
 #include "mdbgen/Sample23.h"
 #include "mdbgen/Synthetic23.h"
 #include "toolkit/Query.h"
+#include "upgrade/StandardOpener.h"
+#include "mdbgen/Schema23.h"
 
 class UpgradeRunTest : public QObject {
   Q_OBJECT
@@ -205,7 +207,9 @@ class UpgradeRunTest : public QObject {
     QVERIFY(rig_->window->boxes[0].detail.contains(QStringLiteral("kx_Pic_Path 中有 6 个图片文件未能复制，前 5 个：")));
   }
 
-  void failingTaskLeavesTheWindowOpen() {
+  // The error shows with the task it stopped in marked 出错; then the settings come back as
+  // they were, ready to be changed and started again.
+  void failingTaskBringsTheSettingsBack() {
     UseDatabases(testdb::MakeEmptySource);
     // A view in place of a table the reset empties: there, but refusing the delete.
     zv::SqliteConnection(rig_->opener.targetFile)
@@ -222,70 +226,57 @@ class UpgradeRunTest : public QObject {
     QVERIFY(lines[4].startsWith(QStringLiteral("升级报告已保存：")));
     QVERIFY(QFileInfo::exists(lines[4].section(QStringLiteral("："), 1)));
     QVERIFY(rig_->window->isVisible());
-    QVERIFY(rig_->Find<QWidget>("Panel1")->isVisible());
-    QVERIFY(!rig_->Find<QPushButton>("BitBtn3")->isEnabled());
+    QVERIFY(rig_->Find<QWidget>("Panel1")->isHidden());
+    QVERIFY(rig_->Find<QPushButton>("BitBtn3")->isEnabled());
+    QVERIFY(rig_->Find<QPushButton>("CheckButton")->isEnabled());
+    QCOMPARE(rig_->Find<QLineEdit>("Edit8")->text(), QString::fromStdString(rig_->opener.sourceFile));
     QCOMPARE(List()->rowCount(), 12);
-    QCOMPARE(List()->item(0, 1)->text(), QStringLiteral("升级中"));
+    QCOMPARE(List()->item(0, 1)->text(), QStringLiteral("出错"));
     for (int row = 1; row < 12; ++row) QCOMPARE(List()->item(row, 1)->text(), QStringLiteral("等待"));
     QVERIFY(SelectedRows().isEmpty());
   }
 
-  // Closing the window once three goods are posted asks whether to stop; "是" ends the run
-  // after the record in hand and names the goods task, keeping every row posted before.
+  // Closing the window while the orders are read asks whether to stop, the run waiting
+  // meanwhile; "是" ends the run after the record in hand and names the orders task.
   void closingDuringARunStopsOnYes() {
-    SeenBox question = CloseDuringGoods(QMessageBox::Yes);
+    SeenBox question = CloseDuringOrders(QMessageBox::Yes);
     QCOMPARE(question.title, QStringLiteral("数据升级"));
     QCOMPARE(question.buttons, QStringList({QStringLiteral("否(&N)"), QStringLiteral("是(&Y)")}));
     QCOMPARE(rig_->window->boxes.size(), 1u);
     const QString ending = QStringLiteral(
-        "升级已停止：“升级货品信息”未升级完，此前升级的数据已保留在3.0版本数据库中。"
+        "升级已停止：“升级订单资料”未升级完，此前升级的数据已保留在3.0版本数据库中。"
         "3.0版本数据库现在不完整，使用前必须重新升级一次。");
     QVERIFY(rig_->window->boxes[0].text.startsWith(ending + QStringLiteral("\n\n升级报告已保存：")));
     QFile report(rig_->window->boxes[0].text.section(QStringLiteral("升级报告已保存："), 1));
     QVERIFY(report.open(QIODevice::ReadOnly));
     QVERIFY(QString::fromUtf8(report.readAll()).contains(QStringLiteral("结果：") + ending));
-    QCOMPARE(TargetCount("G_Goods_GoodsList"), 3);
-    QVERIFY(TargetCount("G_Cfg_ProviderList") > 0);
-    QCOMPARE(TargetCount("G_Goods_GoodsListFit"), 0);
-    for (int row = 0; row < 3; ++row) QCOMPARE(List()->item(row, 1)->text(), QStringLiteral("完毕"));
-    QCOMPARE(List()->item(3, 1)->text(), QStringLiteral("已停止"));
-    for (int row = 4; row < 12; ++row) QCOMPARE(List()->item(row, 1)->text(), QStringLiteral("等待"));
+    for (int row = 0; row < 5; ++row) QCOMPARE(List()->item(row, 1)->text(), QStringLiteral("完毕"));
+    QCOMPARE(List()->item(5, 1)->text(), QStringLiteral("已停止"));
+    for (int row = 6; row < 12; ++row) QCOMPARE(List()->item(row, 1)->text(), QStringLiteral("等待"));
     QVERIFY(!rig_->window->isVisible());
   }
 
-  // Closed while a larger file's orders go by, with events let through now and then rather
-  // than at every record: the run ends after the order before the one in hand, which is kept
-  // with every goods line it has, and the order in hand is not written.
+  // The orders kept are whole: the run ends after the order in hand, which is kept with
+  // every goods line it has, and none after it is written.
   void closingDuringOrdersStopsAfterAWholeOrder() {
-    UseDatabases(MakeLargerSource, "db23.mdb");
-    SeenBox question;
-    int ordersDone = -1;
-    QTimer poll;  // slower than the passes, so that it does not have every record let events through
-    connect(&poll, &QTimer::timeout, [&] {
-      auto* bar = rig_->Find<QProgressBar>("ProgressBar1");
-      if (rig_->Find<QLabel>("Label8")->text() != QStringLiteral("升级：kx_Trade") || bar->value() == 0) return;
-      poll.stop();
-      ordersDone = bar->value();
-      Answer(QMessageBox::Yes, question);
-      rig_->window->close();
-    });
-    poll.start(20);
-    Start();
-    QVERIFY2(ordersDone > 0, "the orders went by between two event passes");
+    CloseDuringOrders(QMessageBox::Yes);
     QVERIFY(rig_->window->boxes.at(0).text.startsWith(QStringLiteral("升级已停止：“升级订单资料”未升级完")));
-    QCOMPARE(TargetCount("G_Trade_TradeList"), ordersDone);
-    QCOMPARE(TargetCount("G_Trade_GoodsList"), SourceLinesOfFirstOrders(ordersDone));
+    int orders = TargetCount("G_Trade_TradeList");
+    QVERIFY2(orders >= ordersSeen_ && orders < kLargerOrders, qPrintable(QString::number(orders)));
+    QCOMPARE(TargetCount("G_Trade_GoodsList"), SourceLinesOfFirstOrders(orders));
   }
 
-  // The question stood open for three seconds; the goods task's seconds leave them out.
+  // The question stood open for three seconds while the run waited; the task's seconds
+  // leave them out.
   void closingDuringARunGoesOnOnNo() {
-    CloseDuringGoods(QMessageBox::No, 3000);
-    QVERIFY(List()->item(3, 2)->text().endsWith(QStringLiteral("秒")));
-    QVERIFY2(List()->item(3, 2)->text().chopped(1).toInt() < 3, qPrintable(List()->item(3, 2)->text()));
+    CloseDuringOrders(QMessageBox::No, 3000);
     QCOMPARE(rig_->window->boxes.size(), 1u);
     QVERIFY(rig_->window->boxes[0].text.startsWith(QStringLiteral("升级完毕！\n\n升级报告已保存：")));
-    QCOMPARE(TargetCount("G_Goods_GoodsList"), 13);
-    for (int row = 0; row < 12; ++row) QCOMPARE(List()->item(row, 1)->text(), QStringLiteral("完毕"));
+    QCOMPARE(TargetCount("G_Trade_TradeList"), kLargerOrders);
+    for (int row = 0; row < 12; ++row) {
+      QCOMPARE(List()->item(row, 1)->text(), QStringLiteral("完毕"));
+      QVERIFY2(List()->item(row, 2)->text().chopped(1).toInt() < 3, qPrintable(List()->item(row, 2)->text()));
+    }
     QVERIFY(!rig_->window->isVisible());
   }
 
@@ -383,6 +374,83 @@ class UpgradeRunTest : public QObject {
         "下一步：再点“开始升级”，在询问时输入2.3数据文件自己的密码；不知道密码时，请问为您安装2.3版本的人。"));
   }
 
+  // 检查 tries the whole upgrade into a database of its own: the task list and bar as for an
+  // upgrade, then the verdict, the values to correct in the detail and the report's path; the
+  // settings come back as they were and the 3.0 database named in them is left alone.
+  void checkGivesItsVerdict_data() {
+    QTest::addColumn<QString>("stock");
+    QTest::addColumn<QString>("verdict");
+    QTest::newRow("passed") << "12" << QStringLiteral("检查完毕！检查通过：正式升级可以一次完成。\n\n升级报告已保存：");
+    QTest::newRow("not passed") << "12,5"
+                                << QStringLiteral("检查完毕！检查未通过：有 1 个值会使正式升级停止（见详情）。"
+                                                  "请先在2.3中改正它们，再检查一次。\n\n升级报告已保存：");
+  }
+
+  void checkGivesItsVerdict() {
+    QFETCH(QString, stock);
+    QFETCH(QString, verdict);
+    zv::StandardOpener standard;
+    rig_ = std::make_unique<WindowRig>();
+    rig_->otherOpener = &standard;
+    rig_->Create().show();
+    zv::mdbgen::JetDatabase sample = zv::mdbgen::MakeSample23();
+    zv::mdbgen::JetTable& goods = zv::mdbgen::FindTable(sample, "kx_Goods");
+    for (std::size_t i = 0; i < goods.columns.size(); ++i) {
+      if (goods.columns[i].name == "Stock") goods.rows.at(1)[i] = stock.toStdString();
+    }
+    zv::mdbgen::WriteJet4(sample, folder_->File("db23.mdb"));
+    testdb::MakeTarget(folder_->File("zv30.sqlite"));
+    rig_->Find<QComboBox>("Edit1")->setEditText(QString::fromStdString("sqlite:" + folder_->File("zv30.sqlite")));
+    SetText("Edit8", folder_->File("db23.mdb").c_str());
+    Start("CheckButton");
+    QCOMPARE(rig_->window->boxes.size(), 1u);
+    const CapturingWindow::Box& box = rig_->window->boxes[0];
+    QCOMPARE(box.icon, QMessageBox::NoIcon);
+    QVERIFY2(box.text.startsWith(verdict), qPrintable(box.text));
+    QString report = box.text.section(QStringLiteral("升级报告已保存："), 1);
+    QVERIFY(QFileInfo(report).fileName().startsWith(QStringLiteral("升级检查报告-")));
+    QVERIFY(QFileInfo::exists(report));
+    QCOMPARE(box.detail.contains(QStringLiteral("Stock 不是数字：\"12,5\"")), stock == "12,5");
+    QCOMPARE(List()->rowCount(), 12);
+    for (int row = 0; row < 12; ++row) QCOMPARE(List()->item(row, 1)->text(), QStringLiteral("完毕"));
+    QVERIFY(rig_->window->isVisible());
+    QVERIFY(rig_->Find<QWidget>("Panel1")->isHidden());
+    QVERIFY(rig_->Find<QPushButton>("BitBtn3")->isEnabled());
+    QVERIFY(rig_->Find<QPushButton>("CheckButton")->isEnabled());
+    QCOMPARE(rig_->Find<QLineEdit>("Edit8")->text(), QString::fromStdString(folder_->File("db23.mdb")));
+    rig_->opener.targetFile = folder_->File("zv30.sqlite");
+    QCOMPARE(TargetCount("G_Goods_GoodsList"), 0);
+  }
+
+  // The boxes of a start, but not the passwords, fill the window the next time it opens; the
+  // settings file stays the owner's alone.
+  void boxesAreRememberedForTheNextStart() {
+    qputenv("ZVUPGRADE_CONFIG", QByteArray::fromStdString(folder_->File("zvupgrade.ini")));
+    rig_ = std::make_unique<WindowRig>();
+    rig_->settings = zv::AppSettings::Load();
+    rig_->Create().show();
+    const std::pair<const char*, const char*> boxes[] = {
+        {"Edit3", "admin"}, {"Edit5", "zv30shop"}, {"Edit8", "/srv/2.3/db23.mdb"}, {"Edit6", "/srv/pic/"},
+        {"Edit7", "/srv/file/"}};
+    rig_->Find<QComboBox>("Edit1")->setEditText(QStringLiteral("SHOP1"));
+    for (auto [edit, text] : boxes) SetText(edit, text);
+    SetText("Edit4", "secret");
+    Start();
+    rig_ = std::make_unique<WindowRig>();
+    rig_->settings = zv::AppSettings::Load();
+    rig_->Create().show();
+    qunsetenv("ZVUPGRADE_CONFIG");
+    QCOMPARE(rig_->Find<QComboBox>("Edit1")->currentText(), QStringLiteral("SHOP1"));
+    for (auto [edit, text] : boxes) QCOMPARE(rig_->Find<QLineEdit>(edit)->text(), QString::fromUtf8(text));
+    QCOMPARE(rig_->Find<QLineEdit>("Edit4")->text(), QString());
+    std::ifstream file(folder_->File("zvupgrade.ini"));
+    std::string kept((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    QVERIFY2(kept.find("secret") == std::string::npos, kept.c_str());
+    auto perms = std::filesystem::status(folder_->File("zvupgrade.ini")).permissions();
+    QCOMPARE(int(perms & std::filesystem::perms::all),
+             int(std::filesystem::perms::owner_read | std::filesystem::perms::owner_write));
+  }
+
   void closingAfterAFailedTaskAsksNothing() {
     UseDatabases(testdb::MakeEmptySource);
     // A view in place of a table the reset empties: there, but refusing the delete.
@@ -394,22 +462,27 @@ class UpgradeRunTest : public QObject {
   }
 
  private:
-  // Runs the sample and closes the window while the goods are posted, once three of them
-  // are, answering the question with `answer` once it has stood open `answerAfterMs`; returns the question as shown.
-  SeenBox CloseDuringGoods(QMessageBox::StandardButton answer, int answerAfterMs = 0) {
-    UseDatabases(testdb::MakeSampleSource, "db23.mdb");
+  // Runs a larger file and closes the window once the orders show on the bar, answering the
+  // question with `answer` once it has stood open `answerAfterMs`; returns the question as shown.
+  SeenBox CloseDuringOrders(QMessageBox::StandardButton answer, int answerAfterMs = 0) {
+    UseDatabases(MakeLargerSource, "db23.mdb");
     SeenBox question;
-    QTimer poll;  // fires each time a step lets events through
+    QTimer poll;
     connect(&poll, &QTimer::timeout, [&] {
-      if (TargetCount("G_Goods_GoodsList") < 3) return;
+      auto* bar = rig_->Find<QProgressBar>("ProgressBar1");
+      // The bar of the orders themselves: the status line may show before its bar is set.
+      bool orders = rig_->Find<QLabel>("Label8")->text() == QStringLiteral("升级：kx_Trade") &&
+                    bar->maximum() == kLargerOrders;
+      if (!orders || bar->value() == 0) return;
       poll.stop();
+      ordersSeen_ = bar->value();
       WhenShown<QMessageBox>([answer, answerAfterMs, &question](QMessageBox& box) {
         question = Seen(box);
         QTimer::singleShot(answerAfterMs, &box, [&box, answer] { Click(box.button(answer)); });
       });
       rig_->window->close();
     });
-    poll.start(0);
+    poll.start(1);
     Start();
     return question;
   }
@@ -420,9 +493,10 @@ class UpgradeRunTest : public QObject {
     zv::mdbgen::WriteJet4(locked, path);
   }
 
-  // Enough orders that reading them takes many times the window's wait between event passes.
+  // Enough orders that reading them takes many times the window's wait between deliveries.
+  static constexpr int kLargerOrders = 3000;
   static void MakeLargerSource(const std::string& path) {
-    zv::mdbgen::WriteJet4(zv::mdbgen::MakeSynthetic23(3000), path);
+    zv::mdbgen::WriteJet4(zv::mdbgen::MakeSynthetic23(kLargerOrders), path);
   }
 
   // The goods lines of the first `orders` orders of the 2.3 file, in the order the run reads them.
@@ -473,7 +547,11 @@ class UpgradeRunTest : public QObject {
     SetText("Edit8", rig_->opener.sourceFile.c_str());
   }
 
-  void Start() { QTest::mouseClick(rig_->Find<QPushButton>("BitBtn3"), Qt::LeftButton); }
+  // Clicks a start button and waits for the run on its own thread to end.
+  void Start(const char* button = "BitBtn3") {
+    QTest::mouseClick(rig_->Find<QPushButton>(button), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!rig_->window->RunGoingOn(), 120000);
+  }
 
   // A failed start check: its message with the reason, and the window still takes input.
   void StartExpectingMessage(const QString& message) {
@@ -490,6 +568,7 @@ class UpgradeRunTest : public QObject {
 
   std::unique_ptr<TempDir> folder_;
   std::unique_ptr<WindowRig> rig_;
+  int ordersSeen_ = 0;
 };
 
 QTEST_MAIN(UpgradeRunTest)

@@ -136,7 +136,8 @@ class WindowLayoutTest : public QObject {
     QList<QWidget*> controls = rig_->window->findChildren<QWidget*>();
     QVERIFY(controls.size() > 30);
     for (QWidget* control : controls) {
-      int pixels = control->objectName() == QStringLiteral("BitBtn3") ? 16 : 12;
+      bool button = control->objectName() == QStringLiteral("BitBtn3") || control->objectName() == QStringLiteral("CheckButton");
+      int pixels = button ? 16 : 12;
       QCOMPARE(control->font().family(), QStringLiteral("WenQuanYi Micro Hei"));
       QCOMPARE(control->font().pixelSize(), pixels);
     }
@@ -163,7 +164,8 @@ class WindowLayoutTest : public QObject {
     window.show();
     window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window));
-    const char* order[] = {"Edit1", "Edit3", "Edit4", "Edit5", "BitBtn3", "Edit6", "Edit7", "Edit8", "Edit1"};
+    const char* order[] = {"Edit1",       "Edit3", "Edit4", "Edit5", "BitBtn3",
+                           "CheckButton", "Edit6", "Edit7", "Edit8", "Edit1"};
     rig_->Find<QWidget>(order[0])->setFocus(Qt::TabFocusReason);
     for (const char* name : order) {
       QCOMPARE(QApplication::focusWidget(), rig_->Find<QWidget>(name));
@@ -176,10 +178,11 @@ class WindowLayoutTest : public QObject {
     QVERIFY(panel->isHidden());
     QCOMPARE(rig_->Find<QProgressBar>("ProgressBar1")->value(), 0);
     QVERIFY(rig_->Find<QPushButton>("BitBtn3")->isEnabled());
+    QVERIFY(rig_->Find<QPushButton>("CheckButton")->isEnabled());
   }
 
-  // During a run the panel covers every settings group whole, leaves the start button
-  // free, and holds the list, the bar and the status line side by side; a long status
+  // During a run the panel covers every settings group whole, leaves the start and check
+  // buttons free, and holds the list, the bar and the status line side by side; a long status
   // wraps inside its line. Run at 100 %, 150 % and 200 % scale.
   void taskPanelTakesTheFormsPlace() {
     CapturingWindow& window = *rig_->window;
@@ -191,7 +194,8 @@ class WindowLayoutTest : public QObject {
       if (control == panel || control->isHidden()) continue;
       bool covered = panel->geometry().contains(control->geometry());
       bool apart = !panel->geometry().intersects(control->geometry());
-      QVERIFY2(control->objectName() == QStringLiteral("BitBtn3") ? apart : covered, qPrintable(control->objectName()));
+      bool button = control->objectName() == QStringLiteral("BitBtn3") || control->objectName() == QStringLiteral("CheckButton");
+      QVERIFY2(button ? apart : covered, qPrintable(control->objectName()));
     }
     QList<QWidget*> parts = {rig_->Find<QWidget>("ListView1"), rig_->Find<QWidget>("ProgressBar1"),
                              rig_->Find<QWidget>("Label8")};

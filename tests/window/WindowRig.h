@@ -12,7 +12,8 @@
 class WindowRig {
  public:
   CapturingWindow& Create() {
-    window = std::make_unique<CapturingWindow>(opener, settings, registry, discovery, pickers);
+    window = std::make_unique<CapturingWindow>(otherOpener ? *otherOpener : opener, settings, registry, discovery,
+                                               pickers);
     return *window;
   }
   template <class Widget>
@@ -24,6 +25,7 @@ class WindowRig {
   StubDiscovery discovery;
   StubPickers pickers;
   FakeOpener opener;
+  zv::ConnectionOpener* otherOpener = nullptr;  // in place of `opener` when set
   zv::AppSettings settings;
   std::unique_ptr<CapturingWindow> window;
 };

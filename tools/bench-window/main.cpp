@@ -166,6 +166,8 @@ WindowFigures WindowRun(const std::string& source, const std::string& target) {
   figures.time = Timed([&]() -> std::string {
     liveness.Start();
     Child<QAbstractButton>(window, "BitBtn3").click();
+    // The run goes on its own thread; this one draws what it shows until it has ended.
+    while (window.RunGoingOn()) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     liveness.Stop();
     if (window.boxes.size() == 1 && window.boxes[0].text.startsWith(QStringLiteral("升级完毕！"))) return "";
     return window.boxes.empty() ? "no message" : window.boxes.back().text.toStdString();
