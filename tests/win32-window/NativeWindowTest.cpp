@@ -29,6 +29,8 @@ using zv::NativeWindow;
 class NativeWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The boxes a start remembers go to a settings file of the test's own.
+    _putenv_s("ZVUPGRADE_CONFIG", folder_.File("zvupgrade.ini").c_str());
     window_ = std::make_unique<NativeWindow>(opener_, zv::AppSettings{}, registry_, servers_, pickers_, dialogs_);
     ASSERT_NE(window_->Create(SW_SHOWNORMAL, false), nullptr);
     target_ = folder_.File("目标30.db");
@@ -146,6 +148,16 @@ TEST_F(NativeWindowTest, CheckButtonGivesTheVerdictAndTheFormBack) {
   EXPECT_NE(window_->Handle(), nullptr);
   EXPECT_TRUE(IsWindowVisible(Control(NativeWindow::kEdit8)));
   EXPECT_TRUE(IsWindowEnabled(Control(NativeWindow::kBitBtn3)));
+
+  // The next start shows the boxes of this one.
+  window_.reset();
+  NativeWindow next(opener_, zv::AppSettings::Load(), registry_, servers_, pickers_, dialogs_);
+  ASSERT_NE(next.Create(SW_SHOWNORMAL, false), nullptr);
+  wchar_t text[MAX_PATH] = {};
+  GetWindowTextW(GetDlgItem(next.Handle(), NativeWindow::kEdit8), text, MAX_PATH);
+  EXPECT_EQ(zv::Narrow(text), source);
+  GetWindowTextW(GetDlgItem(next.Handle(), NativeWindow::kEdit1), text, MAX_PATH);
+  EXPECT_EQ(zv::Narrow(text), "sqlite:" + target_);
 }
 
 // Closing the window while 20,000 orders go by asks whether to stop; 是 stops the orders

@@ -56,16 +56,6 @@ std::string WithFullStop(std::string message) {
   return message;
 }
 
-std::string Joined(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) {
-    if (line.empty()) continue;
-    if (!text.empty()) text += '\n';
-    text += line;
-  }
-  return text;
-}
-
 }  // namespace
 
 NativeWindow::NativeWindow(ConnectionOpener& opener, AppSettings settings, RegistryDefaults& registry,
@@ -120,6 +110,7 @@ HWND NativeWindow::Create(int showCommand, bool quitWhenClosed) {
   SetWindowPos(window_, nullptr, work.left + (work.right - work.left - width) / 2,
                work.top + (work.bottom - work.top - height) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
   ShowFace(Face::Form);
+  FillRememberedBoxes();
   ShowWindow(window_, showCommand);
   UpdateWindow(window_);
   Guarded([this] { FillRegistryDefaults(); });
@@ -369,7 +360,7 @@ std::string NativeWindow::Text(HWND control) const {
 void NativeWindow::SetText(HWND control, std::string_view text) { SetWindowTextW(control, Wide(text).c_str()); }
 
 void NativeWindow::FillRegistryDefaults() {
-  if (std::optional<std::string> file = registry_.TakeSourceFile()) {
+  if (std::optional<std::string> file = registry_.TakeSourceFile(); file && GetWindowTextLengthW(Edit8) == 0) {
     SetText(Edit8, *file);
     OfferPictureFolder();
   }
@@ -426,22 +417,29 @@ void NativeWindow::PickFolder(HWND edit) {
   if (std::optional<std::string> folder = pickers_.PickFolder(SourceFolder())) SetText(edit, *folder + "\\");
 }
 
-// The run's thread reads the picture folders as the boxes stand: it gets a copy.
-void NativeWindow::KeepFolders() {
-  std::string from = Text(Edit6), to = Text(Edit7);
-  std::lock_guard<std::mutex> lock(foldersLock_);
-  from_ = std::move(from);
-  to_ = std::move(to);
+std::string NativeWindow::From() const { return Text(Edit6); }
+
+std::string NativeWindow::To() const { return Text(Edit7); }
+
+// The boxes as they were at the last start; the defaults where nothing was remembered.
+void NativeWindow::FillRememberedBoxes() {
+  const AppSettings::Boxes& boxes = settings_.boxes;
+  for (auto [box, text] : {std::pair{Edit1, &boxes.server}, std::pair{Edit3, &boxes.login},
+                           std::pair{Edit5, &boxes.database}, std::pair{Edit8, &boxes.sourceFile},
+                           std::pair{Edit6, &boxes.picturesFrom}, std::pair{Edit7, &boxes.picturesTo}}) {
+    if (!text->empty()) SetText(box, *text);
+  }
+  KeepFolders();
 }
 
-std::string NativeWindow::From() const {
-  std::lock_guard<std::mutex> lock(foldersLock_);
-  return from_;
-}
-
-std::string NativeWindow::To() const {
-  std::lock_guard<std::mutex> lock(foldersLock_);
-  return to_;
+// A settings file that cannot be written costs the next start its boxes, not this run.
+void NativeWindow::RememberBoxes() const {
+  UpgradeSettings shown = ReadSettings();
+  try {
+    AppSettings::RememberBoxes(
+        {shown.server, shown.login, shown.database, shown.sourceFile, shown.picturesFrom, shown.picturesTo});
+  } catch (const std::exception&) {
+  }
 }
 
 UpgradeSettings NativeWindow::ReadSettings() const {
@@ -451,23 +449,23 @@ UpgradeSettings NativeWindow::ReadSettings() const {
       .password = Text(Edit4),
       .database = Text(Edit5),
       .sourceFile = Text(Edit8),
-      .picturesFrom = Text(Edit6),
-      .picturesTo = Text(Edit7),
+      .picturesFrom = From(),
+      .picturesTo = To(),
       .sourceDbPassword = settings_.sourceDbPassword,
   };
 }
 
 void NativeWindow::StartRun(RunKind kind) {
   if (Running()) return;
+  RememberBoxes();
   session_.reset();  // the last run's, ended
   ListView_DeleteAllItems(ListView1);
   SetProgress(0, 0);
   SetText(Label8, "...");
-  kind_ = kind;
   stopAsked_ = false;
   closeWhenEnded_ = false;
-  checkEnding_.clear();
-  checkDetail_.clear();
+  endText_.clear();
+  endDetail_.clear();
   EnableWindow(BitBtn3, FALSE);
   EnableWindow(CheckButton, FALSE);
   KeepFolders();
@@ -475,28 +473,45 @@ void NativeWindow::StartRun(RunKind kind) {
   session_ = std::make_unique<RunSession>(
       *this, opener_, [window] { PostMessageW(window, kWake, 0, 0); },
       [this](const RunOutcome& outcome) { RunEnded(outcome); });
-  session_->Start(kind, ReadSettings(), this);
+  session_->Start(kind, ReadSettings(), &liveFolders_);
 }
 
 // The end of a run: an error with the task it stopped in, what to do next and the report's
-// path; a check's verdict. An upgrade that went through ends the program as "升级完毕！"
-// said; every other end brings the form back with its boxes as they were.
+// path; the end message, with a check's verdict. An upgrade that went through, or was
+// stopped on closing, ends the program as its message said; every other end brings the
+// form back with its boxes as they were.
 void NativeWindow::RunEnded(const RunOutcome& outcome) {
-  if (outcome.ending == RunOutcome::Ending::Failed) {
-    std::string after = Joined({outcome.errorPlace, outcome.nextStep});
-    ShowError(Joined({WithFullStop(outcome.error), after}) + "\n\n" + outcome.reportPathLine);
-  } else if (kind_ == RunKind::Check && outcome.ending == RunOutcome::Ending::Done) {
-    std::string verdict = outcome.exitCode == 0 ? "检查通过：正式升级可以一次完成。"
-                                                   : "检查未通过：请先在2.3中改正详情中列出的值，再正式升级。";
-    std::size_t firstLineEnd = std::min(checkEnding_.find('\n'), checkEnding_.size());
-    dialogs_.Message(window_, WindowDialogs::Icon::None,
-                     checkEnding_.substr(0, firstLineEnd) + verdict + checkEnding_.substr(firstLineEnd),
-                     Joined({Joined(outcome.problems), checkDetail_}));
+  switch (outcome.ending) {
+    case RunOutcome::Ending::NotStarted:
+      if (!outcome.error.empty()) ShowError(outcome.error);
+      return ShowSettingsAgain();
+    case RunOutcome::Ending::Failed:
+      dialogs_.Message(window_, WindowDialogs::Icon::Error,
+                       WithFullStop(outcome.error) + "\n" + outcome.errorPlace + "\n" + outcome.nextStep + "\n\n" +
+                           outcome.reportPathLine,
+                       {});
+      return ShowSettingsAgain();
+    case RunOutcome::Ending::Stopped:
+    case RunOutcome::Ending::Done:
+      break;
   }
-  if (closeWhenEnded_) {
+  if (outcome.kind == RunKind::Check && outcome.ending == RunOutcome::Ending::Done) {
+    std::string verdict = outcome.problems.empty()
+                              ? "检查通过：正式升级可以一次完成。"
+                              : "检查未通过：有 " + std::to_string(outcome.problems.size()) +
+                                    " 个值会使正式升级停止（见详情）。请先在2.3中改正它们，再检查一次。";
+    endText_ = "检查完毕！" + verdict + "\n\n" + outcome.reportPathLine;
+  }
+  dialogs_.Message(window_, WindowDialogs::Icon::None, endText_, endDetail_);
+  if (closeWhenEnded_ && outcome.kind == RunKind::Upgrade) {
     PostMessageW(window_, WM_CLOSE, 0, 0);
     return;
   }
+  ShowSettingsAgain();
+}
+
+void NativeWindow::ShowSettingsAgain() {
+  taskListShown_ = false;
   ShowFace(Face::Form);
   EnableWindow(BitBtn3, TRUE);
   EnableWindow(CheckButton, TRUE);
@@ -546,10 +561,11 @@ std::string NativeWindow::HowToGiveSourcePassword() const {
   return "下一步：再点“开始升级”，在询问时输入2.3数据文件自己的密码；不知道密码时，请问为您安装2.3版本的人。";
 }
 
+// A run's end message waits for the run's end, which may add to it.
 void NativeWindow::ShowMessage(std::string_view text, std::string_view detail) {
-  if (kind_ == RunKind::Check && text.starts_with("检查完毕！")) {
-    checkEnding_ = text;
-    checkDetail_ = detail;
+  if (Running() && taskListShown_) {
+    endText_ = text;
+    endDetail_ = detail;
     return;
   }
   dialogs_.Message(window_, WindowDialogs::Icon::None, std::string(text), std::string(detail));
@@ -576,6 +592,7 @@ void NativeWindow::AdvanceProgress(int steps) {
 }
 
 void NativeWindow::ShowTaskPanel() {
+  taskListShown_ = true;
   ShowFace(Face::Progress);
   EnableWindow(BitBtn3, FALSE);
   EnableWindow(CheckButton, FALSE);
@@ -614,7 +631,7 @@ void NativeWindow::MarkTaskDone(int row) {
   ListView_EnsureVisible(ListView1, row, FALSE);
 }
 
-// "升级完毕！" has been shown: the window closes once the run has ended. A check keeps it.
-void NativeWindow::CloseView() { closeWhenEnded_ = kind_ == RunKind::Upgrade; }
+// After "升级完毕！" (or a stop) the window closes once the run has ended. A check keeps it.
+void NativeWindow::CloseView() { closeWhenEnded_ = true; }
 
 }  // namespace zv

@@ -4,12 +4,12 @@
 #include <commctrl.h>
 
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "app/AppSettings.h"
 #include "toolkit/PictureFolders.h"
+#include "toolkit/SharedPictureFolders.h"
 #include "upgrade/ConnectionOpener.h"
 #include "upgrade/RunSession.h"
 #include "upgrade/UpgradeView.h"
@@ -68,7 +68,7 @@ class NativeWindow : public UpgradeView, public PictureFolders {
   std::string HowToGiveSourcePassword() const override;
   void AdvanceProgress(int steps) override;
 
-  // The picture folder boxes as they stand; read by the run's thread.
+  // The picture folder boxes as they stand.
   std::string From() const override;
   std::string To() const override;
 
@@ -116,7 +116,10 @@ class NativeWindow : public UpgradeView, public PictureFolders {
   UpgradeSettings ReadSettings() const;
   std::string Text(HWND control) const;
   void SetText(HWND control, std::string_view text);
-  void KeepFolders();
+  void KeepFolders() { liveFolders_.Set(From(), To()); }
+  void FillRememberedBoxes();
+  void RememberBoxes() const;
+  void ShowSettingsAgain();
 
   ConnectionOpener& opener_;
   AppSettings settings_;
@@ -140,13 +143,12 @@ class NativeWindow : public UpgradeView, public PictureFolders {
   HWND ListView1 = nullptr, ProgressBar1 = nullptr, Label8 = nullptr;
 
   std::unique_ptr<RunSession> session_;
-  RunKind kind_ = RunKind::Upgrade;
-  std::string checkEnding_;  // a check's "检查完毕！", shown with its verdict
-  std::string checkDetail_;
+  bool taskListShown_ = false;
+  std::string endText_;  // the run's end message, shown once the run has ended
+  std::string endDetail_;
   bool stopAsked_ = false;
   bool closeWhenEnded_ = false;
-  mutable std::mutex foldersLock_;
-  std::string from_, to_;
+  SharedPictureFolders liveFolders_;
 };
 
 }  // namespace zv
