@@ -296,9 +296,7 @@ LRESULT NativeWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       Guarded([&] { OnCommand(LOWORD(wParam), HIWORD(wParam)); });
       return 0;
     case kWake:
-      Guarded([this] {
-        if (session_) session_->DeliverEvents();
-      });
+      DeliverRunEvents();
       return 0;
     case WM_DPICHANGED: {
       ApplyDpi(HIWORD(wParam));
@@ -474,6 +472,15 @@ void NativeWindow::StartRun(RunKind kind) {
       *this, opener_, [window] { PostMessageW(window, kWake, 0, 0); },
       [this](const RunOutcome& outcome) { RunEnded(outcome); });
   session_->Start(kind, ReadSettings(), &liveFolders_);
+}
+
+// A box of the run delivers the events behind it from its own message loop: the session goes
+// (letting go of the 3.0 database) only once the outermost delivery is over.
+void NativeWindow::DeliverRunEvents() {
+  if (!session_) return;
+  ++delivering_;
+  Guarded([this] { session_->DeliverEvents(); });
+  if (--delivering_ == 0 && session_ && !session_->Running()) session_.reset();
 }
 
 // The end of a run: an error with the task it stopped in, what to do next and the report's

@@ -105,6 +105,7 @@ class NativeWindow : public UpgradeView, public PictureFolders {
   std::string SourceFolder() const;
   void OfferPictureFolder();
   void StartRun(RunKind kind);
+  void DeliverRunEvents();
   void RunEnded(const RunOutcome& outcome);
   void ShowFace(Face face);
   void AskToStop();
@@ -146,6 +147,7 @@ class NativeWindow : public UpgradeView, public PictureFolders {
   bool taskListShown_ = false;
   std::string endText_;  // the run's end message, shown once the run has ended
   std::string endDetail_;
+  int delivering_ = 0;  // deliveries under way, one inside the other's box
   bool stopAsked_ = false;
   bool closeWhenEnded_ = false;
   SharedPictureFolders liveFolders_;
