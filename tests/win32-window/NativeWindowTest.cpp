@@ -134,6 +134,28 @@ TEST_F(NativeWindowTest, UpgradesTheSampleFromTheStartButton) {
   PumpUntil([this] { return window_->Handle() == nullptr; }, std::chrono::seconds(10));
 }
 
+// A 3.0 table that refuses the reset's delete ends the run in the error box, with the task
+// and what to do next; the task is marked 出错 and the form comes back to try again.
+TEST_F(NativeWindowTest, AnErrorShowsTheErrorBoxAndBringsTheFormBack) {
+  std::string source = folder_.File("样本23.mdb");
+  zv::mdbgen::WriteJet4(zv::mdbgen::MakeSample23(), source);
+  SetText(NativeWindow::kEdit8, source);
+  zv::SqliteConnection(target_).RunScript(
+      "drop table G_API_TradeGoods_His; create view G_API_TradeGoods_His as select 1 as RecID where 0;");
+  Press(NativeWindow::kBitBtn3);
+  ASSERT_EQ(dialogs_.messages.size(), 1u);
+  const ScriptedDialogs::Seen& box = dialogs_.messages[0];
+  EXPECT_EQ(box.icon, zv::WindowDialogs::Icon::Error);
+  EXPECT_NE(box.text.find("\n出错的任务：清空数据表，删除：G_API_TradeGoods_His"), std::string::npos) << box.text;
+  EXPECT_NE(box.text.find("\n下一步：错误在3.0数据库一方"), std::string::npos) << box.text;
+  EXPECT_NE(box.text.find("\n\n升级报告已保存："), std::string::npos) << box.text;
+  EXPECT_EQ(Statuses().at(0), "出错");
+  EXPECT_TRUE(IsWindowVisible(Control(NativeWindow::kEdit8)));
+  EXPECT_FALSE(IsWindowVisible(Control(NativeWindow::kListView1)));
+  EXPECT_TRUE(IsWindowEnabled(Control(NativeWindow::kBitBtn3)));
+  EXPECT_NE(window_->Handle(), nullptr);
+}
+
 // 检查 runs the same tasks into a database of its own: the 3.0 database stays empty and the
 // form comes back with the verdict.
 TEST_F(NativeWindowTest, CheckButtonGivesTheVerdictAndTheFormBack) {
