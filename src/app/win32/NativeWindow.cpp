@@ -132,9 +132,7 @@ HWND NativeWindow::Add(const wchar_t* kind, const std::wstring& text, DWORD styl
 }
 
 HWND NativeWindow::AddEdit(int id, RECT at, const wchar_t* text, DWORD style) {
-  HWND edit = Add(WC_EDITW, text, style | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, at, id);
-  SetWindowLongPtrW(edit, GWL_EXSTYLE, WS_EX_CLIENTEDGE);
-  return edit;
+  return Add(WC_EDITW, text, style | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, at, id);
 }
 
 // A flat button with the open-folder glyph; it takes no focus.
@@ -198,6 +196,16 @@ void NativeWindow::BuildTaskPanel() {
     definition.iSubItem = column;
     ListView_InsertColumn(ListView1, column, &definition);
   }
+  // The original list's tooltip; the tooltip goes with the window that owns it.
+  HWND tip = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
+                             CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr, GetModuleHandleW(nullptr), nullptr);
+  TTTOOLINFOW hint{};
+  hint.cbSize = sizeof hint;
+  hint.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  hint.hwnd = window_;
+  hint.uId = reinterpret_cast<UINT_PTR>(ListView1);
+  hint.lpszText = const_cast<wchar_t*>(L"双击执行采集");
+  SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&hint));
   ProgressBar1 = Add(PROGRESS_CLASSW, L"", 0, {7, 309, 581, 17}, kProgressBar1, Face::Progress);
   // Two lines of the window's width: a long status wraps instead of running off the edge.
   Label8 = Add(L"STATIC", L"...", SS_LEFT | SS_NOPREFIX, {7, 332, 581, 28}, kLabel8, Face::Progress);
