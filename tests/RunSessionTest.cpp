@@ -311,6 +311,7 @@ TEST_F(RunSessionTest, AStopInTheTasksEndsAfterTheRecordInHand) {
   EXPECT_NE(std::find(view_.events.begin(), view_.events.end(), "11 完毕"), view_.events.end());
 }
 
+#ifndef _WIN32  // TMPDIR names the temporary folder on POSIX systems only
 // A check runs into a database of its own, says whether the upgrade would go through and
 // which values would stop it, and leaves nothing in the temporary folder.
 TEST_F(RunSessionTest, ACheckGivesItsVerdictAndLeavesNothingBehind) {
@@ -348,6 +349,7 @@ TEST_F(RunSessionTest, ACheckGivesItsVerdictAndLeavesNothingBehind) {
   EXPECT_EQ(outcome.exitCode, 2);
   EXPECT_TRUE(outcome.error.starts_with("检查无法开始")) << outcome.error;
 }
+#endif
 
 // A run that lets go at its end leaves the 3.0 database free for the next run while its
 // session lives on; one that keeps its last run holds it until the session goes.

@@ -2,9 +2,8 @@
 
 #include <QHostAddress>
 #include <chrono>
-#include <string_view>
-#include <vector>
 
+#include "app/BrowserReply.h"
 #include "app/ServerDiscovery.h"
 
 namespace zv {
@@ -24,9 +23,5 @@ class BrowserDiscovery : public ServerDiscovery {
   quint16 port_;
   std::chrono::milliseconds wait_;
 };
-
-// The server names of one Browser answer: "NAME" for a default instance, "NAME\INSTANCE"
-// for a named one; nothing for a datagram that is not an answer.
-std::vector<std::string> ParseBrowserReply(std::string_view datagram);
 
 }  // namespace zv

@@ -9,7 +9,6 @@ add_library(zvwindow STATIC
   app/FolderDialog.cpp
   app/IniRegistryDefaults.cpp
   app/MainWindow.cpp
-  app/RegistryDefaults.cpp
   app/RegistryFile.cpp
   app/ServerComboBox.cpp
   app/WindowApp.cpp

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+
+namespace zv {
+
+// Every message, question and password box of the Windows window opens here, titled
+// "数据升级"; a test answers them in place of the user.
+class WindowDialogs {
+ public:
+  enum class Icon { None, Error, Warning };
+
+  virtual ~WindowDialogs() = default;
+  // One OK button; `detail`, when not empty, is shown on request below the text.
+  virtual void Message(HWND owner, Icon icon, const std::string& text, const std::string& detail) = 0;
+  // 是 or 否, 否 the default.
+  virtual bool YesNo(HWND owner, const std::string& question) = 0;
+  // A password box under `prompt`; nothing when cancelled.
+  virtual std::optional<std::string> Password(HWND owner, const std::string& prompt) = 0;
+};
+
+// The system's own boxes.
+class SystemDialogs : public WindowDialogs {
+ public:
+  void Message(HWND owner, Icon icon, const std::string& text, const std::string& detail) override;
+  bool YesNo(HWND owner, const std::string& question) override;
+  std::optional<std::string> Password(HWND owner, const std::string& prompt) override;
+};
+
+}  // namespace zv
