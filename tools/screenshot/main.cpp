@@ -7,11 +7,13 @@
 // A message box is drawn centred over the window, as the user sees it.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QMessageBox>
 #include <QPainter>
 #include <QTimer>
 #include <cmath>
+#include <fstream>
 #include <iostream>
 
 #include "TempDir.h"
@@ -87,8 +89,14 @@ struct Shop {
     rig.opener.targetFile = folder.File("zv30.sqlite");
     testdb::MakeSampleSource(rig.opener.sourceFile);
     testdb::MakeTarget(rig.opener.targetFile);
+    // The start checks look for the file the window names: on Linux, one file of that name.
+    std::ofstream(folder.File(*rig.registry.sourceFile));
   }
 };
+
+void SetServer(QWidget& window) {
+  window.findChild<QComboBox*>(QStringLiteral("Edit1"))->setEditText(QStringLiteral("(local)"));
+}
 
 }  // namespace
 
@@ -114,6 +122,7 @@ int main(int argc, char** argv) {
   window.out = out;
   window.suffix = suffix;
   window.show();
+  SetServer(window);
   window.Save(window.grab(), "before");
   window.boxPicture = QStringLiteral("after");
   window.findChild<QAbstractButton*>(QStringLiteral("BitBtn3"))->click();
@@ -129,6 +138,7 @@ int main(int argc, char** argv) {
   failing.suffix = suffix;
   failing.duringSaved = true;
   failing.show();
+  SetServer(failing);
   failing.boxPicture = QStringLiteral("error");
   failing.findChild<QAbstractButton*>(QStringLiteral("BitBtn3"))->click();
   return done && window.saved == 3 && failing.saved == 1 ? 0 : 1;
