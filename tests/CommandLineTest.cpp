@@ -612,9 +612,8 @@ TEST_F(CommandLineTest, ExitCodesAndFirstLines) {
        "错误：--pictures-from 和 --pictures-to 要一起给出"},
       {{"run", "--source", "{sample}", "--target", "{target}", "--pictures-from", "{dir}/pic", "--pictures-to",
         "{dir}/file"},
-       2, "错误：图片文件夹不存在：{dir}/file（--pictures-to）"},
-      {{"check", "--source", "{sample}", "--pictures-from", "{dir}/nopic"}, 2,
-       "错误：图片文件夹不存在：{dir}/nopic（--pictures-from）"},
+       2, "3.0版的图片文件夹不存在，升级没有开始！"},
+      {{"check", "--source", "{sample}", "--pictures-from", "{dir}/nopic"}, 2, "2.3版的图片文件夹不存在，升级没有开始！"},
       {{"check", "--source", "{dir}/missing.mdb"}, 2, "无效的2.3个人版源数据！"},
       {{"run", "--source", "{dir}/missing.mdb", "--target", "{target}"}, 2, "无效的2.3个人版源数据！"},
       {{"run", "--source", "{sample}", "--target", "sqlite:{dir}/none.db"}, 2, "3.0版本数据库连接失败！"},
@@ -667,7 +666,7 @@ TEST_F(CommandLineTest, ATargetWithOrdersIsEmptiedOnlyWithReplaceExisting) {
   Outcome refused = Upgrade(Sample());
   EXPECT_EQ(refused.code, 2);
   EXPECT_EQ(refused.out, refused.errors);
-  EXPECT_EQ(FirstLine(refused.errors), "3.0版本数据库“" + Target() + "”中已有数据：订单 1 条、出入库单 2 条。");
+  EXPECT_EQ(FirstLine(refused.errors), "3.0版本数据库“" + dir_.File("zv30.db") + "”中已有数据：订单 1 条、出入库单 2 条。");
   EXPECT_NE(refused.errors.find("上次没有完成的升级"), std::string::npos);
   EXPECT_NE(refused.errors.find("请加上 --replace-existing 再运行"), std::string::npos);
   EXPECT_EQ(Texts("select TradeNO from G_Trade_TradeList"), std::vector<std::string>{"T7|"});
@@ -676,7 +675,7 @@ TEST_F(CommandLineTest, ATargetWithOrdersIsEmptiedOnlyWithReplaceExisting) {
   Outcome allowed = Zv({"run", "--source", Sample(), "--target", Target(), "--replace-existing"});
   EXPECT_EQ(allowed.code, 0) << allowed.out;
   EXPECT_EQ(allowed.errors, "");
-  EXPECT_EQ(FirstLine(allowed.out), "3.0版本数据库“" + Target() + "”中已有数据：订单 1 条、出入库单 2 条。");
+  EXPECT_EQ(FirstLine(allowed.out), "3.0版本数据库“" + dir_.File("zv30.db") + "”中已有数据：订单 1 条、出入库单 2 条。");
   EXPECT_TRUE(Texts("select TradeNO from G_Trade_TradeList where TradeNO='T7'").empty());
 }
 
@@ -853,6 +852,104 @@ INSTANTIATE_TEST_SUITE_P(
         TargetGapCase{"TextFile", [](const std::string& p) { std::ofstream(p, std::ios::binary) << "orders: 20000\n"; },
                       "3.0版本数据库连接失败！", "不是3.0数据库（不是SQLite数据库文件）"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+struct StartCheckCase {
+  const char* name;
+  std::vector<std::string> args;  // "{sample}", "{target}" and "{dir}" stand for the test's files
+  std::string message;            // a line of standard error: the headline, or the cause below it
+};
+
+// Every report file in `folder`, its subfolders included.
+std::vector<std::string> ReportFiles(const std::string& folder) {
+  std::vector<std::string> found;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    if (entry.path().filename().string().find("报告") != std::string::npos) found.push_back(entry.path().string());
+  }
+  return found;
+}
+
+}  // namespace
+
+// A run or check that cannot start says why in one message of its own, the fixed headline
+// first and the cause and the next step below it; it exits 2, leaves no report of a run that
+// never began and the 3.0 database as it was.
+TEST_F(CommandLineTest, StartChecksRefuseWithOneMessageEach) {
+  std::filesystem::create_directories(dir_.File("pic"));
+  std::filesystem::create_directories(dir_.File("home"));
+  WriteFile("notes.mdb", "orders: 20000\n");
+  WriteFile("empty.mdb", "");
+  mdbgen::JetDatabase newer = mdbgen::MakeSample23();
+  mdbgen::WriteJet4(newer, dir_.File("newer.mdb"));
+  {
+    std::fstream accdb(dir_.File("newer.mdb"), std::ios::binary | std::ios::in | std::ios::out);
+    accdb.seekp(0x14);
+    accdb.put('\x02');  // the version byte of Access 2007's format
+  }
+  sqlite3* other = nullptr;
+  sqlite3_open(dir_.File("other.db").c_str(), &other);
+  sqlite3_exec(other, "create table Orders (ID integer primary key);", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  const std::string kChoose = "下一步：请选择2.3个人版的数据文件（通常是2.3安装目录下的 db23.mdb），然后重新开始。";
+  const std::vector<StartCheckCase> cases = {
+      {"no 2.3 file", {"run", "--source=", "--target", "{target}"}, "错误：--source 缺少文件名"},
+      {"missing 2.3 file", {"run", "--source", "{dir}/missing.mdb", "--target", "{target}"},
+       "找不到2.3数据文件“{dir}/missing.mdb”：没有这个文件。"},
+      {"missing 2.3 file, check", {"check", "--source", "{dir}/missing.mdb"}, kChoose},
+      {"a folder", {"run", "--source", "{dir}/pic", "--target", "{target}"},
+       "这不是2.3的数据库文件：“{dir}/pic”是一个文件夹。"},
+      {"a text file", {"run", "--source", "{dir}/notes.mdb", "--target", "{target}"},
+       "这不是2.3的数据库文件：“{dir}/notes.mdb”不是Access数据库。"},
+      {"a text file, check", {"check", "--source", "{dir}/notes.mdb"},
+       "这不是2.3的数据库文件：“{dir}/notes.mdb”不是Access数据库。"},
+      {"an empty file", {"run", "--source", "{dir}/empty.mdb", "--target", "{target}"},
+       "这不是2.3的数据库文件：“{dir}/empty.mdb”不是Access数据库。"},
+      {"a newer Access file", {"run", "--source", "{dir}/newer.mdb", "--target", "{target}"},
+       "这不是2.3的数据库文件：“{dir}/newer.mdb”不是Jet 3或Jet 4格式的Access数据库（版本 2）。"},
+      {"one picture folder", {"run", "--source", "{sample}", "--target", "{target}", "--pictures-from", "{dir}/pic"},
+       "错误：--pictures-from 和 --pictures-to 要一起给出"},
+      {"missing 2.3 picture folder",
+       {"run", "--source", "{sample}", "--target", "{target}", "--pictures-from", "{dir}/nopic", "--pictures-to", "{dir}/pic"},
+       "2.3版的图片文件夹不存在，升级没有开始！"},
+      {"missing 2.3 picture folder, check", {"check", "--source", "{sample}", "--pictures-from", "{dir}/nopic"},
+       "找不到文件夹“{dir}/nopic”。"},
+      {"missing 3.0 picture folder",
+       {"run", "--source", "{sample}", "--target", "{target}", "--pictures-from", "{dir}/pic", "--pictures-to", "{dir}/nofile"},
+       "3.0版的图片文件夹不存在，升级没有开始！"},
+      {"missing 3.0 database", {"run", "--source", "{sample}", "--target", "sqlite:{dir}/none.db"}, "3.0版本数据库连接失败！"},
+      {"no 3.0 tables", {"run", "--source", "{sample}", "--target", "sqlite:{dir}/other.db", "--replace-existing"},
+       "“{dir}/other.db”缺少升级要用的表或列（共 162 处）：它不是完整的3.0数据库。什么都没有改动。"},
+      {"no 3.0 tables, next step", {"run", "--source", "{sample}", "--target", "sqlite:{dir}/other.db"},
+       "下一步：请选对内嵌的3.0数据库，或用 zvupgrade init-target sqlite:路径 新建一个，再升级。"},
+  };
+  ASSERT_EQ(Zv({"init-target", Target()}).code, 0);
+  const std::string target = ReadBytes(dir_.File("zv30.db")), otherTarget = ReadBytes(dir_.File("other.db"));
+  const char* home = std::getenv("HOME");
+  const std::string homeBefore = home ? home : "";
+  setenv("HOME", dir_.File("home").c_str(), 1);  // where a report goes when the 2.3 folder takes none
+  for (const StartCheckCase& c : cases) {
+    std::vector<std::string> args;
+    for (std::string arg : c.args) {
+      for (auto [mark, value] : {std::pair<std::string, std::string>{"{sample}", Sample()}, {"{target}", Target()},
+                                 {"{dir}/", dir_.File("")}}) {
+        for (std::size_t at; (at = arg.find(mark)) != std::string::npos;) arg.replace(at, mark.size(), value);
+      }
+      args.push_back(arg);
+    }
+    std::string message = c.message;
+    for (std::size_t at; (at = message.find("{dir}/")) != std::string::npos;) message.replace(at, 6, dir_.File(""));
+    Outcome outcome = Zv(args);
+    EXPECT_EQ(outcome.code, 2) << c.name << "\n" << outcome.out;
+    EXPECT_NE(("\n" + outcome.errors).find("\n" + message + "\n"), std::string::npos) << c.name << "\n" << outcome.errors;
+    EXPECT_EQ(outcome.errors.find("2.3中改正"), std::string::npos) << c.name;
+    EXPECT_EQ(outcome.out.find("升级中"), std::string::npos) << c.name << "\n" << outcome.out;
+    EXPECT_EQ(ReportFiles(dir_.File("")), std::vector<std::string>{}) << c.name;
+    EXPECT_EQ(ReadBytes(dir_.File("zv30.db")), target) << c.name;
+    EXPECT_EQ(ReadBytes(dir_.File("other.db")), otherTarget) << c.name;
+  }
+  setenv("HOME", homeBefore.c_str(), 1);
+}
 
 // After an error the next step says where the fault lies and what of the run is in 3.0: a
 // 2.3 value is corrected in 2.3; a fault of the 3.0 database is mended there, and the

@@ -124,6 +124,7 @@ Upgrade UpgradeSample(const std::string& sample, const std::vector<std::string>&
   TerminalView view(shown, shown, 0, false);
   UpgradeDriver driver(view, opener);
   UpgradeSettings settings;
+  settings.server = "(local)";  // the opener gives the target; the box need only be filled
   settings.sourceFile = sample;
   settings.sourceDbPassword = "pelmur";
   EXPECT_TRUE(driver.Run(settings)) << shown.str();

@@ -306,7 +306,7 @@ TEST_F(SampleReport, OpensWithASummaryAndNamesWhatStayedBehind) {
         "  订单货品成本，即金额减利润（kx_TradeGoods.Total-Profit → G_Trade_GoodsList.GoodsCost）：2.3 合计 2,012.40，"
         "其中未升级 25.50（所属订单在2.3中不存在），应升级 1,986.90；3.0 1,986.90，相等",
         "  库存数量（kx_Goods.Stock → G_Stock_Spec.Stock）：2.3 合计 2,388；3.0 2,388，相等"}) {
-    EXPECT_EQ(LineStarting(text, std::string(line).substr(0, std::string(line).find('）'))), line) << text;
+    EXPECT_EQ(LineStarting(text, std::string(line).substr(0, std::string(line).find("）"))), line) << text;
   }
 }
 

@@ -103,6 +103,7 @@ std::vector<std::int64_t> RowsAfterUpgrade(bool listedOnly) {
   TerminalView view(shown, shown, 0, false);
   UpgradeDriver driver(view, opener);
   UpgradeSettings settings;
+  settings.server = "sqlite:" + dir.File("zv30.db");
   settings.sourceFile = dir.File("db23.mdb");
   settings.sourceDbPassword = "pelmur";
   EXPECT_TRUE(driver.Run(settings)) << shown.str();

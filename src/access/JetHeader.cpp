@@ -7,6 +7,7 @@
 #include <fstream>
 #include <span>
 
+#include "access/NotAccessFileError.h"
 #include "toolkit/Error.h"
 #include "access/Rc4.h"
 #include "toolkit/Unicode.h"
@@ -64,13 +65,13 @@ std::string Jet3Password(const unsigned char* header) {
 JetHeader ReadJetHeader(std::string_view firstPage) {
   constexpr std::size_t kNeeded = kCreationDateOffset + 8;
   if (firstPage.size() < kNeeded || firstPage.substr(0, kMagic.size()) != kMagic) {
-    throw Error("不是Access数据库");
+    throw NotAccessFileError("不是Access数据库");
   }
   std::array<std::uint8_t, kNeeded> header;
   std::memcpy(header.data(), firstPage.data(), kNeeded);
   JetHeader result;
   unsigned char version = header[kVersionOffset];
-  if (version > 1) throw Error("不是Jet 3或Jet 4格式的Access数据库（版本 " + std::to_string(version) + "）");
+  if (version > 1) throw NotAccessFileError("不是Jet 3或Jet 4格式的Access数据库（版本 " + std::to_string(version) + "）");
   result.jet4 = version == 1;
   Rc4(kHeaderKey, std::span(header).subspan(kMaskedStart));
   result.pagesEncrypted = ReadUint32(header.data() + kDatabaseKeyOffset) != 0;

@@ -13,8 +13,8 @@ struct JetHeader {
   std::string password;      // the database password, UTF-8; empty when there is none
 };
 
-// Reads the header of an Access file from its first bytes. Throws Error when the bytes
-// are not the header of a Jet 3 or Jet 4 database.
+// Reads the header of an Access file from its first bytes. Throws NotAccessFileError when
+// the bytes are not the header of a Jet 3 or Jet 4 database.
 JetHeader ReadJetHeader(std::string_view firstPage);
 // The header of the Access file at `path`; Error when it cannot be opened or is none.
 JetHeader ReadJetHeaderOfFile(const std::string& path);

@@ -167,21 +167,10 @@ void PrintRowsWritten(const UpgradeContext& run, const char* heading, std::ostre
   out << std::flush;
 }
 
-// A picture folder named on the command line must be there: otherwise every picture would
-// count as missing and the run would still pass.
-std::string ExistingFolder(const ParsedOptions& options, std::string_view option) {
-  std::string folder = options.Get(option);
-  std::error_code error;
-  if (!folder.empty() && !std::filesystem::is_directory(PathFromUtf8(folder), error)) {
-    throw CannotStart("图片文件夹不存在：" + folder + "（" + std::string(option) + "）");
-  }
-  return folder;
-}
-
 UpgradeSettings SourceSettings(const ParsedOptions& options) {
   UpgradeSettings settings;
   settings.sourceFile = options.Get("--source");
-  settings.picturesFrom = ExistingFolder(options, "--pictures-from");
+  settings.picturesFrom = options.Get("--pictures-from");
   settings.sourceDbPassword = AppSettings::Load().sourceDbPassword;
   return settings;
 }
@@ -231,7 +220,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     throw UsageError("--pictures-from 和 --pictures-to 要一起给出");
   }
   UpgradeSettings settings = SourceSettings(options);
-  settings.picturesTo = ExistingFolder(options, "--pictures-to");
+  settings.picturesTo = options.Get("--pictures-to");
   ApplyTarget(options.Get("--target"), settings);
   const std::atomic<bool>& stop = platform::CatchStopSignals();  // after the password prompt
   return UpgradeFromTerminal(RunKind::Upgrade, settings, options.Has("--replace-existing"), stop, out, err,

@@ -4,12 +4,14 @@
 #include <exception>
 #include <string>
 
+#include "access/NotAccessFileError.h"
 #include "access/WrongPasswordError.h"
 #include "steps/SourceReads.h"
 #include "steps/Steps.h"
 #include "toolkit/Query.h"
 #include "upgrade/ExistingRows.h"
 #include "upgrade/RunReport.h"
+#include "upgrade/StartChecks.h"
 #include "upgrade/TargetGaps.h"
 #include "upgrade/TargetReset.h"
 
@@ -39,16 +41,14 @@ constexpr UpgradeTask kTasks[] = {
     {"升级图片", UpgradePictures},
 };
 
+constexpr const char* kInvalidSource = "无效的2.3个人版源数据！";
+
 // Runs one start check; a failure shows its fixed message with the reason as detail.
 template <class Check>
 bool Passes(UpgradeView& view, const char* message, Check check) {
   try {
     check();
     return true;
-  } catch (const WrongPasswordError& e) {
-    // The headline alone reads as damaged data: the cause and the way out stand beside it.
-    view.ShowMessage(std::string(message) + "\n" + e.what() + "。\n" + view.HowToGiveSourcePassword(), e.what());
-    return false;
   } catch (const std::exception& e) {
     view.ShowMessage(message, e.what());
     return false;
@@ -81,15 +81,28 @@ std::unique_ptr<Connection> UpgradeDriver::OpenSourceAsking(const std::string& f
   }
 }
 
-bool UpgradeDriver::OpenConnections(const UpgradeSettings& settings) {
-  sourcePassword_ = settings.sourceDbPassword;
-  bool sourceIsValid = Passes(view_, "无效的2.3个人版源数据！", [&] {
-    std::unique_ptr<Connection> probe = OpenSourceAsking(settings.sourceFile);
+// The probe: the 2.3 file opened on a connection of its own, and its settings table read.
+bool UpgradeDriver::SourceIsA23File(const std::string& file) {
+  try {
+    std::unique_ptr<Connection> probe = OpenSourceAsking(file);
     Query query(*probe);
     query.SetSql("select bRemarkControl from kx_baseInfo");
     query.Open();
-  });
-  return sourceIsValid &&
+    return true;
+  } catch (const WrongPasswordError& e) {
+    // The headline alone reads as damaged data: the cause and the way out stand beside it.
+    view_.ShowMessage(std::string(kInvalidSource) + "\n" + e.what() + "。\n" + view_.HowToGiveSourcePassword(), e.what());
+  } catch (const NotAccessFileError& e) {
+    view_.ShowMessage(NotA23FileMessage(file, e.what()));
+  } catch (const std::exception& e) {
+    view_.ShowMessage(kInvalidSource, e.what());
+  }
+  return false;
+}
+
+bool UpgradeDriver::OpenConnections(const UpgradeSettings& settings) {
+  sourcePassword_ = settings.sourceDbPassword;
+  return SourceIsA23File(settings.sourceFile) &&
          Passes(view_, "2.3版本数据库连接失败！",
                 [&] { source_ = opener_.OpenSource(settings.sourceFile, sourcePassword_); }) &&
          Passes(view_, "3.0版本数据库连接失败！", [&] { target_ = opener_.OpenTarget(settings); });
@@ -115,22 +128,19 @@ bool UpgradeDriver::SourceHoldsWhatTasksRead(bool trial) {
 // A table or column the run empties or writes and the 3.0 database lacks would stop the run
 // half-way, after the reset had emptied part of it: it stops the run before anything is
 // emptied.
-bool UpgradeDriver::TargetHoldsWhatTasksWrite() {
+bool UpgradeDriver::TargetHoldsWhatTasksWrite(const UpgradeSettings& settings) {
   std::vector<std::string> gaps = FindTargetGaps(*target_);
   if (gaps.empty()) return true;
   std::string detail;
-  for (const std::string& gap : gaps) detail += gap + "\n";
-  view_.ShowMessage("3.0版本数据库不完整，升级没有开始！",
-                    detail + "它不是完整的3.0数据库，什么都没有改动：请选对3.0数据库；"
-                             "内嵌的3.0数据库可用 zvupgrade init-target 新建。");
+  for (const std::string& gap : gaps) detail += (detail.empty() ? "" : "\n") + gap;
+  view_.ShowMessage(TargetGapsMessage(settings, gaps), detail);
   return false;
 }
 
 // Rows a shop entered in 3.0, or a stopped run left there, are emptied only when the user agrees.
 bool UpgradeDriver::MayEmptyTarget(const UpgradeSettings& settings) {
   std::string existing = DescribeExistingRows(*target_);
-  const std::string& database = settings.database.empty() ? settings.server : settings.database;
-  return existing.empty() || view_.ConfirmEmptying(EmptyingSituation(database, existing));
+  return existing.empty() || view_.ConfirmEmptying(EmptyingSituation(TargetName(settings), existing));
 }
 
 // A stop asked while the start checks ran (Ctrl-C at the terminal) ends the run before the
@@ -171,9 +181,13 @@ const char* UpgradeDriver::RunTasks(UpgradeContext& context) {
 }
 
 bool UpgradeDriver::Run(const UpgradeSettings& settings) {
+  if (std::optional<std::string> problem = SettingsProblem(settings)) {
+    view_.ShowMessage(*problem);
+    return false;
+  }
   FileStamp sourceAtStart = FileStamp::Of(settings.sourceFile);
   if (!OpenConnections(settings) || !HoldTarget() || !SourceHoldsWhatTasksRead(settings.trial) ||
-      !TargetHoldsWhatTasksWrite() || !MayEmptyTarget(settings) || !NotStoppedBeforeReset(settings)) {
+      !TargetHoldsWhatTasksWrite(settings) || !MayEmptyTarget(settings) || !NotStoppedBeforeReset(settings)) {
     return false;
   }
   view_.ShowTaskPanel();

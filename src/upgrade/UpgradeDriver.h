@@ -33,10 +33,11 @@ class UpgradeDriver {
 
  private:
   std::unique_ptr<Connection> OpenSourceAsking(const std::string& file);
+  bool SourceIsA23File(const std::string& file);
   bool OpenConnections(const UpgradeSettings& settings);
   bool HoldTarget();
   bool SourceHoldsWhatTasksRead(bool trial);
-  bool TargetHoldsWhatTasksWrite();
+  bool TargetHoldsWhatTasksWrite(const UpgradeSettings& settings);
   bool MayEmptyTarget(const UpgradeSettings& settings);
   bool NotStoppedBeforeReset(const UpgradeSettings& settings);
   // The caption of the task the user stopped; null when every task ran to its end.

@@ -1,4 +1,5 @@
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QLabel>
@@ -36,6 +37,7 @@ class UpgradeRunTest : public QObject {
     qputenv("ZVUPGRADE_CONFIG", QByteArray::fromStdString(folder_->File("zvupgrade.ini")));
     rig_ = std::make_unique<WindowRig>();
     rig_->Create().show();
+    rig_->Find<QComboBox>("Edit1")->setEditText(QStringLiteral("(local)"));
   }
 
   void statusLineFitsItsText() {
@@ -120,32 +122,37 @@ class UpgradeRunTest : public QObject {
     rig_->opener.sourceFile = folder_->File("db23.sqlite");
     testdb::MakeProbeSource(rig_->opener.sourceFile);
     rig_->Create().show();
+    std::filesystem::create_directories(folder_->File("pic"));
+    std::filesystem::create_directories(folder_->File("file"));
     rig_->Find<QComboBox>("Edit1")->setEditText(QStringLiteral("SHOP1\\ZV30"));
     SetText("Edit3", "admin");
     SetText("Edit4", "p;w'd");
     SetText("Edit5", "zv");
-    SetText("Edit8", "D:\\zv\\db23.mdb");
-    SetText("Edit6", "/srv/pic/");
-    SetText("Edit7", "/srv/file/");
+    SetText("Edit8", rig_->opener.sourceFile.c_str());
+    SetText("Edit6", (folder_->File("pic") + "/").c_str());
+    SetText("Edit7", (folder_->File("file") + "/").c_str());
     Start();
-    QCOMPARE(rig_->opener.askedSourceFile, std::string("D:\\zv\\db23.mdb"));
+    QCOMPARE(rig_->opener.askedSourceFile, rig_->opener.sourceFile);
     QCOMPARE(rig_->opener.askedSourcePassword, std::string("secret"));
     const zv::UpgradeSettings& asked = rig_->opener.askedTarget;
     QCOMPARE(asked.server, std::string("SHOP1\\ZV30"));
     QCOMPARE(asked.login, std::string("admin"));
     QCOMPARE(asked.password, std::string("p;w'd"));
     QCOMPARE(asked.database, std::string("zv"));
-    QCOMPARE(asked.picturesFrom, std::string("/srv/pic/"));
-    QCOMPARE(asked.picturesTo, std::string("/srv/file/"));
+    QCOMPARE(asked.picturesFrom, folder_->File("pic") + "/");
+    QCOMPARE(asked.picturesTo, folder_->File("file") + "/");
   }
 
   void invalidSource() {
+    std::ofstream(folder_->File("db23.mdb")) << "";  // there, but the opener cannot open it
+    SetText("Edit8", folder_->File("db23.mdb").c_str());
     StartExpectingMessage(QStringLiteral("无效的2.3个人版源数据！"));
   }
 
   void sourceWithoutBaseInfo() {
     rig_->opener.sourceFile = folder_->File("other.sqlite");
     zv::SqliteConnection(rig_->opener.sourceFile, true).RunScript("create table kx_Goods(GoodsNO nvarchar(20));");
+    SetText("Edit8", rig_->opener.sourceFile.c_str());
     StartExpectingMessage(QStringLiteral("无效的2.3个人版源数据！"));
   }
 
@@ -186,7 +193,7 @@ class UpgradeRunTest : public QObject {
   // Where the 2.3 file's folder takes no file, the report goes to the home folder.
   void reportGoesHomeWhenTheSourceFolderTakesNoFile() {
     UseDatabases(testdb::MakeSampleSource, "db23.mdb");
-    SetText("Edit8", "/proc/zv/db23.mdb");  // the opener reads its own file; this folder cannot exist
+    SetText("Edit8", "/proc/version");  // the opener reads its own file; /proc takes no new file
     QByteArray home = qgetenv("HOME");
     qputenv("HOME", QByteArray::fromStdString(folder_->File("")));
     Start();
@@ -307,7 +314,9 @@ class UpgradeRunTest : public QObject {
       Click(box.button(static_cast<QMessageBox::StandardButton>(answer)));
     });
     Start();
-    QVERIFY(question.startsWith(QStringLiteral("3.0版本数据库“zvra30”中已有数据：订单 1 条、货品 2 条。")));
+    // The database box says zvra30, but the run writes the embedded file the server box names.
+    QVERIFY(question.startsWith(QStringLiteral("3.0版本数据库“%1”中已有数据：订单 1 条、货品 2 条。")
+                                    .arg(QString::fromStdString(rig_->opener.targetFile))));
     QVERIFY(question.contains(QStringLiteral("上次没有完成的升级")));
     QVERIFY(question.endsWith(QStringLiteral("要清空3.0版本数据库并开始升级吗？")));
     QVERIFY(noIsTheDefault);
@@ -450,6 +459,71 @@ class UpgradeRunTest : public QObject {
              int(std::filesystem::perms::owner_read | std::filesystem::perms::owner_write));
   }
 
+  // Each start check that fails says why in a message of its own, its headline first and
+  // the cause on the next line; nothing is written, no report is left, and the window
+  // stays ready for another start.
+  void startChecksRefuseWithOneMessageEach_data() {
+    QTest::addColumn<QString>("source");  // the 2.3 box; "{dir}/" is the test's folder
+    QTest::addColumn<QString>("target");  // the embedded 3.0 file the server box names; "" leaves the box empty
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QString>("headline");
+    QTest::addColumn<QString>("cause");
+    const QString sample = QStringLiteral("{dir}/db23.mdb"), target = QStringLiteral("{dir}/zv30.sqlite");
+    const QString invalid = QStringLiteral("无效的2.3个人版源数据！");
+    QTest::newRow("no 2.3 file") << QString() << target << QString() << QString() << invalid
+                                 << QStringLiteral("请先选择2.3数据文件：“源数据（2.3版本数据库位置）”是空的。");
+    QTest::newRow("missing 2.3 file") << QStringLiteral("{dir}/missing.mdb") << target << QString() << QString() << invalid
+                                      << QStringLiteral("找不到2.3数据文件“{dir}/missing.mdb”：没有这个文件。");
+    QTest::newRow("no Access file") << QStringLiteral("{dir}/notes.mdb") << target << QString() << QString() << invalid
+                                    << QStringLiteral("这不是2.3的数据库文件：“{dir}/notes.mdb”不是Access数据库。");
+    QTest::newRow("no server") << sample << QString() << QString() << QString()
+                               << QStringLiteral("3.0版本数据库连接失败！") << QStringLiteral("没有填写数据库服务器。");
+    QTest::newRow("3.0 picture folder alone") << sample << target << QString() << QStringLiteral("{dir}/")
+                                              << QStringLiteral("货品图片的文件夹只给出了一个，升级没有开始！")
+                                              << QStringLiteral("给出了3.0版的图片文件夹，没有给出2.3版的。");
+    QTest::newRow("missing 2.3 picture folder") << sample << target << QStringLiteral("{dir}/pic/") << QStringLiteral("{dir}/")
+                                                << QStringLiteral("2.3版的图片文件夹不存在，升级没有开始！")
+                                                << QStringLiteral("找不到文件夹“{dir}/pic/”。");
+    QTest::newRow("no 3.0 tables") << sample << QStringLiteral("{dir}/other.sqlite") << QString() << QString()
+                                   << QStringLiteral("3.0版本数据库不完整，升级没有开始！")
+                                   << QStringLiteral("“{dir}/other.sqlite”缺少升级要用的表或列（共 162 处）：它不是完整的3.0数据库。什么都没有改动。");
+  }
+
+  void startChecksRefuseWithOneMessageEach() {
+    QFETCH(QString, source);
+    QFETCH(QString, target);
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(QString, headline);
+    QFETCH(QString, cause);
+    UseDatabases(testdb::MakeSampleSource, "db23.mdb");
+    std::ofstream(folder_->File("notes.mdb")) << "orders: 20000\n";
+    zv::SqliteConnection(folder_->File("other.sqlite"), true).RunScript("create table Orders (ID integer primary key);");
+    auto inFolder = [&](QString text) { return text.replace(QStringLiteral("{dir}/"), QString::fromStdString(folder_->File(""))); };
+    if (source.endsWith(QStringLiteral("notes.mdb"))) rig_->opener.sourceFile = inFolder(source).toStdString();
+    const std::string fresh = rig_->opener.targetFile;
+    if (!target.isEmpty()) rig_->opener.targetFile = inFolder(target).toStdString();
+    SetText("Edit8", inFolder(source).toUtf8().constData());
+    rig_->Find<QComboBox>("Edit1")->setEditText(target.isEmpty() ? QString() : QStringLiteral("sqlite:") + inFolder(target));
+    SetText("Edit6", inFolder(from).toUtf8().constData());
+    SetText("Edit7", inFolder(to).toUtf8().constData());
+    Start();
+    QCOMPARE(rig_->window->boxes.size(), 1u);
+    QStringList lines = rig_->window->boxes[0].text.split(u'\n');
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines[0], headline);
+    QCOMPARE(lines[1], inFolder(cause));
+    QVERIFY(lines[2].startsWith(QStringLiteral("下一步：")));
+    QVERIFY(!lines[2].contains(QStringLiteral("2.3中改正")));
+    QVERIFY(rig_->Find<QWidget>("Panel1")->isHidden());
+    QVERIFY(rig_->Find<QPushButton>("BitBtn3")->isEnabled());
+    QCOMPARE(List()->rowCount(), 0);
+    QCOMPARE(QDir(QString::fromStdString(folder_->File(""))).entryList({QStringLiteral("*报告*")}), QStringList());
+    rig_->opener.targetFile = fresh;
+    QCOMPARE(TargetCount("G_Cfg_WareHouseList"), 0);
+  }
+
   void closingAfterAFailedTaskAsksNothing() {
     UseDatabases(testdb::MakeEmptySource);
     // A view in place of a table the reset empties: there, but refusing the delete.
@@ -540,6 +614,7 @@ class UpgradeRunTest : public QObject {
     makeSource(rig_->opener.sourceFile);
     testdb::MakeTarget(rig_->opener.targetFile);
     SetText("Edit8", rig_->opener.sourceFile.c_str());
+    rig_->Find<QComboBox>("Edit1")->setEditText(QString::fromStdString("sqlite:" + rig_->opener.targetFile));
   }
 
   // Clicks a start button and waits for the run on its own thread to end.

@@ -8,11 +8,13 @@
 // A message box is drawn centred over the window, as the user sees it.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QMessageBox>
 #include <QPainter>
 #include <QTimer>
 #include <cmath>
+#include <fstream>
 #include <iostream>
 
 #include "TempDir.h"
@@ -103,8 +105,14 @@ struct Shop {
     rig.opener.targetFile = folder.File("zv30.sqlite");
     WriteSample(rig.opener.sourceFile, faulty);
     testdb::MakeTarget(rig.opener.targetFile);
+    // The start checks look for the file the window names: on Linux, one file of that name.
+    std::ofstream(folder.File(*rig.registry.sourceFile));
   }
 };
+
+void SetServer(QWidget& window) {
+  window.findChild<QComboBox*>(QStringLiteral("Edit1"))->setEditText(QStringLiteral("(local)"));
+}
 
 // Runs the window's upgrade or check from its button, from the 2.3 file of `shop`, and
 // saves the box it ends with as `state`; true when it did.
@@ -116,6 +124,7 @@ bool RunAndSave(Shop& shop, const QDir& out, const QString& suffix, const char* 
   window.suffix = suffix;
   window.duringSaved = true;
   window.show();
+  SetServer(window);
   window.boxPicture = QString::fromLatin1(state);
   window.findChild<QAbstractButton*>(QString::fromLatin1(button))->click();
   while (window.RunGoingOn()) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
@@ -149,6 +158,7 @@ int main(int argc, char** argv) {
   window.out = out;
   window.suffix = suffix;
   window.show();
+  SetServer(window);
   window.Save(window.grab(), "before");
   window.boxPicture = QStringLiteral("after");
   window.findChild<QAbstractButton*>(QStringLiteral("BitBtn3"))->click();

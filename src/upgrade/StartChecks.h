@@ -1,0 +1,30 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "upgrade/UpgradeSettings.h"
+
+namespace zv {
+
+// The start checks and their messages. Each message opens with its fixed headline, then
+// says on a line of its own what is wrong, and on the next what to do: the owner reads the
+// cause before any detail.
+
+// What the settings alone show wrong, before any database is opened: no 2.3 file chosen,
+// one that is not there, no 3.0 server, one picture folder without the other or one that is
+// not there. Nothing when the run may go on to open the databases.
+std::optional<std::string> SettingsProblem(const UpgradeSettings& settings);
+
+// A 2.3 file that is no Access database (`why`: what its first bytes are not).
+std::string NotA23FileMessage(const std::string& file, const std::string& why);
+
+// A 3.0 database that lacks tables or columns the run needs; the gaps go in the detail.
+std::string TargetGapsMessage(const UpgradeSettings& settings, const std::vector<std::string>& gaps);
+
+// The 3.0 database the run writes, as the user named it: the embedded file's path, else the
+// server and the database.
+std::string TargetName(const UpgradeSettings& settings);
+
+}  // namespace zv
