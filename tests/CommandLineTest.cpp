@@ -961,7 +961,10 @@ TEST_F(CommandLineTest, TheNextStepFollowsWhereTheFaultLies) {
   ASSERT_EQ(Zv({"init-target", Target()}).code, 0);
   Outcome value = Upgrade(dir_.File("faulty.mdb"));
   ASSERT_EQ(value.code, 1) << value.out;
-  EXPECT_NE(value.errors.find("下一步：错误在2.3的数据中：请在2.3中改正上面所说的这条记录"), std::string::npos) << value.errors;
+  EXPECT_NE(value.errors.find("下一步：错误在2.3的数据中：请在2.3中改正上面所说的这条记录"
+                             "（在窗口中点“检查”，或在命令行运行 zvupgrade check，可一次列出所有这样的值）"),
+            std::string::npos)
+      << value.errors;
   EXPECT_NE(value.errors.find("已完成的任务（升级基础资料）的数据已保留在3.0数据库中；"
                               "“升级货品信息”只升级了出错记录之前的记录。"),
             std::string::npos)

@@ -34,7 +34,7 @@ std::string WhatWasKept(const RunRecorder& recorder, FaultSide side) {
 std::string WhatToDo(FaultSide side) {
   switch (side) {
     case FaultSide::Source23Value:
-      return "错误在2.3的数据中：请在2.3中改正上面所说的这条记录（zvupgrade check 可一次列出所有这样的值），再重新升级。";
+      return "错误在2.3的数据中：请在2.3中改正上面所说的这条记录（在窗口中点“检查”，或在命令行运行 zvupgrade check，可一次列出所有这样的值），再重新升级。";
     case FaultSide::Target30:
       return "错误在3.0数据库一方，不在2.3的数据中，2.3无需改动：请按上面的说明处理3.0数据库"
              "（腾出磁盘空间、关闭正在使用它的程序、检查它的权限，或换一个完整的3.0数据库），再重新升级。";
