@@ -14,7 +14,8 @@ namespace zv {
 
 // The rows of a table by a key made of one column's value, for selects on "column = value".
 // It holds no keys and no rows, only each row's key hash and where the row lives, eight
-// bytes a row in one array sorted by hash (rows of one hash in table order), so a row it
+// bytes a row in one array sorted by hash (rows of one hash in table order) and where each
+// run of hashes sharing their top bits begins (a run for every two to four rows), so a row it
 // names may rarely hold another key: the select checks every row it reads.
 class ValueIndex {
  public:
@@ -29,6 +30,9 @@ class ValueIndex {
  private:
   // Per row: its key's hash in the high half, its page and slot packed in the low half.
   std::vector<std::uint64_t> entries_;
+  // Per value of a hash's top bits: the first entry whose hash has them; one more at the end.
+  std::vector<std::uint32_t> starts_;
+  unsigned shift_ = 32;  // a hash shifted right by this gives its top bits
 };
 
 }  // namespace zv
