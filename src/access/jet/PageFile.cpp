@@ -7,7 +7,9 @@
 namespace zv::jet {
 namespace {
 
-constexpr std::uint64_t kWindowSize = 1 << 20;  // a multiple of every page size and of Windows' 64 KiB
+constexpr std::uint64_t kWindowSize = 1 << 18;  // a multiple of every page size and of Windows' 64 KiB
+// Mapped pages count as the process's memory: a few small windows, one for each table being
+// read at once, are enough.
 constexpr std::size_t kWindowsKept = 8;
 
 }  // namespace
