@@ -24,6 +24,24 @@ TEST(DateTime, ZeroIsTheEpochAndMidnightLeavesOutTheTime) {
   EXPECT_EQ(DateTime::FromText("2020-05-06 10:11:12.5").millis % 1000, 500);
 }
 
+TEST(DateTime, StorageTextCarriesEveryFieldAtItsWidth) {
+  struct Case {
+    DateTime date;
+    const char* text;
+  };
+  const Case cases[] = {
+      {DateTime::FromParts(1, 1, 1, 0, 0, 0, 0), "0001-01-01 00:00:00.000"},
+      {DateTime::FromParts(100, 2, 3, 4, 5, 6, 7), "0100-02-03 04:05:06.007"},
+      {DateTime::FromParts(1899, 12, 30, 23, 59, 59, 999), "1899-12-30 23:59:59.999"},
+      {DateTime::FromParts(2024, 11, 28, 13, 47, 58, 60), "2024-11-28 13:47:58.060"},
+      {DateTime::FromParts(9999, 12, 31, 23, 59, 59, 999), "9999-12-31 23:59:59.999"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.date.ToStorageText(), c.text);
+    EXPECT_EQ(DateTime::FromText(c.text).millis, c.date.millis) << c.text;
+  }
+}
+
 TEST(DateTime, RejectsOtherForms) {
   for (const char* text : {"", "2011-1-1", "2011/01/01", "2011-02-30", "2011-13-01", "2011-01-01 24:00:00",
                            "2011-01-01T10:00:00", "2011-01-01 10:00", "2011-01-01 ", "abc", "2011-01-01 10:00:00."}) {

@@ -13,6 +13,7 @@
 #include "JetWriter.h"
 #include "Synthetic23.h"
 #include "TempDir.h"
+#include "access/JetValues.h"
 #include "access/jet/JetDatabase.h"
 #include "toolkit/Error.h"
 #include "toolkit/Unicode.h"
@@ -131,6 +132,36 @@ TEST_F(DamagedJetFile, UndamagedNotesReadWhole) {
 }
 
 // Only the columns asked for are decoded; a row handed out is read again where it was.
+// Jet 4 text as stored: UTF-16LE, or after FF FE one byte a character with a zero byte
+// switching to two bytes a character and back; what cannot pair becomes U+FFFD.
+TEST(JetTable, Jet4TextDecodesPlainAndCompressedAndUnpairedSurrogates) {
+  struct Case {
+    const char* name;
+    std::string stored;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"plain ASCII", std::string("A\0b\0", 4), "Ab"},
+      {"plain Chinese", std::string("\x2D\x4E\x87\x65", 4), "中文"},
+      {"plain odd last byte dropped", std::string("A\0b", 3), "A"},
+      {"pair", std::string("\x3D\xD8\x00\xDE", 4), "\xF0\x9F\x98\x80"},
+      {"high at the end", std::string("A\0\x3D\xD8", 4), "A\xEF\xBF\xBD"},
+      {"high before a letter", std::string("\x3D\xD8" "B\0", 4), "\xEF\xBF\xBD" "B"},
+      {"low alone", std::string("\x00\xDE" "C\0", 4), "\xEF\xBF\xBD" "C"},
+      {"two bytes of two kinds", std::string("\x80\x00\xFF\x00\x00\x01", 6), "\xC2\x80\xC3\xBF\xC4\x80"},
+      {"compressed", std::string("\xFF\xFE" "ab", 4), "ab"},
+      {"compressed with a wide run", std::string("\xFF\xFEx\0\x2D\x4E\0y", 8), "x中y"},
+      {"compressed, a pair across switches", std::string("\xFF\xFE\0\x3D\xD8\0\0\x01\xDC", 9),
+       "\xF0\x9F\x90\x81"},
+      {"compressed, wide run cut short", std::string("\xFF\xFEq\0\x2D", 5), "q"},
+      {"marker only", std::string("\xFF\xFE", 2), ""},
+  };
+  for (const Case& c : cases) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(c.stored.data());
+    EXPECT_EQ(zv::jetvalues::DecodeJet4Text(bytes, c.stored.size()), c.text) << c.name;
+  }
+}
+
 TEST(JetTable, ReadsTheMarkedColumnsAndARowAgainWhereItWas) {
   TempDir dir;
   const std::string path = dir.File("notes.mdb");

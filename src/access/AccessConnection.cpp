@@ -350,14 +350,26 @@ std::optional<std::vector<jet::RowLocation>> AccessConnection::IndexedRows(Opene
   if (!probe) return std::nullopt;
   auto index = table.indexes.find(probe->column);
   if (index == table.indexes.end()) {
-    index = table.indexes.try_emplace(probe->column, *table.reader, probe->column, table.rows, IndexKey).first;
+    WalkIndex built{ValueIndex(*table.reader, probe->column, table.rows, IndexKey), !walks_.empty(),
+                    walks_.empty() ? std::weak_ptr<RowWindows>() : walks_.back()};
+    index = table.indexes.emplace(probe->column, std::move(built)).first;
   }
-  return index->second.Find(probe->key);
+  return index->second.index.Find(probe->key);
+}
+
+void AccessConnection::LetGoOfEndedWalks() {
+  auto ended = [](const std::weak_ptr<RowWindows>& walk) { return walk.expired(); };
+  if (std::none_of(walks_.begin(), walks_.end(), ended)) return;
+  std::erase_if(walks_, ended);
+  for (auto& [name, table] : tables_) {
+    std::erase_if(table.indexes, [](const auto& entry) { return entry.second.duringWalk && entry.second.walk.expired(); });
+  }
 }
 
 const jet::Select& AccessConnection::Parse(const std::string& sql) {
   if (parsed_.size() >= kParsedCacheSize && !parsed_.count(sql)) parsed_.clear();
   auto [parsed, fresh] = parsed_.try_emplace(sql);
+  LetGoOfEndedWalks();
   if (fresh) {
     try {
       parsed->second = jet::ParseSelect(sql);
@@ -445,6 +457,7 @@ WindowedResult AccessConnection::SelectWindowed(const std::string& sql, const st
                                                 ColumnsRead(select, info), count, std::move(located));
   windows->Next(result.first.rows);
   if (count > kWindowRows) {
+    walks_.push_back(windows);
     result.more = std::move(windows);
     result.count = count;
   }

@@ -17,7 +17,9 @@ namespace zv {
 // its table page by page straight from the file, decoding only the columns it uses, and
 // keeps only the rows it answers with. A select on one column's value ("where
 // TradeID='...'") finds where its rows live through an index built once by one walk. A
-// record set walking through a whole table gets its rows a window at a time.
+// record set walking through a whole table gets its rows a window at a time; an index built
+// while such a walk is open serves the selects made for that walk's rows and is let go
+// when the walk ends, so that the indexes of one task are gone before the next builds its own.
 class AccessConnection : public Connection {
  public:
   static constexpr std::size_t kWindowRows = 256;
@@ -34,12 +36,18 @@ class AccessConnection : public Connection {
   std::vector<std::string> TableNames() const { return database_->TableNames(); }
 
  private:
+  // An index and the walk it was built during, if any.
+  struct WalkIndex {
+    ValueIndex index;
+    bool duringWalk = false;
+    std::weak_ptr<RowWindows> walk;
+  };
   // A table once its rows have been counted: the reader the selects answered at once walk,
   // and the indexes built on it.
   struct OpenedTable {
     std::unique_ptr<jet::JetTable> reader;
     std::size_t rows = 0;
-    std::unordered_map<std::size_t, ValueIndex> indexes;  // by column
+    std::unordered_map<std::size_t, WalkIndex> indexes;  // by column
   };
 
   // The select `sql` says, parsed once for all its runs; counts it as sent.
@@ -50,6 +58,8 @@ class AccessConnection : public Connection {
   std::optional<std::vector<jet::RowLocation>> IndexedRows(OpenedTable& table, const jet::Select& select,
                                                            const std::vector<Value>& params);
   // Where the rows lie that the select's WHERE keeps, found by a walk decoding only its columns.
+  // Drops the indexes whose walk has ended.
+  void LetGoOfEndedWalks();
   std::vector<jet::RowLocation> RowsMatching(OpenedTable& table, const jet::Select& select,
                                              const std::vector<Value>& params);
 
@@ -57,6 +67,7 @@ class AccessConnection : public Connection {
   std::shared_ptr<jet::JetDatabase> database_;
   std::unordered_map<std::string, OpenedTable> tables_;  // by lower-case name; its TableInfos are handed out
   std::unordered_map<std::string, jet::Select> parsed_;  // by statement: detail selects repeat per record
+  std::vector<std::weak_ptr<RowWindows>> walks_;  // the windowed walks opened, the latest last
   std::uint64_t sent_ = 0;
 };
 

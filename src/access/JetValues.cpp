@@ -4,10 +4,11 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <utility>
 
 #include "platform/CodePage.h"
 #include "toolkit/FieldModes.h"
-#include "toolkit/Unicode.h"
 
 namespace zv::jetvalues {
 
@@ -29,28 +30,90 @@ ColumnInfo DescribeColumn(const std::string& name, int typeCode, int storedSize,
   return info;
 }
 
+namespace {
+
+// UTF-16 units written as UTF-8 straight into a text sized for the worst case (three bytes
+// a unit), a high surrogate held until the unit after it shows whether it pairs; an
+// unpaired one becomes U+FFFD, as Utf16ToUtf8 makes it.
+class Utf8Writer {
+ public:
+  explicit Utf8Writer(std::size_t units) : text_(3 * units, '\0'), out_(text_.data()) {}
+
+  void Put(char16_t unit) {
+    if (unit < 0x80 && !high_) {
+      *out_++ = static_cast<char>(unit);
+      return;
+    }
+    if (high_) {
+      const char16_t high = high_;
+      high_ = 0;
+      if (unit >= 0xDC00 && unit <= 0xDFFF) {
+        Code(0x10000 + ((high - 0xD800) << 10) + (unit - 0xDC00));
+        return;
+      }
+      Code(0xFFFD);
+    }
+    if (unit >= 0xD800 && unit <= 0xDBFF) {
+      high_ = unit;
+    } else {
+      Code(unit >= 0xDC00 && unit <= 0xDFFF ? 0xFFFD : unit);
+    }
+  }
+
+  std::string Finish() {
+    if (high_) Code(0xFFFD);
+    text_.resize(static_cast<std::size_t>(out_ - text_.data()));
+    return std::move(text_);
+  }
+
+ private:
+  void Code(char32_t code) {
+    if (code < 0x80) {
+      *out_++ = static_cast<char>(code);
+    } else if (code < 0x800) {
+      *out_++ = static_cast<char>(0xC0 | code >> 6);
+      *out_++ = static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+      *out_++ = static_cast<char>(0xE0 | code >> 12);
+      *out_++ = static_cast<char>(0x80 | (code >> 6 & 0x3F));
+      *out_++ = static_cast<char>(0x80 | (code & 0x3F));
+    } else {  // from a pair, which took two units' room
+      *out_++ = static_cast<char>(0xF0 | code >> 18);
+      *out_++ = static_cast<char>(0x80 | (code >> 12 & 0x3F));
+      *out_++ = static_cast<char>(0x80 | (code >> 6 & 0x3F));
+      *out_++ = static_cast<char>(0x80 | (code & 0x3F));
+    }
+  }
+
+  std::string text_;
+  char* out_;
+  char16_t high_ = 0;
+};
+
+}  // namespace
+
 std::string DecodeJet4Text(const unsigned char* p, std::size_t size) {
-  std::u16string units;
   if (size >= 2 && p[0] == 0xFF && p[1] == 0xFE) {
+    Utf8Writer text(size);
     bool compressed = true;
     for (std::size_t i = 2; i < size;) {
       if (p[i] == 0) {
         compressed = !compressed;
         ++i;
       } else if (compressed) {
-        units += static_cast<char16_t>(p[i++]);
+        text.Put(p[i++]);
       } else if (i + 1 < size) {
-        units += static_cast<char16_t>(p[i] | (p[i + 1] << 8));
+        text.Put(static_cast<char16_t>(p[i] | (p[i + 1] << 8)));
         i += 2;
       } else {
         break;
       }
     }
-  } else {
-    units.reserve(size / 2);
-    for (std::size_t i = 0; i + 1 < size; i += 2) units += static_cast<char16_t>(p[i] | (p[i + 1] << 8));
+    return text.Finish();
   }
-  return Utf16ToUtf8(units);
+  Utf8Writer text(size / 2);
+  for (std::size_t i = 0; i + 1 < size; i += 2) text.Put(static_cast<char16_t>(p[i] | (p[i + 1] << 8)));
+  return text.Finish();
 }
 
 std::string DecodeJet3Text(const unsigned char* p, std::size_t size, unsigned codePage) {

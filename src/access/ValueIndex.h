@@ -12,11 +12,11 @@
 
 namespace zv {
 
-// The rows of a table by a key made of one column's value, for selects on "column = value":
-// each row chained to the next one whose key falls in the same bucket, in table order. It
-// holds no keys and no rows, only where each row lives and its key's hash (fourteen bytes
-// a row), so a row it names may rarely hold another key: the select checks every row it
-// reads.
+// The rows of a table by a key made of one column's value, for selects on "column = value".
+// It holds no keys and no rows, only each row's key hash and where the row lives, eight
+// bytes a row in one array sorted by hash (rows of one hash in table order) and where each
+// run of hashes sharing their top bits begins (a run for every two to four rows), so a row it
+// names may rarely hold another key: the select checks every row it reads.
 class ValueIndex {
  public:
   // One walk through `table` and its `rows` rows, decoding only `column`; `keyOf` gives a
@@ -28,13 +28,11 @@ class ValueIndex {
   std::vector<jet::RowLocation> Find(std::string_view key) const;
 
  private:
-  // Entries are kept plus one; 0 ends a chain. An Access file ends at 2 GB, well before
-  // its rows outnumber 32 bits.
-  std::vector<std::uint32_t> heads_;   // per bucket: its first entry
-  std::vector<std::uint32_t> next_;    // per entry: the next entry of its bucket
-  std::vector<std::uint32_t> hashes_;  // per entry: its key's hash, passing over other keys of the bucket
-  std::vector<std::uint32_t> pages_;   // per entry: its row's data page
-  std::vector<std::uint16_t> slots_;   // per entry: its row's slot on that page
+  // Per row: its key's hash in the high half, its page and slot packed in the low half.
+  std::vector<std::uint64_t> entries_;
+  // Per value of a hash's top bits: the first entry whose hash has them; one more at the end.
+  std::vector<std::uint32_t> starts_;
+  unsigned shift_ = 32;  // a hash shifted right by this gives its top bits
 };
 
 }  // namespace zv

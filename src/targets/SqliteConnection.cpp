@@ -83,7 +83,9 @@ void RequireSqliteFile(const std::string& path) {
 
 SqliteConnection::SqliteConnection(const std::string& path, bool create) : path_(path) {
   if (!create) RequireSqliteFile(path);
-  int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+  // Every use of the handle holds lock_ (the commit watch's thread included), so SQLite's
+  // own lock around each call would only repeat it, on every bind and step of every row.
+  int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
   if (int rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr); rc != SQLITE_OK) {
     std::string message = db_ ? DescribeSqliteFailure(db_, rc) : "内存不足";
     sqlite3_close(db_);

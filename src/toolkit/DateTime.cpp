@@ -79,6 +79,12 @@ Split SplitMillis(std::int64_t millis) {
           ofDay % 1000};
 }
 
+// Writes `value` as `width` digits at `out`.
+char* PutDigits(char* out, unsigned value, int width) {
+  for (int i = width - 1; i >= 0; --i, value /= 10) out[i] = static_cast<char>('0' + value % 10);
+  return out + width;
+}
+
 }  // namespace
 
 DateTime DateTime::FromParts(int year, int month, int day, int hour, int minute, int second, int millisecond) {
@@ -166,8 +172,26 @@ std::string DateTime::ToText() const {
   return buffer;
 }
 
+// Written for every date of every row: the usual four-digit years without printf.
 std::string DateTime::ToStorageText() const {
   Split s = SplitMillis(millis);
+  if (s.date.year >= 0 && s.date.year <= 9999) {
+    std::string text(23, ' ');
+    char* out = PutDigits(text.data(), static_cast<unsigned>(s.date.year), 4);
+    *out++ = '-';
+    out = PutDigits(out, s.date.month, 2);
+    *out++ = '-';
+    out = PutDigits(out, s.date.day, 2);
+    ++out;
+    out = PutDigits(out, static_cast<unsigned>(s.hour), 2);
+    *out++ = ':';
+    out = PutDigits(out, static_cast<unsigned>(s.minute), 2);
+    *out++ = ':';
+    out = PutDigits(out, static_cast<unsigned>(s.second), 2);
+    *out++ = '.';
+    PutDigits(out, static_cast<unsigned>(s.millisecond), 3);
+    return text;
+  }
   char buffer[48];
   std::snprintf(buffer, sizeof buffer, "%04lld-%02u-%02u %02d:%02d:%02d.%03d", static_cast<long long>(s.date.year),
                 s.date.month, s.date.day, s.hour, s.minute, s.second, s.millisecond);

@@ -50,13 +50,26 @@ std::int64_t TargetRows(Connection& target, const std::string& table) {
   return modes::ReadInteger(target.Select("select count(*) from " + table).rows.at(0).at(0));
 }
 
+// Each row of a select, a window at a time where the database gives windows, so that the
+// rows of a long table are never held all at once.
+template <class Take>
+void ForEachRow(Connection& connection, const std::string& sql, Take take) {
+  WindowedResult result = connection.SelectWindowed(sql);
+  for (const Row& row : result.first.rows) take(row);
+  if (!result.more) return;
+  for (std::vector<Row> rows;;) {
+    result.more->Next(rows);
+    if (rows.empty()) return;
+    for (const Row& row : rows) take(row);
+  }
+}
+
 // One column of a 2.3 table as keys; the 2.3 database compares them without ASCII case.
 std::vector<std::string> SourceKeys(Connection& source, const std::string& table, const std::string& column,
                                     const std::string& where = "") {
   std::vector<std::string> keys;
-  for (const Row& row : source.Select("select " + column + " from " + table + where).rows) {
-    keys.push_back(AsciiLower(modes::ReadString(row.at(0))));
-  }
+  ForEachRow(source, "select " + column + " from " + table + where,
+             [&](const Row& row) { keys.push_back(AsciiLower(modes::ReadString(row.at(0)))); });
   return keys;
 }
 
@@ -345,17 +358,17 @@ SourceTotal SourceSum(const UpgradeContext& run, const TotalRule& rule, const Pa
   SourceTotal total{{}, orders.Rules(), {}};
   total.parts.resize(total.rules.size());
   std::size_t first = rule.linesOfOrders ? 1 : 0;
-  for (const Row& row : run.source.Select("select " + columns + " from " + rule.source).rows) {
+  ForEachRow(run.source, "select " + columns + " from " + rule.source, [&](const Row& row) {
     Sum record;
     for (std::size_t i = 0; i < rule.sourceColumns.size(); ++i) {
       record.Add(row.at(first + i), rule.sourceColumns[i].starts_with("-") ? -1 : 1);
     }
     total.all.total.ticks += record.total.ticks;
     total.all.unreadable += record.unreadable;
-    if (!rule.linesOfOrders) continue;
+    if (!rule.linesOfOrders) return;
     auto [times, reason] = orders.Fate(AsciiLower(modes::ReadString(row.at(0))));
     if (times != 1) total.parts[reason].ticks += (times == 0 ? 1 : times - 1) * record.total.ticks;
-  }
+  });
   return total;
 }
 

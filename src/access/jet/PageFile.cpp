@@ -7,31 +7,15 @@
 namespace zv::jet {
 namespace {
 
-constexpr std::uint64_t kWindowSize = 1 << 20;  // a multiple of every page size and of Windows' 64 KiB
+constexpr std::uint64_t kWindowSize = 1 << 18;  // a multiple of every page size and of Windows' 64 KiB
+// Mapped pages count as the process's memory: a few small windows, one for each table being
+// read at once, are enough.
 constexpr std::size_t kWindowsKept = 8;
 
 }  // namespace
 
-void Page::Need(std::size_t offset, std::size_t length) const {
-  if (offset > size_ || length > size_ - offset) {
-    throw Damaged("第" + std::to_string(number_) + "页的偏移 " + std::to_string(offset) + " 超出了页面");
-  }
-}
-
-std::uint8_t Page::U8(std::size_t offset) const {
-  Need(offset, 1);
-  return bytes_[offset];
-}
-
-std::uint16_t Page::U16(std::size_t offset) const {
-  Need(offset, 2);
-  return static_cast<std::uint16_t>(bytes_[offset] | bytes_[offset + 1] << 8);
-}
-
-std::uint32_t Page::U32(std::size_t offset) const {
-  Need(offset, 4);
-  const std::uint8_t* p = bytes_ + offset;
-  return p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+void Page::ThrowOutside(std::size_t offset) const {
+  throw Damaged("第" + std::to_string(number_) + "页的偏移 " + std::to_string(offset) + " 超出了页面");
 }
 
 PageFile::PageFile(const std::string& path, const Format& format) : file_(path), format_(format) {

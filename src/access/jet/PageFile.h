@@ -23,13 +23,28 @@ class Page {
   std::size_t Size() const { return size_; }
   const std::uint8_t* Bytes() const { return bytes_; }
   std::uint8_t Type() const { return U8(0); }
-  // Damaged when the bytes reach past the page.
-  std::uint8_t U8(std::size_t offset) const;
-  std::uint16_t U16(std::size_t offset) const;
-  std::uint32_t U32(std::size_t offset) const;
-  void Need(std::size_t offset, std::size_t length) const;
+  // Damaged when the bytes reach past the page. Inline: rows and their tables are read
+  // through them.
+  std::uint8_t U8(std::size_t offset) const {
+    Need(offset, 1);
+    return bytes_[offset];
+  }
+  std::uint16_t U16(std::size_t offset) const {
+    Need(offset, 2);
+    return static_cast<std::uint16_t>(bytes_[offset] | bytes_[offset + 1] << 8);
+  }
+  std::uint32_t U32(std::size_t offset) const {
+    Need(offset, 4);
+    const std::uint8_t* p = bytes_ + offset;
+    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+  }
+  void Need(std::size_t offset, std::size_t length) const {
+    if (offset > size_ || length > size_ - offset) ThrowOutside(offset);
+  }
 
  private:
+  [[noreturn]] void ThrowOutside(std::size_t offset) const;
+
   std::shared_ptr<const platform::MappedFile::View> view_;
   const std::uint8_t* bytes_ = nullptr;
   std::size_t size_ = 0;
