@@ -27,6 +27,7 @@
 #include "app/RegistryDefaults.h"
 #include "app/ServerComboBox.h"
 #include "toolkit/Utf8Path.h"
+#include "upgrade/OutcomeTexts.h"
 #include "upgrade/RunRecorder.h"
 #include "upgrade/RunReport.h"
 #include "upgrade/UpgradeDriver.h"
@@ -95,10 +96,7 @@ QPalette TaskListPalette(QPalette palette) {
 
 // As the standard error box has it: a message whose last character sorts after "." ends
 // with a full stop.
-QString WithFullStop(const QString& message) {
-  if (!message.isEmpty() && message.back() > QChar(u'.')) return message + u'.';
-  return message;
-}
+QString WithFullStop(const QString& message) { return FromUtf8(zv::WithFullStop(message.toStdString())); }
 
 // QMessageBox fixes its size each time it lays itself out (shown, details opened); after
 // that it is let grow again, so that the user can draw it as large as the detail needs.
@@ -391,22 +389,15 @@ void TForm2::RunEnded(const RunOutcome& outcome) {
     case RunOutcome::Ending::NotStarted:
       if (!outcome.error.empty()) ShowError(QString::fromUtf8(outcome.error));
       return ShowSettingsAgain();
-    case RunOutcome::Ending::Failed: {
-      std::string after = outcome.errorPlace + "\n" + outcome.nextStep + "\n\n" + outcome.reportPathLine;
-      ShowBox(QMessageBox::Critical, WithFullStop(QString::fromUtf8(outcome.error)) + u'\n' + FromUtf8(after), {});
+    case RunOutcome::Ending::Failed:
+      ShowBox(QMessageBox::Critical, FromUtf8(FailureBoxText(outcome)), {});
       return ShowSettingsAgain();
-    }
     case RunOutcome::Ending::Stopped:
     case RunOutcome::Ending::Done:
       break;
   }
   if (outcome.kind == RunKind::Check && outcome.ending == RunOutcome::Ending::Done) {
-    std::string verdict = outcome.problems.empty()
-                              ? "检查通过：正式升级可以一次完成。"
-                              : "检查未通过：有 " + std::to_string(outcome.problems.size()) +
-                                    " 个值会使正式升级停止（见详情）。请先在2.3中改正它们，再检查一次。";
-    endText_ = QStringLiteral("检查完毕！\n") + FromUtf8(verdict) + QStringLiteral("\n\n") +
-               FromUtf8(outcome.reportPathLine);
+    endText_ = FromUtf8(CheckEndText(outcome));
   }
   ShowBox(QMessageBox::NoIcon, endText_, endDetail_);
   if (closeAtEnd_ && outcome.kind == RunKind::Upgrade) return (void)close();

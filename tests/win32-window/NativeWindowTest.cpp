@@ -164,7 +164,7 @@ TEST_F(NativeWindowTest, CheckButtonGivesTheVerdictAndTheFormBack) {
   SetText(NativeWindow::kEdit8, source);
   Press(NativeWindow::kCheckButton);
   ASSERT_FALSE(dialogs_.messages.empty());
-  EXPECT_EQ(dialogs_.messages.back().text.rfind("检查完毕！检查通过：正式升级可以一次完成。\n\n升级报告已保存：", 0), 0u)
+  EXPECT_EQ(dialogs_.messages.back().text.rfind("检查完毕！\n检查通过：正式升级可以一次完成。\n\n升级报告已保存：", 0), 0u)
       << dialogs_.messages.back().text;
   EXPECT_EQ(TargetCount("G_Trade_TradeList"), 0);
   EXPECT_NE(window_->Handle(), nullptr);

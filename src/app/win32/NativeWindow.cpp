@@ -13,6 +13,7 @@
 #include "app/win32/WideText.h"
 #include "app/win32/WindowDialogs.h"
 #include "toolkit/Utf8Path.h"
+#include "upgrade/OutcomeTexts.h"
 
 namespace zv {
 namespace {
@@ -49,12 +50,6 @@ RECT OuterRect(RECT client, DWORD style, DWORD extended, UINT dpi) {
   return client;
 }
 
-// As the standard error box has it: a message whose last character sorts after "." ends
-// with a full stop.
-std::string WithFullStop(std::string message) {
-  if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') message += '.';
-  return message;
-}
 
 }  // namespace
 
@@ -501,22 +496,13 @@ void NativeWindow::RunEnded(const RunOutcome& outcome) {
       if (!outcome.error.empty()) ShowError(outcome.error);
       return ShowSettingsAgain();
     case RunOutcome::Ending::Failed:
-      dialogs_.Message(window_, WindowDialogs::Icon::Error,
-                       WithFullStop(outcome.error) + "\n" + outcome.errorPlace + "\n" + outcome.nextStep + "\n\n" +
-                           outcome.reportPathLine,
-                       {});
+      dialogs_.Message(window_, WindowDialogs::Icon::Error, FailureBoxText(outcome), {});
       return ShowSettingsAgain();
     case RunOutcome::Ending::Stopped:
     case RunOutcome::Ending::Done:
       break;
   }
-  if (outcome.kind == RunKind::Check && outcome.ending == RunOutcome::Ending::Done) {
-    std::string verdict = outcome.problems.empty()
-                              ? "检查通过：正式升级可以一次完成。"
-                              : "检查未通过：有 " + std::to_string(outcome.problems.size()) +
-                                    " 个值会使正式升级停止（见详情）。请先在2.3中改正它们，再检查一次。";
-    endText_ = "检查完毕！" + verdict + "\n\n" + outcome.reportPathLine;
-  }
+  if (outcome.kind == RunKind::Check && outcome.ending == RunOutcome::Ending::Done) endText_ = CheckEndText(outcome);
   dialogs_.Message(window_, WindowDialogs::Icon::None, endText_, endDetail_);
   if (closeWhenEnded_ && outcome.kind == RunKind::Upgrade) {
     PostMessageW(window_, WM_CLOSE, 0, 0);

@@ -1,0 +1,23 @@
+#include "upgrade/OutcomeTexts.h"
+
+namespace zv {
+
+std::string WithFullStop(std::string message) {
+  if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') message += '.';
+  return message;
+}
+
+std::string FailureBoxText(const RunOutcome& outcome) {
+  return WithFullStop(outcome.error) + "\n" + outcome.errorPlace + "\n" + outcome.nextStep + "\n\n" +
+         outcome.reportPathLine;
+}
+
+std::string CheckEndText(const RunOutcome& outcome) {
+  std::string verdict = outcome.problems.empty()
+                            ? "检查通过：正式升级可以一次完成。"
+                            : "检查未通过：有 " + std::to_string(outcome.problems.size()) +
+                                  " 个值会使正式升级停止（见详情）。请先在2.3中改正它们，再检查一次。";
+  return "检查完毕！\n" + verdict + "\n\n" + outcome.reportPathLine;
+}
+
+}  // namespace zv

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+#include "upgrade/RunSession.h"
+
+namespace zv {
+
+// As the standard error box has it: a message whose last character sorts after "." ends
+// with a full stop.
+std::string WithFullStop(std::string message);
+
+// The error box after an error ended a run: the error, the task it ended, what to do next
+// and where the report is.
+std::string FailureBoxText(const RunOutcome& outcome);
+
+// The end message of a check that tried every task: "检查完毕！", its verdict and where the
+// report is.
+std::string CheckEndText(const RunOutcome& outcome);
+
+}  // namespace zv
