@@ -73,6 +73,23 @@ std::vector<std::string> SourceKeys(Connection& source, const std::string& table
   return keys;
 }
 
+// The rows of a 2.3 table, counted as they pass.
+std::int64_t SourceRows(Connection& source, const std::string& table, const std::string& column,
+                        const std::string& where = "") {
+  std::int64_t rows = 0;
+  ForEachRow(source, "select " + column + " from " + table + where, [&](const Row&) { ++rows; });
+  return rows;
+}
+
+// How many rows of a 2.3 table hold each key of a column, counted as they pass.
+std::map<std::string, std::int64_t> CountByKey(Connection& source, const std::string& table,
+                                               const std::string& column) {
+  std::map<std::string, std::int64_t> counts;
+  ForEachRow(source, "select " + column + " from " + table,
+             [&](const Row& row) { ++counts[AsciiLower(modes::ReadString(row.at(0)))]; });
+  return counts;
+}
+
 std::map<std::string, std::int64_t> CountByKey(const std::vector<std::string>& keys) {
   std::map<std::string, std::int64_t> counts;
   for (const std::string& key : keys) ++counts[key];
@@ -88,8 +105,9 @@ void AddReason(Flow& flow, std::string rule, std::int64_t rows) {
 // once per parent. The balance counts lines by this and the totals sum their values by it.
 class Parents {
  public:
-  Parents(const std::vector<std::string>& kept, std::set<std::string> leftBehind, std::string name)
-      : perKey_(CountByKey(kept)), leftBehind_(std::move(leftBehind)), name_(std::move(name)) {}
+  // `perKey`: how many parent records hold each key.
+  Parents(std::map<std::string, std::int64_t> perKey, std::set<std::string> leftBehind, std::string name)
+      : perKey_(std::move(perKey)), leftBehind_(std::move(leftBehind)), name_(std::move(name)) {}
 
   // The rules in the order the report names them.
   std::vector<Reason> Rules() const {
@@ -112,14 +130,14 @@ class Parents {
 // A table whose every record becomes one 3.0 row.
 Flow OneToOne(const UpgradeContext& run, const char* object, const char* unit, const std::string& source,
               const std::string& key, const std::string& target) {
-  return {object, unit, source, static_cast<std::int64_t>(SourceKeys(run.source, source, key).size()), target, {}};
+  return {object, unit, source, SourceRows(run.source, source, key), target, {}};
 }
 
 Flow LinesOf(const UpgradeContext& run, const std::string& object, const std::string& source, const std::string& key,
              const std::string& target, const Parents& parents) {
   Flow flow{object, "条", source, 0, target, {}};
   std::vector<Reason> reasons = parents.Rules();
-  for (const auto& [parentKey, count] : CountByKey(SourceKeys(run.source, source, key))) {
+  for (const auto& [parentKey, count] : CountByKey(run.source, source, key)) {
     flow.read += count;
     auto [times, rule] = parents.Fate(parentKey);
     if (times != 1) reasons[rule].rows += times == 0 ? count : -(times - 1) * count;
@@ -137,9 +155,7 @@ Flow PlatformOrders(const UpgradeContext& run, std::vector<std::string>& kept, s
   flow.read = static_cast<std::int64_t>(all.size());
   kept = SourceKeys(run.source, "es_TradeLog", "OrderID",
                     std::string(" where PostStatus<>4 and TradeStatus<>'等待卖家付款' and ") + kAfter2010);
-  auto rows = [&](const std::string& where) {
-    return static_cast<std::int64_t>(SourceKeys(run.source, "es_TradeLog", "OrderID", " where " + where).size());
-  };
+  auto rows = [&](const std::string& where) { return SourceRows(run.source, "es_TradeLog", "OrderID", " where " + where); };
   std::int64_t old = rows(std::string("TradeGetTime is null or not ") + kAfter2010);
   std::int64_t posted = rows(std::string("PostStatus=4 and ") + kAfter2010);
   std::int64_t unpaid = rows(std::string("TradeStatus='等待卖家付款' and PostStatus<>4 and ") + kAfter2010);
@@ -157,12 +173,12 @@ Flow PlatformOrders(const UpgradeContext& run, std::vector<std::string>& kept, s
 std::vector<Flow> CountFlows(const UpgradeContext& run) {
   std::vector<Flow> flows;
   flows.push_back(OneToOne(run, "货品", "个", "kx_Goods", "GoodsNO", "G_Goods_GoodsList"));
-  Parents kits(SourceKeys(run.source, "kx_GoodsFit", "ID"), {}, "套装");
+  Parents kits(CountByKey(run.source, "kx_GoodsFit", "ID"), {}, "套装");
   flows.push_back(OneToOne(run, "套装", "个", "kx_GoodsFit", "ID", "G_Goods_GoodsListFit"));
   flows.push_back(LinesOf(run, "套装明细", "kx_GoodsFit_Detail", "ID", "G_Goods_GoodsListFitDetail", kits));
   flows.push_back(OneToOne(run, "客户", "个", "kx_Customer", "CustomerID", "G_Customer_CustomerList"));
   flows.push_back(OneToOne(run, "客户积分", "条", "kx_CustomerScore", "Customer", "G_Customer_Score"));
-  Parents orders(SourceKeys(run.source, "kx_Trade", "ID"), {}, "订单");
+  Parents orders(CountByKey(run.source, "kx_Trade", "ID"), {}, "订单");
   flows.push_back(OneToOne(run, "订单", "条", "kx_Trade", "ID", "G_Trade_TradeList"));
   flows.push_back(LinesOf(run, "订单货品", "kx_TradeGoods", "TradeID", "G_Trade_GoodsList", orders));
   flows.push_back(LinesOf(run, "订单历史记录", "kx_TradeLog", "TradeID", "G_Trade_Log", orders));
@@ -170,11 +186,11 @@ std::vector<Flow> CountFlows(const UpgradeContext& run) {
   std::set<std::string> platformLeft;
   flows.push_back(PlatformOrders(run, platformKept, platformLeft));
   flows.push_back(LinesOf(run, "原始订单货品", "es_OrderDetail", "OrderID", "G_API_TradeGoods",
-                          Parents(platformKept, std::move(platformLeft), "原始订单")));
+                          Parents(CountByKey(platformKept), std::move(platformLeft), "原始订单")));
   for (auto [bill, bills, lineTable, targetBills, targetLines] :
        {std::array{"入库单", "kx_StockIN", "kx_StockIN_Detail", "G_Stock_StockIN", "G_Stock_StockINDetail"},
         std::array{"出库单", "kx_StockOut", "kx_StockOut_Detail", "G_Stock_StockOut", "G_Stock_StockOutDetail"}}) {
-    Parents billKeys(SourceKeys(run.source, bills, "ID"), {}, "单据");
+    Parents billKeys(CountByKey(run.source, bills, "ID"), {}, "单据");
     flows.push_back(OneToOne(run, bill, "张", bills, "ID", targetBills));
     flows.push_back(LinesOf(run, std::string(bill) + "明细", lineTable, "ID", targetLines, billKeys));
   }
@@ -374,9 +390,8 @@ SourceTotal SourceSum(const UpgradeContext& run, const TotalRule& rule, const Pa
 
 Sum TargetSum(const UpgradeContext& run, const TotalRule& rule) {
   Sum sum;
-  for (const Row& row : run.target.Select(std::string("select ") + rule.targetColumn + " from " + rule.target).rows) {
-    sum.Add(row.at(0));
-  }
+  ForEachRow(run.target, std::string("select ") + rule.targetColumn + " from " + rule.target,
+             [&](const Row& row) { sum.Add(row.at(0)); });
   return sum;
 }
 
@@ -416,7 +431,7 @@ std::string TotalLine(const UpgradeContext& run, const TotalRule& rule, const Pa
 
 std::vector<std::string> UpgradeBalance::TotalLines() const {
   return Guarded([&] {
-    Parents orders(SourceKeys(run_.source, "kx_Trade", "ID"), {}, "订单");
+    Parents orders(CountByKey(run_.source, "kx_Trade", "ID"), {}, "订单");
     Lines lines;
     for (const TotalRule& rule : TotalRules()) lines.push_back(TotalLine(run_, rule, orders));
     return lines;
