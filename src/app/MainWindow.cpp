@@ -28,9 +28,6 @@
 #include "app/ServerComboBox.h"
 #include "toolkit/Utf8Path.h"
 #include "upgrade/OutcomeTexts.h"
-#include "upgrade/RunRecorder.h"
-#include "upgrade/RunReport.h"
-#include "upgrade/UpgradeDriver.h"
 
 namespace zv {
 namespace {
