@@ -121,6 +121,23 @@ ResultSet OdbcConnection::Select(const std::string& sql, const std::vector<Value
   return result;
 }
 
+// Row by row from the driver; the cursor is closed also when `take` fails.
+void OdbcConnection::ForEachRow(const std::string& sql, const std::function<void(const Row&)>& take) {
+  OdbcStatement& statement = Prepared(sql);
+  statement.Execute({});
+  ++sent_;
+  try {
+    if (statement.SkipToRows()) {
+      std::string table;
+      statement.FetchEach(ResultColumns(sql, statement, table), take);
+    }
+  } catch (...) {
+    statement.Close();
+    throw;
+  }
+  statement.Close();
+}
+
 std::int64_t OdbcConnection::Execute(const std::string& sql, const std::vector<Value>& params) {
   OdbcStatement& statement = Prepared(sql);
   statement.Execute(params);

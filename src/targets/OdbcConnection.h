@@ -8,6 +8,7 @@
 #include "targets/OdbcStatement.h"
 #include "targets/SqlDialect.h"
 #include "toolkit/Connection.h"
+#include "toolkit/SqlText.h"
 
 namespace zv {
 
@@ -30,6 +31,7 @@ class OdbcConnection : public Connection {
   OdbcConnection& operator=(const OdbcConnection&) = delete;
 
   ResultSet Select(const std::string& sql, const std::vector<Value>& params = {}) override;
+  void ForEachRow(const std::string& sql, const std::function<void(const Row&)>& take) override;
   std::int64_t Execute(const std::string& sql, const std::vector<Value>& params = {}) override;
   std::int64_t ExecuteUntimed(const std::string& sql) override;
   void ExecuteBatch(const std::vector<std::string>& statements) override;
@@ -55,7 +57,7 @@ class OdbcConnection : public Connection {
   const SqlDialect& dialect_;
   OdbcEnvironment environment_;
   OdbcHandle connection_;
-  std::unordered_map<std::string, std::unique_ptr<OdbcStatement>> statements_;
+  std::unordered_map<std::string, std::unique_ptr<OdbcStatement>, StatementTextHash> statements_;
   std::unordered_map<std::string, TableInfo> tables_;  // by lower-case name
   std::uint64_t sent_ = 0;
 };

@@ -222,19 +222,22 @@ Value OdbcStatement::ReadCell(SQLUSMALLINT column, ColumnKind kind) {
   return std::monostate{};
 }
 
-std::vector<Row> OdbcStatement::FetchAll(const std::vector<ColumnInfo>& columns) {
-  std::vector<Row> rows;
-  while (true) {
+void OdbcStatement::FetchEach(const std::vector<ColumnInfo>& columns, const std::function<void(Row&)>& take) {
+  for (Row row;;) {
     SQLRETURN result = SQLFetch(handle_.Get());
     if (result == SQL_NO_DATA) break;
     Check(result);
-    Row row;
-    row.reserve(columns.size());
+    row.resize(columns.size());
     for (std::size_t i = 0; i < columns.size(); ++i) {
-      row.push_back(ReadCell(static_cast<SQLUSMALLINT>(i + 1), columns[i].kind));
+      row[i] = ReadCell(static_cast<SQLUSMALLINT>(i + 1), columns[i].kind);
     }
-    rows.push_back(std::move(row));
+    take(row);
   }
+}
+
+std::vector<Row> OdbcStatement::FetchAll(const std::vector<ColumnInfo>& columns) {
+  std::vector<Row> rows;
+  FetchEach(columns, [&](Row& row) { rows.push_back(std::move(row)); });
   return rows;
 }
 

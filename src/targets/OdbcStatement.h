@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,7 +11,7 @@
 namespace zv {
 
 // One ODBC statement handle with the buffers of its bound parameters. A prepared text is
-// run again and again with new values; results are fetched whole.
+// run again and again with new values; results are fetched whole or row by row.
 class OdbcStatement {
  public:
   // `timeoutSeconds` 0 lets a statement run as long as it takes.
@@ -34,6 +35,8 @@ class OdbcStatement {
   std::vector<ResultColumn> DescribeResult();
   // Every row, each cell read as its column's kind says.
   std::vector<Row> FetchAll(const std::vector<ColumnInfo>& columns);
+  // The same, one row at a time: `take` may keep what it moves out of the row.
+  void FetchEach(const std::vector<ColumnInfo>& columns, const std::function<void(Row&)>& take);
   std::int64_t RowsChanged();
   // Closes the cursor and drops any further results.
   void Close();

@@ -198,21 +198,35 @@ SqliteConnection::Prepared& SqliteConnection::Prepare(const std::string& sql) {
   return statements_.emplace(sql, std::move(prepared)).first->second;
 }
 
+void SqliteConnection::ReadRow(const Prepared& prepared, Row& row) {
+  sqlite3_stmt* stmt = prepared.statement->Handle();
+  row.resize(prepared.columns.size());
+  for (std::size_t i = 0; i < row.size(); ++i) {
+    row[i] = ReadSqliteValue(sqlite3_column_value(stmt, static_cast<int>(i)), prepared.columns[i]);
+  }
+}
+
 ResultSet SqliteConnection::Select(const std::string& sql, const std::vector<Value>& params) {
   std::lock_guard guard(lock_);
   Prepared& prepared = Prepare(sql);
   prepared.statement->Bind(params);
   ++sent_;
   ResultSet result{prepared.columns, {}, prepared.table};
-  sqlite3_stmt* stmt = prepared.statement->Handle();
-  const auto count = static_cast<int>(prepared.columns.size());
-  while (prepared.statement->Step()) {
-    Row row;
-    row.reserve(count);
-    for (int i = 0; i < count; ++i) row.push_back(ReadSqliteValue(sqlite3_column_value(stmt, i), prepared.columns[i]));
-    result.rows.push_back(std::move(row));
-  }
+  while (prepared.statement->Step()) ReadRow(prepared, result.rows.emplace_back());
   return result;
+}
+
+// One row at a time, under the connection's lock from the first row to the last.
+void SqliteConnection::ForEachRow(const std::string& sql, const std::function<void(const Row&)>& take) {
+  static const std::vector<Value> kNoParams;
+  std::lock_guard guard(lock_);
+  Prepared& prepared = Prepare(sql);
+  prepared.statement->Bind(kNoParams);
+  ++sent_;
+  for (Row row; prepared.statement->Step();) {
+    ReadRow(prepared, row);
+    take(row);
+  }
 }
 
 std::int64_t SqliteConnection::Step(const std::string& sql, const std::vector<Value>& params) {

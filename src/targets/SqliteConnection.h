@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "toolkit/Connection.h"
+#include "toolkit/SqlText.h"
 #include "targets/CommitBatch.h"
 #include "targets/IdCounters.h"
 #include "targets/SqliteStatement.h"
@@ -30,6 +31,7 @@ class SqliteConnection : public Connection {
   SqliteConnection& operator=(const SqliteConnection&) = delete;
 
   ResultSet Select(const std::string& sql, const std::vector<Value>& params = {}) override;
+  void ForEachRow(const std::string& sql, const std::function<void(const Row&)>& take) override;
   std::int64_t Execute(const std::string& sql, const std::vector<Value>& params = {}) override;
   void ExecuteBatch(const std::vector<std::string>& statements) override;
   // Texts compare as the 3.0 server compares them. While the connection holds the database
@@ -57,6 +59,7 @@ class SqliteConnection : public Connection {
   };
 
   Prepared& Prepare(const std::string& sql);
+  static void ReadRow(const Prepared& prepared, Row& row);
   std::int64_t Step(const std::string& sql, const std::vector<Value>& params);
   template <class Write>
   void InBatch(Write write);
@@ -76,7 +79,7 @@ class SqliteConnection : public Connection {
   std::string path_;
   sqlite3* db_ = nullptr;
   std::recursive_mutex lock_;
-  std::unordered_map<std::string, Prepared> statements_;
+  std::unordered_map<std::string, Prepared, StatementTextHash> statements_;
   std::unordered_map<std::string, TableInfo> tables_;  // by lower-case name
   std::uint64_t sent_ = 0;
   std::unique_ptr<CommitBatch> batch_;

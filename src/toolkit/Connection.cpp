@@ -2,6 +2,18 @@
 
 namespace zv {
 
+// Where the database gives windows, a window at a time.
+void Connection::ForEachRow(const std::string& sql, const std::function<void(const Row&)>& take) {
+  WindowedResult result = SelectWindowed(sql);
+  for (const Row& row : result.first.rows) take(row);
+  if (!result.more) return;
+  for (std::vector<Row> rows;;) {
+    result.more->Next(rows);
+    if (rows.empty()) return;
+    for (const Row& row : rows) take(row);
+  }
+}
+
 ResultSet Connection::SelectFirstMatching(const std::string& table, const std::string& columns,
                                           const std::vector<ColumnEquals>& conditions) {
   return SelectFirstMatchingWith(table, columns, conditions, "");

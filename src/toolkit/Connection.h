@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,6 +69,9 @@ class Connection {
   virtual WindowedResult SelectWindowed(const std::string& sql, const std::vector<Value>& params = {}) {
     return WindowedResult{Select(sql, params), nullptr, 0};
   }
+  // Hands each row of the select to `take` as it is read, so that a long result is never
+  // held whole; `take` must not use the connection.
+  virtual void ForEachRow(const std::string& sql, const std::function<void(const Row&)>& take);
   // A statement without result; returns the number of rows changed. Committed on its own or
   // with the batch the target holds open (see CommitWrites).
   virtual std::int64_t Execute(const std::string& sql, const std::vector<Value>& params = {}) = 0;

@@ -1,6 +1,7 @@
 #include "toolkit/Query.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "toolkit/AsciiCase.h"
 #include "toolkit/Error.h"
@@ -104,19 +105,18 @@ Field Query::FieldByName(std::string_view name) {
 }
 
 // The first column of that name. A position found before for the same text is taken when
-// it still names the column; names built afresh each time are searched (and not kept
-// beyond a bound).
+// it still names the column; names built afresh each time are searched (their slot is
+// taken over by the next name that lands there).
 std::size_t Query::ColumnIndex(std::string_view name) {
-  constexpr std::size_t kNamesKept = 256;
   const std::vector<ColumnInfo>& columns = Columns();
-  std::unordered_map<const char*, std::size_t>& columnOf = layout_->columnOf;
-  if (auto found = columnOf.find(name.data()); found != columnOf.end()) {
-    if (found->second < columns.size() && SameName(columns[found->second].name, name)) return found->second;
+  auto address = reinterpret_cast<std::uintptr_t>(name.data());
+  Layout::NamedColumn& slot = layout_->columnOf[(address >> 3 ^ address >> 12) % Layout::kNameSlots];
+  if (slot.name == name.data() && slot.index < columns.size() && SameName(columns[slot.index].name, name)) {
+    return slot.index;
   }
   for (std::size_t i = 0; i < columns.size(); ++i) {
     if (!SameName(columns[i].name, name)) continue;
-    if (columnOf.size() >= kNamesKept) columnOf.clear();
-    columnOf[name.data()] = i;
+    slot = {name.data(), i};
     return i;
   }
   throw Error("查询结果中没有列 " + std::string(name) + "：" + sql_);

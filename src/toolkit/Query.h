@@ -69,8 +69,14 @@ class Query {
     bool emptySelectKnown = false;
     const TableInfo* emptySelectOf = nullptr;
     // Where the names asked for sit, by the address of the name's text: a step asks for
-    // the same few names with the same texts row after row.
-    std::unordered_map<const char*, std::size_t> columnOf;
+    // the same few names with the same texts row after row. A slot per address hash, each
+    // checked against the column's name before it is trusted.
+    struct NamedColumn {
+      const char* name = nullptr;
+      std::size_t index = 0;
+    };
+    static constexpr std::size_t kNameSlots = 512;
+    std::vector<NamedColumn> columnOf = std::vector<NamedColumn>(kNameSlots);
     // The insert last built, for the columns it carries.
     std::string insertSql;
     std::vector<bool> insertColumns;

@@ -1,6 +1,7 @@
 #include "toolkit/SqlText.h"
 
 #include <cctype>
+#include <functional>
 #include <regex>
 
 namespace zv {
@@ -123,6 +124,13 @@ std::string TranslateToSqlite(std::string_view sql) {
   std::smatch match;
   if (std::regex_match(text, match, kTop)) text = match[1].str() + match[3].str() + " limit " + match[2].str();
   return text;
+}
+
+std::size_t StatementTextHash::operator()(std::string_view sql) const {
+  constexpr std::size_t kEnd = 48;
+  std::hash<std::string_view> hash;
+  if (sql.size() <= 2 * kEnd) return hash(sql);
+  return hash(sql.substr(0, kEnd)) ^ (hash(sql.substr(sql.size() - kEnd)) * 31) ^ sql.size();
 }
 
 }  // namespace zv

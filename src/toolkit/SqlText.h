@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,5 +29,11 @@ std::optional<std::string> SingleTableOf(std::string_view sql);
 // The SQL Server forms the steps send, in SQLite's words: "select top N ..." becomes
 // "select ... limit N" and getdate() the local time in the stored date-time form.
 std::string TranslateToSqlite(std::string_view sql);
+
+// A hash of a statement's text for the caches of prepared statements: its length and its
+// two ends. An insert carries a table's whole column list, and is looked up for every row.
+struct StatementTextHash {
+  std::size_t operator()(std::string_view sql) const;
+};
 
 }  // namespace zv

@@ -1,8 +1,7 @@
 #include "upgrade/UpgradeBalance.h"
 
+#include <algorithm>
 #include <array>
-#include <map>
-#include <set>
 
 #include "toolkit/AsciiCase.h"
 #include "toolkit/Error.h"
@@ -50,27 +49,44 @@ std::int64_t TargetRows(Connection& target, const std::string& table) {
   return modes::ReadInteger(target.Select("select count(*) from " + table).rows.at(0).at(0));
 }
 
-// Each row of a select, a window at a time where the database gives windows, so that the
-// rows of a long table are never held all at once.
 template <class Take>
 void ForEachRow(Connection& connection, const std::string& sql, Take take) {
-  WindowedResult result = connection.SelectWindowed(sql);
-  for (const Row& row : result.first.rows) take(row);
-  if (!result.more) return;
-  for (std::vector<Row> rows;;) {
-    result.more->Next(rows);
-    if (rows.empty()) return;
-    for (const Row& row : rows) take(row);
-  }
+  connection.ForEachRow(sql, take);
 }
 
+// The keys of a column, sorted, each as often as rows hold it: a key's count is the length
+// of its run. Far smaller than a map of counts, for a column of a million orders.
+class SortedKeys {
+ public:
+  SortedKeys() = default;
+  explicit SortedKeys(std::vector<std::string> keys) : keys_(std::move(keys)) {
+    std::sort(keys_.begin(), keys_.end());
+  }
+  std::int64_t Count(const std::string& key) const {
+    auto [first, last] = std::equal_range(keys_.begin(), keys_.end(), key);
+    return last - first;
+  }
+  std::int64_t Size() const { return static_cast<std::int64_t>(keys_.size()); }
+  // The keys of this that `other` does not hold at all, each once.
+  SortedKeys Without(const SortedKeys& other) const {
+    SortedKeys rest;
+    for (auto key = keys_.begin(); key != keys_.end(); key = std::upper_bound(key, keys_.end(), *key)) {
+      if (!other.Count(*key)) rest.keys_.push_back(*key);
+    }
+    return rest;
+  }
+
+ private:
+  std::vector<std::string> keys_;
+};
+
 // One column of a 2.3 table as keys; the 2.3 database compares them without ASCII case.
-std::vector<std::string> SourceKeys(Connection& source, const std::string& table, const std::string& column,
-                                    const std::string& where = "") {
+SortedKeys SourceKeys(Connection& source, const std::string& table, const std::string& column,
+                      const std::string& where = "") {
   std::vector<std::string> keys;
   ForEachRow(source, "select " + column + " from " + table + where,
              [&](const Row& row) { keys.push_back(AsciiLower(modes::ReadString(row.at(0)))); });
-  return keys;
+  return SortedKeys(std::move(keys));
 }
 
 // The rows of a 2.3 table, counted as they pass.
@@ -79,21 +95,6 @@ std::int64_t SourceRows(Connection& source, const std::string& table, const std:
   std::int64_t rows = 0;
   ForEachRow(source, "select " + column + " from " + table + where, [&](const Row&) { ++rows; });
   return rows;
-}
-
-// How many rows of a 2.3 table hold each key of a column, counted as they pass.
-std::map<std::string, std::int64_t> CountByKey(Connection& source, const std::string& table,
-                                               const std::string& column) {
-  std::map<std::string, std::int64_t> counts;
-  ForEachRow(source, "select " + column + " from " + table,
-             [&](const Row& row) { ++counts[AsciiLower(modes::ReadString(row.at(0)))]; });
-  return counts;
-}
-
-std::map<std::string, std::int64_t> CountByKey(const std::vector<std::string>& keys) {
-  std::map<std::string, std::int64_t> counts;
-  for (const std::string& key : keys) ++counts[key];
-  return counts;
 }
 
 void AddReason(Flow& flow, std::string rule, std::int64_t rows) {
@@ -105,8 +106,8 @@ void AddReason(Flow& flow, std::string rule, std::int64_t rows) {
 // once per parent. The balance counts lines by this and the totals sum their values by it.
 class Parents {
  public:
-  // `perKey`: how many parent records hold each key.
-  Parents(std::map<std::string, std::int64_t> perKey, std::set<std::string> leftBehind, std::string name)
+  // `perKey`: the key of every parent record; `leftBehind`: keys of parents not upgraded.
+  Parents(SortedKeys perKey, SortedKeys leftBehind, std::string name)
       : perKey_(std::move(perKey)), leftBehind_(std::move(leftBehind)), name_(std::move(name)) {}
 
   // The rules in the order the report names them.
@@ -117,13 +118,13 @@ class Parents {
   }
   // How often the lines of a parent key are written, and the index of the rule when not once.
   std::pair<std::int64_t, std::size_t> Fate(const std::string& key) const {
-    if (auto parent = perKey_.find(key); parent != perKey_.end()) return {parent->second, 2};
-    return {0, leftBehind_.count(key) ? 1 : 0};
+    if (std::int64_t parents = perKey_.Count(key)) return {parents, 2};
+    return {0, leftBehind_.Count(key) ? 1 : 0};
   }
 
  private:
-  std::map<std::string, std::int64_t> perKey_;
-  std::set<std::string> leftBehind_;
+  SortedKeys perKey_;
+  SortedKeys leftBehind_;
   std::string name_;
 };
 
@@ -137,11 +138,11 @@ Flow LinesOf(const UpgradeContext& run, const std::string& object, const std::st
              const std::string& target, const Parents& parents) {
   Flow flow{object, "条", source, 0, target, {}};
   std::vector<Reason> reasons = parents.Rules();
-  for (const auto& [parentKey, count] : CountByKey(run.source, source, key)) {
-    flow.read += count;
-    auto [times, rule] = parents.Fate(parentKey);
-    if (times != 1) reasons[rule].rows += times == 0 ? count : -(times - 1) * count;
-  }
+  ForEachRow(run.source, "select " + key + " from " + source, [&](const Row& row) {
+    ++flow.read;
+    auto [times, rule] = parents.Fate(AsciiLower(modes::ReadString(row.at(0))));
+    if (times != 1) reasons[rule].rows += times == 0 ? 1 : -(times - 1);
+  });
   for (Reason& reason : reasons) AddReason(flow, std::move(reason.rule), reason.rows);
   return flow;
 }
@@ -149,10 +150,10 @@ Flow LinesOf(const UpgradeContext& run, const std::string& object, const std::st
 // The platform orders task 7 leaves behind, by the first rule that keeps each out.
 constexpr const char* kAfter2010 = "TradeGetTime>#2011-01-01#";
 
-Flow PlatformOrders(const UpgradeContext& run, std::vector<std::string>& kept, std::set<std::string>& leftBehind) {
+Flow PlatformOrders(const UpgradeContext& run, SortedKeys& kept, SortedKeys& leftBehind) {
   Flow flow{"原始订单", "条", "es_TradeLog", 0, "G_API_TradeList", {}};
-  std::vector<std::string> all = SourceKeys(run.source, "es_TradeLog", "OrderID");
-  flow.read = static_cast<std::int64_t>(all.size());
+  SortedKeys all = SourceKeys(run.source, "es_TradeLog", "OrderID");
+  flow.read = all.Size();
   kept = SourceKeys(run.source, "es_TradeLog", "OrderID",
                     std::string(" where PostStatus<>4 and TradeStatus<>'等待卖家付款' and ") + kAfter2010);
   auto rows = [&](const std::string& where) { return SourceRows(run.source, "es_TradeLog", "OrderID", " where " + where); };
@@ -162,35 +163,31 @@ Flow PlatformOrders(const UpgradeContext& run, std::vector<std::string>& kept, s
   AddReason(flow, "2011年以前获取（或获取时间为空）", old);
   AddReason(flow, "发货状态为4", posted);
   AddReason(flow, "等待卖家付款", unpaid);
-  AddReason(flow, "发货状态或交易状态为空", flow.read - static_cast<std::int64_t>(kept.size()) - old - posted - unpaid);
-  std::set<std::string> keptSet(kept.begin(), kept.end());
-  for (const std::string& key : all) {
-    if (!keptSet.count(key)) leftBehind.insert(key);
-  }
+  AddReason(flow, "发货状态或交易状态为空", flow.read - kept.Size() - old - posted - unpaid);
+  leftBehind = all.Without(kept);
   return flow;
 }
 
 std::vector<Flow> CountFlows(const UpgradeContext& run) {
   std::vector<Flow> flows;
   flows.push_back(OneToOne(run, "货品", "个", "kx_Goods", "GoodsNO", "G_Goods_GoodsList"));
-  Parents kits(CountByKey(run.source, "kx_GoodsFit", "ID"), {}, "套装");
+  Parents kits(SourceKeys(run.source, "kx_GoodsFit", "ID"), {}, "套装");
   flows.push_back(OneToOne(run, "套装", "个", "kx_GoodsFit", "ID", "G_Goods_GoodsListFit"));
   flows.push_back(LinesOf(run, "套装明细", "kx_GoodsFit_Detail", "ID", "G_Goods_GoodsListFitDetail", kits));
   flows.push_back(OneToOne(run, "客户", "个", "kx_Customer", "CustomerID", "G_Customer_CustomerList"));
   flows.push_back(OneToOne(run, "客户积分", "条", "kx_CustomerScore", "Customer", "G_Customer_Score"));
-  Parents orders(CountByKey(run.source, "kx_Trade", "ID"), {}, "订单");
+  Parents orders(SourceKeys(run.source, "kx_Trade", "ID"), {}, "订单");
   flows.push_back(OneToOne(run, "订单", "条", "kx_Trade", "ID", "G_Trade_TradeList"));
   flows.push_back(LinesOf(run, "订单货品", "kx_TradeGoods", "TradeID", "G_Trade_GoodsList", orders));
   flows.push_back(LinesOf(run, "订单历史记录", "kx_TradeLog", "TradeID", "G_Trade_Log", orders));
-  std::vector<std::string> platformKept;
-  std::set<std::string> platformLeft;
+  SortedKeys platformKept, platformLeft;
   flows.push_back(PlatformOrders(run, platformKept, platformLeft));
   flows.push_back(LinesOf(run, "原始订单货品", "es_OrderDetail", "OrderID", "G_API_TradeGoods",
-                          Parents(CountByKey(platformKept), std::move(platformLeft), "原始订单")));
+                          Parents(std::move(platformKept), std::move(platformLeft), "原始订单")));
   for (auto [bill, bills, lineTable, targetBills, targetLines] :
        {std::array{"入库单", "kx_StockIN", "kx_StockIN_Detail", "G_Stock_StockIN", "G_Stock_StockINDetail"},
         std::array{"出库单", "kx_StockOut", "kx_StockOut_Detail", "G_Stock_StockOut", "G_Stock_StockOutDetail"}}) {
-    Parents billKeys(CountByKey(run.source, bills, "ID"), {}, "单据");
+    Parents billKeys(SourceKeys(run.source, bills, "ID"), {}, "单据");
     flows.push_back(OneToOne(run, bill, "张", bills, "ID", targetBills));
     flows.push_back(LinesOf(run, std::string(bill) + "明细", lineTable, "ID", targetLines, billKeys));
   }
@@ -431,7 +428,7 @@ std::string TotalLine(const UpgradeContext& run, const TotalRule& rule, const Pa
 
 std::vector<std::string> UpgradeBalance::TotalLines() const {
   return Guarded([&] {
-    Parents orders(CountByKey(run_.source, "kx_Trade", "ID"), {}, "订单");
+    Parents orders(SourceKeys(run_.source, "kx_Trade", "ID"), {}, "订单");
     Lines lines;
     for (const TotalRule& rule : TotalRules()) lines.push_back(TotalLine(run_, rule, orders));
     return lines;
