@@ -282,3 +282,25 @@ TEST_F(HeldLookupsTest, LookupsOfATableReadOnceAskTheEmbeddedDatabaseNothing) {
   EXPECT_THROW(LookupId(*db_, "G_Cfg_ProviderList", "NoSuchColumn", "ProviderName", "x"), Error);
   EXPECT_THROW(LookupId(*db_, "G_Cfg_ProviderList", "ProviderID", "NoSuchColumn", "x"), Error);
 }
+
+// Thousands of keys, most of them deleted again, some written twice: the held rows grow past
+// their first table and still answer each name with its lowest row, and nothing for a name
+// whose rows are all gone.
+TEST_F(HeldLookupsTest, ManyKeysComeAndGoAndTheFirstRowStillAnswers) {
+  EXPECT_EQ(Shop("s0"), 0);  // read now, then kept in step
+  constexpr int kShops = 5000;
+  for (int i = 0; i < kShops; ++i) {
+    db_->Execute("insert into G_Cfg_ShopList (ShopID, ShopName) values (?, ?)",
+                 {std::int64_t{i + 1}, "s" + std::to_string(i % 4000)});
+  }
+  db_->Execute("delete from G_Cfg_ShopList where ShopID % 3 = 0");
+  for (int name = 0; name < 4000; name += 7) {
+    int first = name + 1, second = name + 4001;
+    int expected = first % 3 ? first : second <= kShops && second % 3 ? second : 0;
+    EXPECT_EQ(Shop(("S" + std::to_string(name)).c_str()), expected) << name;
+  }
+  db_->Execute("insert into G_Cfg_ShopList (ShopID, ShopName) values (9000, 's1')");
+  EXPECT_EQ(Shop("s1"), 2) << "a later row does not come first";
+  db_->Execute("delete from G_Cfg_ShopList where ShopID = 2");
+  EXPECT_EQ(Shop("s1"), 9000);
+}

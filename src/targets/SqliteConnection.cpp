@@ -307,9 +307,10 @@ std::optional<LookupCache::Shape> SqliteConnection::CacheShape(const TableInfo& 
 // kinds of value.
 const std::optional<LookupCache::Shape>& SqliteConnection::ShapeOf(const TableInfo& table, const std::string& columns,
                                                                    const std::vector<ColumnEquals>& conditions) {
-  std::string key = table.name + '\n' + columns;
+  std::string& key = shapeKey_;  // built anew for every lookup, in the memory of the last
+  key.assign(table.name).append(1, '\n').append(columns);
   for (const ColumnEquals& condition : conditions) {
-    key += '\n' + condition.column + ' ' + std::to_string(condition.value.index());
+    key.append(1, '\n').append(condition.column).append(1, ' ').append(1, static_cast<char>('0' + condition.value.index()));
   }
   auto found = shapes_.find(key);
   if (found == shapes_.end()) found = shapes_.emplace(key, CacheShape(table, columns, conditions)).first;
@@ -341,20 +342,23 @@ ResultSet SqliteConnection::SelectFirstMatching(const std::string& table, const 
     return SelectFirstMatchingWith(table, columns, conditions, std::string(" collate ") + kServerCollation);
   }
   WatchRows();
-  std::vector<Value> values;
-  for (const ColumnEquals& condition : conditions) values.push_back(condition.value);
   const LookupCache::Shape& asked = **shape;
   ResultSet result{asked.answerColumns, {}, info.name};
   std::optional<Row> first =
-      lookups_.First(asked, values, [&](const LookupCache::AddRow& add) { ReadShape(info, asked, add); });
+      lookups_.First(asked, conditions, [&](const LookupCache::AddRow& add) { ReadShape(info, asked, add); });
   if (first) result.rows.push_back(std::move(*first));
   return result;
 }
 
+// The tables asked for last are found without building a key: a lookup asks for its table
+// every time.
 const TableInfo& SqliteConnection::Table(const std::string& name) {
   std::lock_guard guard(lock_);
+  for (const TableInfo* recent : recentTables_) {
+    if (recent && SameName(recent->name, name)) return *recent;
+  }
   std::string key = AsciiLower(name);
-  if (auto found = tables_.find(key); found != tables_.end()) return found->second;
+  if (auto found = tables_.find(key); found != tables_.end()) return Remember(found->second);
   const std::vector<Value> asked{name};
   SqliteStatement pragma(db_, "select name, type, pk from pragma_table_info(?)");
   pragma.Bind(asked);
@@ -375,7 +379,14 @@ const TableInfo& SqliteConnection::Table(const std::string& name) {
   for (auto& column : info.columns) column.table = info.name;
   std::sort(key_columns.begin(), key_columns.end());
   for (auto& [order, column] : key_columns) info.primaryKey.push_back(column);
-  return tables_.emplace(key, std::move(info)).first->second;
+  return Remember(tables_.emplace(key, std::move(info)).first->second);
+}
+
+// Kept for a table asked for under a name that matches its own; the map never lets go of it.
+const TableInfo& SqliteConnection::Remember(const TableInfo& table) {
+  recentTables_[nextRecent_] = &table;
+  nextRecent_ = (nextRecent_ + 1) % recentTables_.size();
+  return table;
 }
 
 void SqliteConnection::CallProcedure(const std::string& name, std::vector<ProcedureParam>& params) {

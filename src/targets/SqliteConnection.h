@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <mutex>
@@ -71,6 +72,7 @@ class SqliteConnection : public Connection {
                                               const std::vector<ColumnEquals>& conditions) const;
   const std::optional<LookupCache::Shape>& ShapeOf(const TableInfo& table, const std::string& columns,
                                                    const std::vector<ColumnEquals>& conditions);
+  const TableInfo& Remember(const TableInfo& table);
   void ReadShape(const TableInfo& table, const LookupCache::Shape& shape, const LookupCache::AddRow& add);
   void WatchRows();
   static void OnRowChange(void* self, sqlite3* db, int op, const char* database, const char* table,
@@ -81,6 +83,9 @@ class SqliteConnection : public Connection {
   std::recursive_mutex lock_;
   std::unordered_map<std::string, Prepared, StatementTextHash> statements_;
   std::unordered_map<std::string, TableInfo> tables_;  // by lower-case name
+  std::array<const TableInfo*, 4> recentTables_{};
+  std::size_t nextRecent_ = 0;
+  std::string shapeKey_;
   std::uint64_t sent_ = 0;
   std::unique_ptr<CommitBatch> batch_;
   std::unique_ptr<IdCounters> counters_;
