@@ -40,7 +40,10 @@ Value ReadAs(const Field& field, Mode mode) {
 
 void WriteAs(Field field, Mode mode, const Value& value) {
   switch (mode) {
-    case Mode::String: field.SetAsString(modes::ReadString(value)); break;
+    case Mode::String:
+      if (const auto* text = std::get_if<std::string>(&value)) field.SetAsString(*text);  // no copy of a text
+      else field.SetAsString(modes::ReadString(value));
+      break;
     case Mode::Integer: field.SetAsInteger(modes::ReadInteger(value)); break;
     case Mode::Currency: field.SetAsCurrency(modes::ReadCurrency(value)); break;
     case Mode::Boolean: field.SetAsBoolean(modes::ReadBoolean(value)); break;

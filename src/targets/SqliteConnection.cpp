@@ -229,9 +229,10 @@ void SqliteConnection::ForEachRow(const std::string& sql, const std::function<vo
   }
 }
 
-std::int64_t SqliteConnection::Step(const std::string& sql, const std::vector<Value>& params) {
+std::int64_t SqliteConnection::Step(const std::string& sql, const std::vector<Value>& params,
+                                   const std::vector<char>* picked) {
   Prepared& prepared = Prepare(sql);
-  prepared.statement->Bind(params);
+  prepared.statement->Bind(params, picked);
   ++sent_;
   while (prepared.statement->Step()) {
   }
@@ -257,6 +258,13 @@ void SqliteConnection::InBatch(Write write) {
 std::int64_t SqliteConnection::Execute(const std::string& sql, const std::vector<Value>& params) {
   std::int64_t changed = 0;
   InBatch([&] { changed = Step(sql, params); });
+  return changed;
+}
+
+// The row's cells are bound where they are: an insert per row, with no copy of its values.
+std::int64_t SqliteConnection::ExecuteRow(const std::string& sql, const Row& row, const std::vector<char>& picked) {
+  std::int64_t changed = 0;
+  InBatch([&] { changed = Step(sql, row, &picked); });
   return changed;
 }
 

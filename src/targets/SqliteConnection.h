@@ -34,6 +34,7 @@ class SqliteConnection : public Connection {
   ResultSet Select(const std::string& sql, const std::vector<Value>& params = {}) override;
   void ForEachRow(const std::string& sql, const std::function<void(const Row&)>& take) override;
   std::int64_t Execute(const std::string& sql, const std::vector<Value>& params = {}) override;
+  std::int64_t ExecuteRow(const std::string& sql, const Row& row, const std::vector<char>& picked) override;
   void ExecuteBatch(const std::vector<std::string>& statements) override;
   // Texts compare as the 3.0 server compares them. While the connection holds the database
   // for its run (and so writes every row that changes), a lookup of texts and whole numbers
@@ -61,7 +62,7 @@ class SqliteConnection : public Connection {
 
   Prepared& Prepare(const std::string& sql);
   static void ReadRow(const Prepared& prepared, Row& row);
-  std::int64_t Step(const std::string& sql, const std::vector<Value>& params);
+  std::int64_t Step(const std::string& sql, const std::vector<Value>& params, const std::vector<char>* picked = nullptr);
   template <class Write>
   void InBatch(Write write);
   std::int64_t ReadHighestId(const TableInfo& table, const ColumnInfo& column);

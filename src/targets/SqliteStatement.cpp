@@ -1,5 +1,7 @@
 #include "targets/SqliteStatement.h"
 
+#include <algorithm>
+
 #include "toolkit/Error.h"
 #include "toolkit/Overload.h"
 
@@ -109,33 +111,37 @@ void SqliteStatement::Check(int rc) const {
   if (rc != SQLITE_OK) throw TargetError(DescribeSqliteFailure(db_, rc));
 }
 
-void SqliteStatement::Bind(const std::vector<Value>& params) {
+void SqliteStatement::Bind(const std::vector<Value>& params, const std::vector<char>* picked) {
   sqlite3_reset(stmt_);
   sqlite3_clear_bindings(stmt_);
-  if (static_cast<int>(params.size()) != sqlite3_bind_parameter_count(stmt_)) {
+  auto count = picked ? static_cast<std::size_t>(std::count(picked->begin(), picked->end(), 1)) : params.size();
+  if (static_cast<int>(count) != sqlite3_bind_parameter_count(stmt_)) {
     throw Error("statement expects " + std::to_string(sqlite3_bind_parameter_count(stmt_)) + " values, got " +
-                std::to_string(params.size()) + ": " + sqlite3_sql(stmt_));
+                std::to_string(count) + ": " + sqlite3_sql(stmt_));
   }
-  for (int i = 0; i < static_cast<int>(params.size()); ++i) {
-    int index = i + 1;
-    Check(std::visit(
-        Overload{
-            [&](std::monostate) { return sqlite3_bind_null(stmt_, index); },
-            [&](std::int64_t v) { return sqlite3_bind_int64(stmt_, index, v); },
-            [&](double v) { return sqlite3_bind_double(stmt_, index, v); },
-            [&](Money v) { return sqlite3_bind_int64(stmt_, index, v.ticks); },
-            [&](const std::string& v) {
-              return sqlite3_bind_text(stmt_, index, v.data(), static_cast<int>(v.size()), SQLITE_STATIC);
-            },
-            [&](DateTime v) {
-              std::string text = v.ToStorageText();
-              return sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-            },
-            [&](bool v) { return sqlite3_bind_int(stmt_, index, v ? 1 : 0); },
-            [&](const BadValue& v) -> int { throw Error("无法读取的值不能写入：" + v.raw); },
-        },
-        params[i]));
+  for (std::size_t i = 0, index = 1; i < params.size(); ++i) {
+    if (!picked || (*picked)[i]) BindValue(static_cast<int>(index++), params[i]);
   }
+}
+
+void SqliteStatement::BindValue(int index, const Value& value) {
+  Check(std::visit(
+      Overload{
+          [&](std::monostate) { return sqlite3_bind_null(stmt_, index); },
+          [&](std::int64_t v) { return sqlite3_bind_int64(stmt_, index, v); },
+          [&](double v) { return sqlite3_bind_double(stmt_, index, v); },
+          [&](Money v) { return sqlite3_bind_int64(stmt_, index, v.ticks); },
+          [&](const std::string& v) {
+            return sqlite3_bind_text(stmt_, index, v.data(), static_cast<int>(v.size()), SQLITE_STATIC);
+          },
+          [&](DateTime v) {
+            std::string text = v.ToStorageText();
+            return sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+          },
+          [&](bool v) { return sqlite3_bind_int(stmt_, index, v ? 1 : 0); },
+          [&](const BadValue& v) -> int { throw Error("无法读取的值不能写入：" + v.raw); },
+      },
+      value));
 }
 
 bool SqliteStatement::Step() {

@@ -31,14 +31,17 @@ class SqliteStatement {
 
   // Resets the statement and binds the parameters in order. Texts are bound where they
   // are, not copied: `params` must outlast the steps that follow.
-  void Bind(const std::vector<Value>& params);
+  void Bind(const std::vector<Value>& params) { Bind(params, nullptr); }
   void Bind(std::vector<Value>&& params) = delete;
+  // Only the values `picked` marks, when given.
+  void Bind(const std::vector<Value>& params, const std::vector<char>* picked);
   // Advances to the next row; false when done.
   bool Step();
   sqlite3_stmt* Handle() const { return stmt_; }
 
  private:
   void Check(int rc) const;
+  void BindValue(int index, const Value& value);
 
   sqlite3* db_;
   sqlite3_stmt* stmt_ = nullptr;

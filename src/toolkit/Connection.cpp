@@ -14,6 +14,14 @@ void Connection::ForEachRow(const std::string& sql, const std::function<void(con
   }
 }
 
+std::int64_t Connection::ExecuteRow(const std::string& sql, const Row& row, const std::vector<char>& picked) {
+  std::vector<Value> values;
+  for (std::size_t i = 0; i < row.size(); ++i) {
+    if (picked[i]) values.push_back(row[i]);
+  }
+  return Execute(sql, values);
+}
+
 ResultSet Connection::SelectFirstMatching(const std::string& table, const std::string& columns,
                                           const std::vector<ColumnEquals>& conditions) {
   return SelectFirstMatchingWith(table, columns, conditions, "");

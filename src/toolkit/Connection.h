@@ -75,6 +75,9 @@ class Connection {
   // A statement without result; returns the number of rows changed. Committed on its own or
   // with the batch the target holds open (see CommitWrites).
   virtual std::int64_t Execute(const std::string& sql, const std::vector<Value>& params = {}) = 0;
+  // Execute with the cells of `row` that `picked` marks as the values, in order: an insert of
+  // the columns a row was given.
+  virtual std::int64_t ExecuteRow(const std::string& sql, const Row& row, const std::vector<char>& picked);
   // Like Execute, but without the command time-out: for statements that may run long.
   virtual std::int64_t ExecuteUntimed(const std::string& sql) { return Execute(sql); }
   // Several statements run as one batch: all of them or, on an error, none.

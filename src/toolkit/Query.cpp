@@ -111,12 +111,10 @@ std::size_t Query::ColumnIndex(std::string_view name) {
   const std::vector<ColumnInfo>& columns = Columns();
   auto address = reinterpret_cast<std::uintptr_t>(name.data());
   Layout::NamedColumn& slot = layout_->columnOf[(address >> 3 ^ address >> 12) % Layout::kNameSlots];
-  if (slot.name == name.data() && slot.index < columns.size() && SameName(columns[slot.index].name, name)) {
-    return slot.index;
-  }
+  if (slot.name == name.data() && slot.text == name && slot.index < columns.size()) return slot.index;
   for (std::size_t i = 0; i < columns.size(); ++i) {
     if (!SameName(columns[i].name, name)) continue;
-    slot = {name.data(), i};
+    slot = {name.data(), std::string(name), i};
     return i;
   }
   throw Error("查询结果中没有列 " + std::string(name) + "：" + sql_);
@@ -188,25 +186,8 @@ const std::string& Query::InsertSql() {
 }
 
 // One insert carrying exactly the columns that were set; the table supplies the rest. The
-// values lend themselves to the statement and return to the row, which stays readable.
-void Query::Insert() {
-  insertValues_.clear();
-  for (std::size_t i = 0; i < assigned_.size(); ++i) {
-    if (assigned_[i]) insertValues_.push_back(std::move(buffer_[i]));
-  }
-  auto giveBack = [&] {
-    for (std::size_t i = 0, next = 0; i < assigned_.size(); ++i) {
-      if (assigned_[i]) buffer_[i] = std::move(insertValues_[next++]);
-    }
-  };
-  try {
-    connection_.Execute(InsertSql(), insertValues_);
-  } catch (...) {
-    giveBack();
-    throw;
-  }
-  giveBack();
-}
+// row stays as it is, readable after the insert.
+void Query::Insert() { connection_.ExecuteRow(InsertSql(), buffer_, assigned_); }
 
 // Finds the edited row by the table's primary key when the result holds it, otherwise by
 // every value the row was read with.

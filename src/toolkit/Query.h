@@ -69,28 +69,28 @@ class Query {
     bool emptySelectKnown = false;
     const TableInfo* emptySelectOf = nullptr;
     // Where the names asked for sit, by the address of the name's text: a step asks for
-    // the same few names with the same texts row after row. A slot per address hash, each
-    // checked against the column's name before it is trusted.
+    // the same few names with the same texts row after row. A slot per address hash, taken
+    // only while that address still holds the text it was found for.
     struct NamedColumn {
       const char* name = nullptr;
+      std::string text;
       std::size_t index = 0;
     };
     static constexpr std::size_t kNameSlots = 512;
     std::vector<NamedColumn> columnOf = std::vector<NamedColumn>(kNameSlots);
     // The insert last built, for the columns it carries.
     std::string insertSql;
-    std::vector<bool> insertColumns;
+    std::vector<char> insertColumns;
   };
   std::unordered_map<std::string, Layout> layouts_;  // by select text
   Layout* layout_ = nullptr;                         // of the open select
-  std::vector<Value> insertValues_;
   std::size_t current_ = 0;
   // A result that comes in windows: the rest of it, its rows and where result_.rows start.
   std::shared_ptr<RowWindows> more_;
   std::size_t count_ = 0;
   std::size_t windowStart_ = 0;
   Row buffer_;
-  std::vector<bool> assigned_;
+  std::vector<char> assigned_;  // per column: set since Append or Edit (bytes compare at once)
 };
 
 }  // namespace zv
