@@ -44,7 +44,7 @@ void IdCounters::Raise(const std::string& table, int column, std::int64_t id) {
 }
 
 void IdCounters::Change(sqlite3* db, int op, const char* table) {
-  auto found = counters_.find(table);
+  auto found = counters_.find(std::string_view(table));
   if (found == counters_.end()) return;
   for (Counter& counter : found->second) {
     sqlite3_value* before = nullptr;

@@ -8,6 +8,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "toolkit/TextKeyHash.h"
+
 namespace zv {
 
 // What G_GetSysID needs to know of an id column, held in memory once read: the highest id
@@ -39,7 +41,7 @@ class IdCounters {
   Counter* Find(const std::string& table, int column);
 
   std::function<void()> watchRows_;
-  std::unordered_map<std::string, std::vector<Counter>> counters_;  // by table, as the schema names it
+  std::unordered_map<std::string, std::vector<Counter>, TextKeyHash, std::equal_to<>> counters_;  // by table, as the schema names it
 };
 
 }  // namespace zv

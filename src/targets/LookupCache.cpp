@@ -209,7 +209,7 @@ std::optional<Row> LookupCache::First(const Shape& shape, const std::vector<Colu
 }
 
 void LookupCache::Change(sqlite3* db, int op, const char* table, sqlite3_int64 oldRow, sqlite3_int64 newRow) {
-  auto found = tables_.find(table);
+  auto found = tables_.find(std::string_view(table));
   if (found == tables_.end()) return;
   for (Index& index : found->second) {
     std::vector<sqlite3_value*> old, fresh;

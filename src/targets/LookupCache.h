@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "toolkit/Connection.h"
+#include "toolkit/TextKeyHash.h"
 #include "toolkit/Value.h"
 
 namespace zv {
@@ -93,7 +94,7 @@ class LookupCache {
     std::string key_;       // the key of the row in hand
   };
 
-  std::unordered_map<std::string, std::vector<Index>> tables_;
+  std::unordered_map<std::string, std::vector<Index>, TextKeyHash, std::equal_to<>> tables_;
   std::string asked_;  // the key of the lookup in hand, in the memory of the last one
 };
 

@@ -21,6 +21,7 @@ std::string Join(const std::vector<std::string>& parts, const char* separator) {
 
 void Query::Close() {
   state_ = State::Closed;
+  if (!result_.rows.empty()) spareRow_ = std::move(result_.rows.back());  // the next Append's memory
   result_ = ResultSet{};
   tableColumns_ = nullptr;
   current_ = 0;
@@ -138,6 +139,7 @@ void Query::Append() {
   RequireState(State::Browsing, "Append");
   RequireWhole("Append");
   if (result_.table.empty()) throw Error("Append needs a result from one table: " + sql_);
+  buffer_.swap(spareRow_);
   buffer_.assign(Columns().size(), std::monostate{});
   assigned_.assign(Columns().size(), false);
   state_ = State::Appending;

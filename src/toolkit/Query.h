@@ -90,6 +90,7 @@ class Query {
   std::size_t count_ = 0;
   std::size_t windowStart_ = 0;
   Row buffer_;
+  Row spareRow_;  // a row let go by Close, whose memory the next Append takes over
   std::vector<char> assigned_;  // per column: set since Append or Edit (bytes compare at once)
 };
 

@@ -176,10 +176,12 @@ std::vector<Flow> CountFlows(const UpgradeContext& run) {
   flows.push_back(LinesOf(run, "套装明细", "kx_GoodsFit_Detail", "ID", "G_Goods_GoodsListFitDetail", kits));
   flows.push_back(OneToOne(run, "客户", "个", "kx_Customer", "CustomerID", "G_Customer_CustomerList"));
   flows.push_back(OneToOne(run, "客户积分", "条", "kx_CustomerScore", "Customer", "G_Customer_Score"));
-  Parents orders(SourceKeys(run.source, "kx_Trade", "ID"), {}, "订单");
-  flows.push_back(OneToOne(run, "订单", "条", "kx_Trade", "ID", "G_Trade_TradeList"));
-  flows.push_back(LinesOf(run, "订单货品", "kx_TradeGoods", "TradeID", "G_Trade_GoodsList", orders));
-  flows.push_back(LinesOf(run, "订单历史记录", "kx_TradeLog", "TradeID", "G_Trade_Log", orders));
+  {  // a million orders' keys are let go before the platform orders' are read
+    Parents orders(SourceKeys(run.source, "kx_Trade", "ID"), {}, "订单");
+    flows.push_back(OneToOne(run, "订单", "条", "kx_Trade", "ID", "G_Trade_TradeList"));
+    flows.push_back(LinesOf(run, "订单货品", "kx_TradeGoods", "TradeID", "G_Trade_GoodsList", orders));
+    flows.push_back(LinesOf(run, "订单历史记录", "kx_TradeLog", "TradeID", "G_Trade_Log", orders));
+  }
   SortedKeys platformKept, platformLeft;
   flows.push_back(PlatformOrders(run, platformKept, platformLeft));
   flows.push_back(LinesOf(run, "原始订单货品", "es_OrderDetail", "OrderID", "G_API_TradeGoods",
