@@ -191,7 +191,10 @@ Value StoreValue(const Value& v, const ColumnInfo& column) {
     }
     case ColumnKind::Float: return ReadFloat(v);
     case ColumnKind::Money: return ReadCurrency(v);
-    case ColumnKind::Text: return CutToLength(ReadString(v), column.size, column.unicode);
+    case ColumnKind::Text: {
+      const auto* text = std::get_if<std::string>(&v);
+      return CutToLength(text ? std::string_view(*text) : std::string_view(ReadString(v)), column.size, column.unicode);
+    }
     case ColumnKind::Memo: return ReadString(v);
     case ColumnKind::DateTime: return ReadDateTime(v);
     case ColumnKind::Boolean: return ReadBoolean(v);
@@ -200,9 +203,8 @@ Value StoreValue(const Value& v, const ColumnInfo& column) {
 }
 
 Value StoreString(std::string_view text, const ColumnInfo& column) {
-  if (column.kind == ColumnKind::Text || column.kind == ColumnKind::Memo) {
-    return StoreValue(std::string(text), column);
-  }
+  if (column.kind == ColumnKind::Text) return CutToLength(text, column.size, column.unicode);  // one copy
+  if (column.kind == ColumnKind::Memo) return std::string(text);
   if (text.empty()) return std::monostate{};
   if (column.kind == ColumnKind::Boolean) {
     if (StartsWithIgnoringCase("False", text)) return false;
