@@ -99,9 +99,13 @@ void RowDecoder::Decode(const std::uint8_t* bytes, std::size_t size, const std::
   const std::size_t word = file_.Layout().jet4 ? 2 : 1;
   const std::vector<ColumnDefinition>& columns = table_.columns;
   row.resize(columns.size());
+  auto wanted = read.begin();
   for (std::size_t i = 0; i < columns.size(); ++i) {
-    row[i] = std::monostate{};
-    if (i >= read.size() || !read[i]) continue;
+    const bool wantedHere = i < read.size() && *wanted++;
+    if (!wantedHere) {
+      row[i] = std::monostate{};
+      continue;
+    }
     const ColumnDefinition& column = columns[i];
     const bool present = column.number < layout.columns;
     const bool set = present && (bytes[layout.maskAt + column.number / 8] >> (column.number % 8) & 1);
@@ -109,7 +113,10 @@ void RowDecoder::Decode(const std::uint8_t* bytes, std::size_t size, const std::
       row[i] = set;  // the null bit holds the value
       continue;
     }
-    if (!set) continue;
+    if (!set) {
+      row[i] = std::monostate{};
+      continue;
+    }
     std::size_t start, end;
     if (column.fixed) {
       start = word + column.fixedOffset;
@@ -117,7 +124,10 @@ void RowDecoder::Decode(const std::uint8_t* bytes, std::size_t size, const std::
       if (end > layout.fixedEnd) ThrowRow("列 " + column.info.name + " 的位置超出了行的定长部分");
     } else {
       // A column added after the row was written has no entry.
-      if (column.variableIndex + 1 >= layout.offsets.size()) continue;
+      if (column.variableIndex + 1 >= layout.offsets.size()) {
+        row[i] = std::monostate{};
+        continue;
+      }
       start = layout.offsets[column.variableIndex];
       end = layout.offsets[column.variableIndex + 1];
     }
