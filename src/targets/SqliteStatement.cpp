@@ -112,8 +112,7 @@ void SqliteStatement::Check(int rc) const {
 }
 
 void SqliteStatement::Bind(const std::vector<Value>& params, const std::vector<char>* picked) {
-  sqlite3_reset(stmt_);
-  sqlite3_clear_bindings(stmt_);
+  sqlite3_reset(stmt_);  // every parameter is bound below, so none keeps an old value
   auto count = picked ? static_cast<std::size_t>(std::count(picked->begin(), picked->end(), 1)) : params.size();
   if (static_cast<int>(count) != sqlite3_bind_parameter_count(stmt_)) {
     throw Error("statement expects " + std::to_string(sqlite3_bind_parameter_count(stmt_)) + " values, got " +
