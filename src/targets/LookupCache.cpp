@@ -14,12 +14,14 @@
 namespace zv {
 namespace {
 
+// 't', the folded text's length, the folded text (folded in place, its length written after).
 void AppendText(std::string& key, std::string_view text) {
-  std::string folded = ServerTextKey(text);
-  auto size = static_cast<std::uint32_t>(folded.size());
   key += 't';
-  key.append(reinterpret_cast<const char*>(&size), sizeof size);
-  key += folded;
+  std::size_t sizeAt = key.size();
+  key.append(sizeof(std::uint32_t), '\0');
+  AppendServerTextKey(key, text);
+  auto size = static_cast<std::uint32_t>(key.size() - sizeAt - sizeof(std::uint32_t));
+  std::memcpy(key.data() + sizeAt, &size, sizeof size);
 }
 
 void AppendNumber(std::string& key, std::int64_t number) {
@@ -197,14 +199,20 @@ std::optional<Row> LookupCache::Index::First(std::string_view key) const {
 
 std::optional<Row> LookupCache::First(const Shape& shape, const std::vector<ColumnEquals>& conditions,
                                       const Reader& read) {
+  AskedKey(shape, conditions, asked_);
+  for (const auto& [known, index] : recent_) {
+    if (known == &shape && index->shape() == shape) return index->First(asked_);
+  }
   std::vector<Index>& indexes = tables_[shape.table];
   auto held = std::find_if(indexes.begin(), indexes.end(), [&](const Index& i) { return i.shape() == shape; });
   if (held == indexes.end()) {
     Index fresh{shape};
     read([&](sqlite3_int64 row, const std::vector<sqlite3_value*>& rowValues) { fresh.Add(rowValues, row); });
+    recent_ = {};  // the indexes may have moved
     held = indexes.insert(indexes.end(), std::move(fresh));
   }
-  AskedKey(shape, conditions, asked_);
+  recent_[nextRecent_] = {&shape, &*held};
+  nextRecent_ = (nextRecent_ + 1) % recent_.size();
   return held->First(asked_);
 }
 
@@ -220,6 +228,7 @@ void LookupCache::Change(sqlite3* db, int op, const char* table, sqlite3_int64 o
       fresh = HookValues(index.shape(), [&](int c, sqlite3_value** v) { return sqlite3_preupdate_new(db, c, v); });
     }
     if (!AllPresent(old) || !AllPresent(fresh)) {
+      recent_ = {};
       tables_.erase(found);  // a row it cannot see: the table is read again when asked
       return;
     }

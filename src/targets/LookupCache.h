@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -50,7 +51,10 @@ class LookupCache {
   // A row is inserted, updated or deleted (called from the pre-update hook).
   void Change(sqlite3* db, int op, const char* table, sqlite3_int64 oldRow, sqlite3_int64 newRow);
   // Drops what is held, to be read again: after a write that was rolled back.
-  void Forget() { tables_.clear(); }
+  void Forget() {
+    recent_ = {};
+    tables_.clear();
+  }
 
  private:
   // The rows of one shape, compact because a table may hold a million of them: the keys'
@@ -96,6 +100,10 @@ class LookupCache {
 
   std::unordered_map<std::string, std::vector<Index>, TextKeyHash, std::equal_to<>> tables_;
   std::string asked_;  // the key of the lookup in hand, in the memory of the last one
+  // The indexes of the shapes asked for last, by the address of the caller's shape (and
+  // still its equal); cleared whenever an index may move.
+  std::array<std::pair<const Shape*, Index*>, 8> recent_{};
+  std::size_t nextRecent_ = 0;
 };
 
 }  // namespace zv

@@ -83,9 +83,14 @@ std::size_t DecodeAt(std::string_view text, std::size_t i, char32_t& code) {
 }  // namespace
 
 std::string ServerTextKey(std::string_view utf8) {
-  utf8 = utf8.substr(0, utf8.find_last_not_of(' ') + 1);  // npos + 1 is 0: all blanks
   std::string key;
-  key.reserve(utf8.size());
+  AppendServerTextKey(key, utf8);
+  return key;
+}
+
+void AppendServerTextKey(std::string& key, std::string_view utf8) {
+  utf8 = utf8.substr(0, utf8.find_last_not_of(' ') + 1);  // npos + 1 is 0: all blanks
+  key.reserve(key.size() + utf8.size());
   for (std::size_t i = 0; i < utf8.size();) {
     auto c = static_cast<unsigned char>(utf8[i]);
     char32_t code = 0;
@@ -98,7 +103,6 @@ std::string ServerTextKey(std::string_view utf8) {
     AppendUtf8(key, Folded(code));
     i += length;
   }
-  return key;
 }
 
 int CompareLikeServer(std::string_view a, std::string_view b) {

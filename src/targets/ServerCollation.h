@@ -15,6 +15,8 @@ inline constexpr const char* kServerCollation = "Chinese_PRC_CI_AS";
 // signs; katakana are hiragana; letters of Latin, Greek, Cyrillic and Armenian script are
 // in lower case. Accents and everything else count as written.
 std::string ServerTextKey(std::string_view utf8);
+// The same key added to the end of `key`.
+void AppendServerTextKey(std::string& key, std::string_view utf8);
 
 // Orders two UTF-8 texts by their keys: zero exactly when the server finds them equal.
 // Negative, zero or positive, like memcmp.

@@ -22,7 +22,10 @@ std::string Join(const std::vector<std::string>& parts, const char* separator) {
 void Query::Close() {
   state_ = State::Closed;
   if (!result_.rows.empty()) spareRow_ = std::move(result_.rows.back());  // the next Append's memory
-  result_ = ResultSet{};
+  // Emptied rather than replaced, so that the next result of the same kind needs no memory.
+  result_.columns.clear();
+  result_.rows.clear();
+  result_.table.clear();
   tableColumns_ = nullptr;
   current_ = 0;
   more_.reset();
@@ -43,8 +46,7 @@ void Query::SetSql(std::string sql, std::vector<Value> params) {
 void Query::Open() {
   constexpr std::size_t kLayoutsKept = 64;
   Close();
-  if (layouts_.size() >= kLayoutsKept && !layouts_.contains(sql_)) layouts_.clear();
-  Layout& layout = layouts_[sql_];
+  Layout& layout = LayoutOf(sql_, kLayoutsKept);
   if (!layout.emptySelectKnown) {
     if (auto table = EmptySelectTable(sql_)) layout.emptySelectOf = &connection_.Table(*table);
     layout.emptySelectKnown = true;
@@ -60,6 +62,22 @@ void Query::Open() {
   }
   layout_ = &layout;
   state_ = State::Browsing;
+}
+
+// The layouts opened last are found by comparing texts, without hashing them: a step
+// appends to a few tables in turn.
+Query::Layout& Query::LayoutOf(const std::string& sql, std::size_t kept) {
+  for (const auto& [text, layout] : recentLayouts_) {
+    if (text && *text == sql) return *layout;
+  }
+  if (layouts_.size() >= kept && !layouts_.contains(sql)) {
+    layouts_.clear();
+    recentLayouts_ = {};
+  }
+  auto& entry = *layouts_.try_emplace(sql).first;
+  recentLayouts_[nextRecent_] = {&entry.first, &entry.second};
+  nextRecent_ = (nextRecent_ + 1) % recentLayouts_.size();
+  return entry.second;
 }
 
 void Query::ExecSQL() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -84,6 +85,9 @@ class Query {
   };
   std::unordered_map<std::string, Layout> layouts_;  // by select text
   Layout* layout_ = nullptr;                         // of the open select
+  std::array<std::pair<const std::string*, Layout*>, 4> recentLayouts_{};
+  std::size_t nextRecent_ = 0;
+  Layout& LayoutOf(const std::string& sql, std::size_t kept);
   std::size_t current_ = 0;
   // A result that comes in windows: the rest of it, its rows and where result_.rows start.
   std::shared_ptr<RowWindows> more_;
