@@ -118,6 +118,8 @@ void SqliteStatement::Bind(const std::vector<Value>& params, const std::vector<c
     throw Error("statement expects " + std::to_string(sqlite3_bind_parameter_count(stmt_)) + " values, got " +
                 std::to_string(count) + ": " + sqlite3_sql(stmt_));
   }
+  dateTexts_.clear();
+  dateTexts_.reserve(params.size());  // never moves while the statement points into it
   for (std::size_t i = 0, index = 1; i < params.size(); ++i) {
     if (!picked || (*picked)[i]) BindValue(static_cast<int>(index++), params[i]);
   }
@@ -134,8 +136,8 @@ void SqliteStatement::BindValue(int index, const Value& value) {
             return sqlite3_bind_text(stmt_, index, v.data(), static_cast<int>(v.size()), SQLITE_STATIC);
           },
           [&](DateTime v) {
-            std::string text = v.ToStorageText();
-            return sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+            const std::string& text = dateTexts_.emplace_back(v.ToStorageText());
+            return sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
           },
           [&](bool v) { return sqlite3_bind_int(stmt_, index, v ? 1 : 0); },
           [&](const BadValue& v) -> int { throw Error("无法读取的值不能写入：" + v.raw); },

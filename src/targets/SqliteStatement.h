@@ -30,7 +30,8 @@ class SqliteStatement {
   SqliteStatement& operator=(const SqliteStatement&) = delete;
 
   // Resets the statement and binds the parameters in order. Texts are bound where they
-  // are, not copied: `params` must outlast the steps that follow.
+  // are, not copied: `params` must outlast the steps that follow (date-times' texts are
+  // kept by the statement).
   void Bind(const std::vector<Value>& params) { Bind(params, nullptr); }
   void Bind(std::vector<Value>&& params) = delete;
   // Only the values `picked` marks, when given.
@@ -45,6 +46,7 @@ class SqliteStatement {
 
   sqlite3* db_;
   sqlite3_stmt* stmt_ = nullptr;
+  std::vector<std::string> dateTexts_;  // the bound date-times' texts, until the next Bind
 };
 
 }  // namespace zv

@@ -123,17 +123,28 @@ Field Query::FieldByName(std::string_view name) {
   return Field(*this, ColumnIndex(name));
 }
 
-// The first column of that name. A position found before for the same text is taken when
-// it still names the column; names built afresh each time are searched (their slot is
-// taken over by the next name that lands there).
+// The first column of that name. A position found before for the same text at the same
+// address is taken as it is; other names are searched, and kept until the table is half
+// full (names built afresh each time fill it, and it starts over).
 std::size_t Query::ColumnIndex(std::string_view name) {
   const std::vector<ColumnInfo>& columns = Columns();
-  auto address = reinterpret_cast<std::uintptr_t>(name.data());
-  Layout::NamedColumn& slot = layout_->columnOf[(address >> 3 ^ address >> 12) % Layout::kNameSlots];
-  if (slot.name == name.data() && slot.text == name && slot.index < columns.size()) return slot.index;
+  std::vector<Layout::NamedColumn>& known = layout_->columnOf;
+  constexpr std::size_t kMask = Layout::kNameSlots - 1;
+  auto address = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(name.data()));
+  std::size_t at = static_cast<std::size_t>(address * 0x9E3779B97F4A7C15ull >> 40) & kMask;
+  for (; known[at].name; at = (at + 1) & kMask) {
+    if (known[at].name != name.data()) continue;
+    if (known[at].text == name && known[at].index < columns.size()) return known[at].index;
+    break;  // the address holds another text now: its entry is renewed below
+  }
   for (std::size_t i = 0; i < columns.size(); ++i) {
     if (!SameName(columns[i].name, name)) continue;
-    slot = {name.data(), std::string(name), i};
+    if (!known[at].name && ++layout_->namesKept > Layout::kNameSlots / 2) {
+      known.assign(Layout::kNameSlots, {});
+      layout_->namesKept = 1;
+      at = static_cast<std::size_t>(address * 0x9E3779B97F4A7C15ull >> 40) & kMask;
+    }
+    known[at] = {name.data(), std::string(name), i};
     return i;
   }
   throw Error("查询结果中没有列 " + std::string(name) + "：" + sql_);

@@ -70,8 +70,9 @@ class Query {
     bool emptySelectKnown = false;
     const TableInfo* emptySelectOf = nullptr;
     // Where the names asked for sit, by the address of the name's text: a step asks for
-    // the same few names with the same texts row after row. A slot per address hash, taken
-    // only while that address still holds the text it was found for.
+    // the same few names with the same texts row after row. An open-addressing table by
+    // address, at most half full; an entry is taken only while its address still holds the
+    // text it was found for.
     struct NamedColumn {
       const char* name = nullptr;
       std::string text;
@@ -79,6 +80,7 @@ class Query {
     };
     static constexpr std::size_t kNameSlots = 512;
     std::vector<NamedColumn> columnOf = std::vector<NamedColumn>(kNameSlots);
+    std::size_t namesKept = 0;
     // The insert last built, for the columns it carries.
     std::string insertSql;
     std::vector<char> insertColumns;
