@@ -52,7 +52,10 @@ void WriteAs(Field field, Mode mode, const Value& value) {
 }
 
 ColumnMap From(std::string target, std::string source, Mode read, Mode write) {
-  return {std::move(target), write, [source, read](Query& row) { return ReadAs(row.FieldByName(source), read); },
+  return {std::move(target), write,
+          [source, read, slot = Query::ColumnSlot{}](Query& row) mutable {
+            return ReadAs(row.FieldByName(source, slot), read);
+          },
           source};
 }
 
@@ -83,7 +86,7 @@ ColumnMap Held(std::string target, const std::string& value) {
 void SetColumns(Query& target, const Mapping& mapping, Query& source) {
   for (const ColumnMap& column : mapping) {
     try {
-      WriteAs(target.FieldByName(column.target), column.write, column.value(source));
+      WriteAs(target.FieldByName(column.target, column.targetSlot), column.write, column.value(source));
     } catch (const FieldError& e) {
       // A copied value that the target column refuses is the source column's problem.
       if (column.source.empty() || e.table == source.TableName()) throw;

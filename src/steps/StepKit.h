@@ -25,6 +25,7 @@ struct ColumnMap {
   Mode write = Mode::String;
   std::function<Value(Query& source)> value;
   std::string source;  // the source column copied, empty for a computed value
+  mutable Query::ColumnSlot targetSlot{};  // where the target column was found last
 };
 
 // The target column takes the source column, read and written in the given modes.

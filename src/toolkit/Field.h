@@ -21,6 +21,7 @@ class Field {
   Field(Query& query, std::size_t index) : query_(&query), index_(index) {}
 
   const ColumnInfo& Column() const;
+  std::size_t Index() const { return index_; }
   bool IsNull() const;
 
   std::string AsString() const;

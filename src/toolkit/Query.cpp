@@ -1,6 +1,7 @@
 #include "toolkit/Query.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 
 #include "toolkit/AsciiCase.h"
@@ -121,6 +122,18 @@ void Query::Next() {
 Field Query::FieldByName(std::string_view name) {
   if (state_ == State::Closed) throw Error("FieldByName(" + std::string(name) + "): the query is closed");
   return Field(*this, ColumnIndex(name));
+}
+
+Field Query::FieldByName(std::string_view name, ColumnSlot& slot) {
+  if (state_ != State::Closed && slot.layout == layout_->stamp) return Field(*this, slot.index);
+  Field field = FieldByName(name);
+  slot = {layout_->stamp, field.Index()};
+  return field;
+}
+
+std::uint64_t Query::NextStamp() {
+  static std::atomic<std::uint64_t> last{0};
+  return ++last;
 }
 
 // The first column of that name. A position found before for the same text at the same

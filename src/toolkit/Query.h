@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -32,6 +33,13 @@ class Query {
   bool IsEmpty() const;
   void Next();
   Field FieldByName(std::string_view name);
+  // Where a caller that asks for the same name row after row found it last: taken again
+  // while the query has the same select open, so that the name is not looked up each time.
+  struct ColumnSlot {
+    std::uint64_t layout = 0;
+    std::size_t index = 0;
+  };
+  Field FieldByName(std::string_view name, ColumnSlot& slot);
 
   void Append();
   void Edit();
@@ -66,6 +74,8 @@ class Query {
   // What is learnt of the results of one select text, kept while the query reopens it and
   // others in turn (a step appends to several tables through one query).
   struct Layout {
+    // Tells this layout from every other, also from one made later at the same address.
+    std::uint64_t stamp = NextStamp();
     // The table of an empty select ("select top 0 * from T"), once the text is known to be one.
     bool emptySelectKnown = false;
     const TableInfo* emptySelectOf = nullptr;
@@ -90,6 +100,7 @@ class Query {
   std::array<std::pair<const std::string*, Layout*>, 4> recentLayouts_{};
   std::size_t nextRecent_ = 0;
   Layout& LayoutOf(const std::string& sql, std::size_t kept);
+  static std::uint64_t NextStamp();
   std::size_t current_ = 0;
   // A result that comes in windows: the rest of it, its rows and where result_.rows start.
   std::shared_ptr<RowWindows> more_;
