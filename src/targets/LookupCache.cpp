@@ -200,19 +200,17 @@ std::optional<Row> LookupCache::Index::First(std::string_view key) const {
 std::optional<Row> LookupCache::First(const Shape& shape, const std::vector<ColumnEquals>& conditions,
                                       const Reader& read) {
   AskedKey(shape, conditions, asked_);
-  for (const auto& [known, index] : recent_) {
-    if (known == &shape && index->shape() == shape) return index->First(asked_);
-  }
+  auto sameShape = [&](const auto& entry) { return entry.first == &shape && entry.second->shape() == shape; };
+  if (auto recent = recent_.Find(sameShape)) return recent->second->First(asked_);
   std::vector<Index>& indexes = tables_[shape.table];
   auto held = std::find_if(indexes.begin(), indexes.end(), [&](const Index& i) { return i.shape() == shape; });
   if (held == indexes.end()) {
     Index fresh{shape};
     read([&](sqlite3_int64 row, const std::vector<sqlite3_value*>& rowValues) { fresh.Add(rowValues, row); });
-    recent_ = {};  // the indexes may have moved
+    recent_.Clear();  // the indexes may have moved
     held = indexes.insert(indexes.end(), std::move(fresh));
   }
-  recent_[nextRecent_] = {&shape, &*held};
-  nextRecent_ = (nextRecent_ + 1) % recent_.size();
+  recent_.Add({&shape, &*held});
   return held->First(asked_);
 }
 
@@ -228,7 +226,7 @@ void LookupCache::Change(sqlite3* db, int op, const char* table, sqlite3_int64 o
       fresh = HookValues(index.shape(), [&](int c, sqlite3_value** v) { return sqlite3_preupdate_new(db, c, v); });
     }
     if (!AllPresent(old) || !AllPresent(fresh)) {
-      recent_ = {};
+      recent_.Clear();
       tables_.erase(found);  // a row it cannot see: the table is read again when asked
       return;
     }

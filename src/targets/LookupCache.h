@@ -2,7 +2,6 @@
 
 #include <sqlite3.h>
 
-#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "toolkit/Connection.h"
+#include "toolkit/RecentEntries.h"
 #include "toolkit/TextKeyHash.h"
 #include "toolkit/Value.h"
 
@@ -52,7 +52,7 @@ class LookupCache {
   void Change(sqlite3* db, int op, const char* table, sqlite3_int64 oldRow, sqlite3_int64 newRow);
   // Drops what is held, to be read again: after a write that was rolled back.
   void Forget() {
-    recent_ = {};
+    recent_.Clear();
     tables_.clear();
   }
 
@@ -102,8 +102,7 @@ class LookupCache {
   std::string asked_;  // the key of the lookup in hand, in the memory of the last one
   // The indexes of the shapes asked for last, by the address of the caller's shape (and
   // still its equal); cleared whenever an index may move.
-  std::array<std::pair<const Shape*, Index*>, 8> recent_{};
-  std::size_t nextRecent_ = 0;
+  RecentEntries<std::pair<const Shape*, Index*>, 8> recent_;
 };
 
 }  // namespace zv

@@ -362,9 +362,7 @@ ResultSet SqliteConnection::SelectFirstMatching(const std::string& table, const 
 // every time.
 const TableInfo& SqliteConnection::Table(const std::string& name) {
   std::lock_guard guard(lock_);
-  for (const TableInfo* recent : recentTables_) {
-    if (recent && SameName(recent->name, name)) return *recent;
-  }
+  if (auto recent = recentTables_.Find([&](const TableInfo* t) { return SameName(t->name, name); })) return **recent;
   std::string key = AsciiLower(name);
   if (auto found = tables_.find(key); found != tables_.end()) return Remember(found->second);
   const std::vector<Value> asked{name};
@@ -392,8 +390,7 @@ const TableInfo& SqliteConnection::Table(const std::string& name) {
 
 // Kept for a table asked for under a name that matches its own; the map never lets go of it.
 const TableInfo& SqliteConnection::Remember(const TableInfo& table) {
-  recentTables_[nextRecent_] = &table;
-  nextRecent_ = (nextRecent_ + 1) % recentTables_.size();
+  recentTables_.Add(&table);
   return table;
 }
 

@@ -2,7 +2,6 @@
 
 #include <sqlite3.h>
 
-#include <array>
 #include <memory>
 #include <optional>
 #include <mutex>
@@ -10,6 +9,7 @@
 #include <unordered_map>
 
 #include "toolkit/Connection.h"
+#include "toolkit/RecentEntries.h"
 #include "toolkit/SqlText.h"
 #include "targets/CommitBatch.h"
 #include "targets/IdCounters.h"
@@ -84,8 +84,7 @@ class SqliteConnection : public Connection {
   std::recursive_mutex lock_;
   std::unordered_map<std::string, Prepared, StatementTextHash> statements_;
   std::unordered_map<std::string, TableInfo> tables_;  // by lower-case name
-  std::array<const TableInfo*, 4> recentTables_{};
-  std::size_t nextRecent_ = 0;
+  RecentEntries<const TableInfo*, 4> recentTables_;
   std::string shapeKey_;
   std::uint64_t sent_ = 0;
   std::unique_ptr<CommitBatch> batch_;

@@ -1,7 +1,5 @@
 #include "targets/SqliteStatement.h"
 
-#include <algorithm>
-
 #include "toolkit/Error.h"
 #include "toolkit/Overload.h"
 
@@ -113,15 +111,17 @@ void SqliteStatement::Check(int rc) const {
 
 void SqliteStatement::Bind(const std::vector<Value>& params, const std::vector<char>* picked) {
   sqlite3_reset(stmt_);  // every parameter is bound below, so none keeps an old value
-  auto count = picked ? static_cast<std::size_t>(std::count(picked->begin(), picked->end(), 1)) : params.size();
-  if (static_cast<int>(count) != sqlite3_bind_parameter_count(stmt_)) {
-    throw Error("statement expects " + std::to_string(sqlite3_bind_parameter_count(stmt_)) + " values, got " +
-                std::to_string(count) + ": " + sqlite3_sql(stmt_));
-  }
+  const int expected = sqlite3_bind_parameter_count(stmt_);
   dateTexts_.clear();
   dateTexts_.reserve(params.size());  // never moves while the statement points into it
-  for (std::size_t i = 0, index = 1; i < params.size(); ++i) {
-    if (!picked || (*picked)[i]) BindValue(static_cast<int>(index++), params[i]);
+  int given = 0;
+  for (std::size_t i = 0; i < params.size(); ++i) {
+    if (picked && !(*picked)[i]) continue;
+    if (++given <= expected) BindValue(given, params[i]);
+  }
+  if (given != expected) {
+    throw Error("statement expects " + std::to_string(expected) + " values, got " + std::to_string(given) + ": " +
+                sqlite3_sql(stmt_));
   }
 }
 

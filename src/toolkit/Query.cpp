@@ -68,16 +68,15 @@ void Query::Open() {
 // The layouts opened last are found by comparing texts, without hashing them: a step
 // appends to a few tables in turn.
 Query::Layout& Query::LayoutOf(const std::string& sql, std::size_t kept) {
-  for (const auto& [text, layout] : recentLayouts_) {
-    if (text && *text == sql) return *layout;
+  if (auto recent = recentLayouts_.Find([&](const auto& entry) { return *entry.first == sql; })) {
+    return *recent->second;
   }
   if (layouts_.size() >= kept && !layouts_.contains(sql)) {
     layouts_.clear();
-    recentLayouts_ = {};
+    recentLayouts_.Clear();
   }
   auto& entry = *layouts_.try_emplace(sql).first;
-  recentLayouts_[nextRecent_] = {&entry.first, &entry.second};
-  nextRecent_ = (nextRecent_ + 1) % recentLayouts_.size();
+  recentLayouts_.Add({&entry.first, &entry.second});
   return entry.second;
 }
 
@@ -144,7 +143,8 @@ std::size_t Query::ColumnIndex(std::string_view name) {
   std::vector<Layout::NamedColumn>& known = layout_->columnOf;
   constexpr std::size_t kMask = Layout::kNameSlots - 1;
   auto address = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(name.data()));
-  std::size_t at = static_cast<std::size_t>(address * 0x9E3779B97F4A7C15ull >> 40) & kMask;
+  const std::size_t home = static_cast<std::size_t>(address * 0x9E3779B97F4A7C15ull >> 40) & kMask;
+  std::size_t at = home;
   for (; known[at].name; at = (at + 1) & kMask) {
     if (known[at].name != name.data()) continue;
     if (known[at].text == name && known[at].index < columns.size()) return known[at].index;
@@ -155,7 +155,7 @@ std::size_t Query::ColumnIndex(std::string_view name) {
     if (!known[at].name && ++layout_->namesKept > Layout::kNameSlots / 2) {
       known.assign(Layout::kNameSlots, {});
       layout_->namesKept = 1;
-      at = static_cast<std::size_t>(address * 0x9E3779B97F4A7C15ull >> 40) & kMask;
+      at = home;
     }
     known[at] = {name.data(), std::string(name), i};
     return i;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -9,6 +8,7 @@
 
 #include "toolkit/Connection.h"
 #include "toolkit/Field.h"
+#include "toolkit/RecentEntries.h"
 
 namespace zv {
 
@@ -97,8 +97,7 @@ class Query {
   };
   std::unordered_map<std::string, Layout> layouts_;  // by select text
   Layout* layout_ = nullptr;                         // of the open select
-  std::array<std::pair<const std::string*, Layout*>, 4> recentLayouts_{};
-  std::size_t nextRecent_ = 0;
+  RecentEntries<std::pair<const std::string*, Layout*>, 4> recentLayouts_;
   Layout& LayoutOf(const std::string& sql, std::size_t kept);
   static std::uint64_t NextStamp();
   std::size_t current_ = 0;

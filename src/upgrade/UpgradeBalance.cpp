@@ -49,11 +49,6 @@ std::int64_t TargetRows(Connection& target, const std::string& table) {
   return modes::ReadInteger(target.Select("select count(*) from " + table).rows.at(0).at(0));
 }
 
-template <class Take>
-void ForEachRow(Connection& connection, const std::string& sql, Take take) {
-  connection.ForEachRow(sql, take);
-}
-
 // The keys of a column, sorted, each as often as rows hold it: a key's count is the length
 // of its run. Far smaller than a map of counts, for a column of a million orders.
 class SortedKeys {
@@ -84,7 +79,7 @@ class SortedKeys {
 SortedKeys SourceKeys(Connection& source, const std::string& table, const std::string& column,
                       const std::string& where = "") {
   std::vector<std::string> keys;
-  ForEachRow(source, "select " + column + " from " + table + where,
+  source.ForEachRow("select " + column + " from " + table + where,
              [&](const Row& row) { keys.push_back(AsciiLower(modes::ReadString(row.at(0)))); });
   return SortedKeys(std::move(keys));
 }
@@ -93,7 +88,7 @@ SortedKeys SourceKeys(Connection& source, const std::string& table, const std::s
 std::int64_t SourceRows(Connection& source, const std::string& table, const std::string& column,
                         const std::string& where = "") {
   std::int64_t rows = 0;
-  ForEachRow(source, "select " + column + " from " + table + where, [&](const Row&) { ++rows; });
+  source.ForEachRow("select " + column + " from " + table + where, [&](const Row&) { ++rows; });
   return rows;
 }
 
@@ -138,7 +133,7 @@ Flow LinesOf(const UpgradeContext& run, const std::string& object, const std::st
              const std::string& target, const Parents& parents) {
   Flow flow{object, "条", source, 0, target, {}};
   std::vector<Reason> reasons = parents.Rules();
-  ForEachRow(run.source, "select " + key + " from " + source, [&](const Row& row) {
+  run.source.ForEachRow("select " + key + " from " + source, [&](const Row& row) {
     ++flow.read;
     auto [times, rule] = parents.Fate(AsciiLower(modes::ReadString(row.at(0))));
     if (times != 1) reasons[rule].rows += times == 0 ? 1 : -(times - 1);
@@ -373,7 +368,7 @@ SourceTotal SourceSum(const UpgradeContext& run, const TotalRule& rule, const Pa
   SourceTotal total{{}, orders.Rules(), {}};
   total.parts.resize(total.rules.size());
   std::size_t first = rule.linesOfOrders ? 1 : 0;
-  ForEachRow(run.source, "select " + columns + " from " + rule.source, [&](const Row& row) {
+  run.source.ForEachRow("select " + columns + " from " + rule.source, [&](const Row& row) {
     Sum record;
     for (std::size_t i = 0; i < rule.sourceColumns.size(); ++i) {
       record.Add(row.at(first + i), rule.sourceColumns[i].starts_with("-") ? -1 : 1);
@@ -389,7 +384,7 @@ SourceTotal SourceSum(const UpgradeContext& run, const TotalRule& rule, const Pa
 
 Sum TargetSum(const UpgradeContext& run, const TotalRule& rule) {
   Sum sum;
-  ForEachRow(run.target, std::string("select ") + rule.targetColumn + " from " + rule.target,
+  run.target.ForEachRow(std::string("select ") + rule.targetColumn + " from " + rule.target,
              [&](const Row& row) { sum.Add(row.at(0)); });
   return sum;
 }

@@ -96,43 +96,33 @@ const RowDecoder::Layout& RowDecoder::ReadLayout(const std::uint8_t* bytes, std:
 
 void RowDecoder::Decode(const std::uint8_t* bytes, std::size_t size, const std::vector<bool>& read, Row& row) const {
   const Layout& layout = ReadLayout(bytes, size);
-  const std::size_t word = file_.Layout().jet4 ? 2 : 1;
   const std::vector<ColumnDefinition>& columns = table_.columns;
   row.resize(columns.size());
   auto wanted = read.begin();
   for (std::size_t i = 0; i < columns.size(); ++i) {
     const bool wantedHere = i < read.size() && *wanted++;
-    if (!wantedHere) {
-      row[i] = std::monostate{};
-      continue;
-    }
-    const ColumnDefinition& column = columns[i];
-    const bool present = column.number < layout.columns;
-    const bool set = present && (bytes[layout.maskAt + column.number / 8] >> (column.number % 8) & 1);
-    if (column.type == kBoolean) {
-      row[i] = set;  // the null bit holds the value
-      continue;
-    }
-    if (!set) {
-      row[i] = std::monostate{};
-      continue;
-    }
-    std::size_t start, end;
-    if (column.fixed) {
-      start = word + column.fixedOffset;
-      end = start + column.length;
-      if (end > layout.fixedEnd) ThrowRow("列 " + column.info.name + " 的位置超出了行的定长部分");
-    } else {
-      // A column added after the row was written has no entry.
-      if (column.variableIndex + 1 >= layout.offsets.size()) {
-        row[i] = std::monostate{};
-        continue;
-      }
-      start = layout.offsets[column.variableIndex];
-      end = layout.offsets[column.variableIndex + 1];
-    }
-    row[i] = Cell(column, bytes + start, end - start);
+    row[i] = wantedHere ? Column(columns[i], bytes, layout) : std::monostate{};
   }
+}
+
+// One column of the row; NULL when its null bit is clear or the row has no place for it.
+Value RowDecoder::Column(const ColumnDefinition& column, const std::uint8_t* bytes, const Layout& layout) const {
+  const bool present = column.number < layout.columns;
+  const bool set = present && (bytes[layout.maskAt + column.number / 8] >> (column.number % 8) & 1);
+  if (column.type == kBoolean) return set;  // the null bit holds the value
+  if (!set) return std::monostate{};
+  std::size_t start, end;
+  if (column.fixed) {
+    start = (file_.Layout().jet4 ? 2 : 1) + column.fixedOffset;
+    end = start + column.length;
+    if (end > layout.fixedEnd) ThrowRow("列 " + column.info.name + " 的位置超出了行的定长部分");
+  } else {
+    // A column added after the row was written has no entry.
+    if (column.variableIndex + 1 >= layout.offsets.size()) return std::monostate{};
+    start = layout.offsets[column.variableIndex];
+    end = layout.offsets[column.variableIndex + 1];
+  }
+  return Cell(column, bytes + start, end - start);
 }
 
 Value RowDecoder::Text(const std::uint8_t* p, std::size_t size) const {

@@ -32,6 +32,7 @@ class RowDecoder {
   };
   const Layout& ReadLayout(const std::uint8_t* bytes, std::size_t size) const;
   void ReadJet3Offsets(const std::uint8_t* bytes, std::size_t size, std::size_t countAt, Layout& layout) const;
+  Value Column(const ColumnDefinition& column, const std::uint8_t* bytes, const Layout& layout) const;
   Value Cell(const ColumnDefinition& column, const std::uint8_t* p, std::size_t size) const;
   Value Text(const std::uint8_t* p, std::size_t size) const;
 
