@@ -6,6 +6,8 @@
 #include <iostream>
 
 #include "TdsLoginListener.h"
+#include "targets/OdbcConnection.h"
+#include "targets/SqliteConnection.h"
 #include "toolkit/Error.h"
 
 using namespace zv;
@@ -35,7 +37,9 @@ TEST(SqlServerTarget, ValuesNoFormCarriesAreRefusedNamingTheField) {
   EXPECT_THROW(ConnectionStringValue(std::string("a\0b", 3), "密码"), Error);
 }
 
-TEST(SqlServerTarget, ServerNamesAsUsersTypeThem) {
+// FreeTDS speaks TCP only: this machine is 127.0.0.1, a port goes apart and wins over an
+// instance, whose port FreeTDS would ask the server's browser for.
+TEST(SqlServerTarget, FreeTdsGetsAHostAndAPort) {
   struct Case {
     const char* typed;
     const char* server;
@@ -43,12 +47,15 @@ TEST(SqlServerTarget, ServerNamesAsUsersTypeThem) {
       {".", "Server=127.0.0.1;"},
       {"(local)", "Server=127.0.0.1;"},
       {"(LOCAL)", "Server=127.0.0.1;"},
+      {"localhost", "Server=localhost;"},
       {"shop", "Server=shop;"},
+      {"192.168.1.20", "Server=192.168.1.20;"},
       {"shop\\ZV30", "Server=shop\\ZV30;"},
       {".\\SQLEXPRESS", "Server=127.0.0.1\\SQLEXPRESS;"},
       {"(Local)\\INST", "Server=127.0.0.1\\INST;"},
       {"10.0.0.5,1533", "Server=10.0.0.5;Port=1533;"},
       {" shop , 1533 ", "Server=shop;Port=1533;"},
+      {"shop\\ZV30,1533", "Server=shop;Port=1533;"},
   };
   for (const auto& c : cases) {
     std::string text = SqlServerConnectionString({c.typed, "sa", "p;w", "zvra30"}, "FreeTDS");
@@ -58,24 +65,106 @@ TEST(SqlServerTarget, ServerNamesAsUsersTypeThem) {
   }
 }
 
-// Microsoft's drivers (Windows) take the port after a comma and none of FreeTDS's
-// attributes; the newer ones encrypt.
-TEST(SqlServerTarget, MicrosoftsDriversGetTheirOwnForm) {
+// Microsoft's drivers take the server as their documentation writes it ("." and "(local)"
+// reach this machine by shared memory, with TCP off as Express installs), the port after a
+// comma; the drivers that know TrustServerCertificate encrypt, the old one does not.
+TEST(SqlServerTarget, MicrosoftsDriversGetTheServerAsTyped) {
   struct Case {
-    const char* driver;
     const char* typed;
-    const char* text;
+    const char* server;
+  } servers[] = {
+      {".", "Server=."},
+      {"(local)", "Server=(local)"},
+      {"localhost", "Server=localhost"},
+      {".\\SQLEXPRESS", "Server=.\\SQLEXPRESS"},
+      {"(local)\\INST", "Server=(local)\\INST"},
+      {"SHOP-PC", "Server=SHOP-PC"},
+      {"192.168.1.20", "Server=192.168.1.20"},
+      {" shop , 1533 ", "Server=shop,1533"},
+      {"shop\\ZV30,1533", "Server=shop\\ZV30,1533"},
+  };
+  for (const auto& c : servers) {
+    EXPECT_EQ(SqlServerConnectionString({c.typed, "sa", "p;w", "zvra30"}, "SQL Server"),
+              std::string("Driver={SQL Server};") + c.server + ";UID=sa;PWD={p;w};Database=zvra30")
+        << c.typed;
+  }
+  struct Driver {
+    const char* name;
+    const char* attributes;
+  } drivers[] = {
+      {"ODBC Driver 18 for SQL Server", ";Encrypt=yes;TrustServerCertificate=yes"},
+      {"ODBC Driver 17 for SQL Server", ";Encrypt=yes;TrustServerCertificate=yes"},
+      {"ODBC Driver 13 for SQL Server", ";Encrypt=yes;TrustServerCertificate=yes"},
+      {"ODBC Driver 11 for SQL Server", ";Encrypt=yes;TrustServerCertificate=yes"},
+      {"SQL Server Native Client 11.0", ";Encrypt=yes;TrustServerCertificate=yes"},
+      {"SQL Server Native Client 10.0", ";Encrypt=yes;TrustServerCertificate=yes"},
+      {"SQL Server", ""},
+  };
+  for (const auto& d : drivers) {
+    EXPECT_EQ(SqlServerConnectionString({".\\SQLEXPRESS", "sa", "pw", "zvra30"}, d.name),
+              std::string("Driver={") + d.name + "};Server=.\\SQLEXPRESS;UID=sa;PWD=pw;Database=zvra30" + d.attributes);
+  }
+}
+
+// An empty login is the Windows account: Microsoft's drivers are asked for it and get no
+// login or password; FreeTDS is refused before connecting, saying what works instead.
+TEST(SqlServerTarget, AnEmptyLoginIsTheWindowsAccount) {
+  for (const char* driver : {"ODBC Driver 17 for SQL Server", "SQL Server Native Client 10.0", "SQL Server"}) {
+    std::string text = SqlServerConnectionString({".", "", "ignored", "zvra30"}, driver);
+    EXPECT_NE(text.find(";Server=.;Trusted_Connection=yes;Database=zvra30"), std::string::npos) << text;
+    EXPECT_EQ(text.find("UID="), std::string::npos) << text;
+    EXPECT_EQ(text.find("ignored"), std::string::npos) << text;
+  }
+  try {
+    SqlServerConnectionString({".", "", "", "zvra30"}, "FreeTDS");
+    ADD_FAILURE() << "FreeTDS was given an empty login";
+  } catch (const ConnectFailed& e) {
+    std::string message = e.what();
+    EXPECT_EQ(message.rfind("无法连接3.0版本数据库：这台电脑上的数据库驱动程序（FreeTDS）不能用Windows账户登录", 0), 0u)
+        << message;
+    EXPECT_NE(message.find("计算机名\\Windows用户名"), std::string::npos) << message;
+    EXPECT_FALSE(e.loginRefused);
+  }
+}
+
+// Scripted answers stand in for the drivers: the next is tried after any failure but a
+// refused login, and the error names every driver tried with its answer.
+TEST(SqlServerTarget, DriversAreTriedInTurnUntilALoginIsRefused) {
+  const std::vector<std::string> drivers = {"ODBC Driver 18 for SQL Server", "ODBC Driver 17 for SQL Server",
+                                            "SQL Server Native Client 11.0", "SQL Server"};
+  struct Case {
+    std::vector<std::string> answers;  // per driver: "ok", "tls", "refused" or "unreachable"
+    std::size_t tried;
+    bool connects;
+    const char* words;
   } cases[] = {
-      {"ODBC Driver 18 for SQL Server", " shop , 1533 ",
-       "Driver={ODBC Driver 18 for SQL Server};Server=shop,1533;UID=sa;PWD={p;w};Database=zvra30;Encrypt=yes;"
-       "TrustServerCertificate=yes"},
-      {"ODBC Driver 17 for SQL Server", ".\\SQLEXPRESS",
-       "Driver={ODBC Driver 17 for SQL Server};Server=127.0.0.1\\SQLEXPRESS;UID=sa;PWD={p;w};Database=zvra30;"
-       "Encrypt=yes;TrustServerCertificate=yes"},
-      {"SQL Server", "(local)", "Driver={SQL Server};Server=127.0.0.1;UID=sa;PWD={p;w};Database=zvra30"},
+      {{"ok"}, 1, true, ""},
+      {{"tls", "tls", "ok"}, 3, true, ""},
+      {{"tls", "refused"}, 2, false, "服务器拒绝了登录"},
+      {{"refused"}, 1, false, "服务器拒绝了登录"},
+      {{"unreachable", "tls", "unreachable", "unreachable"}, 4, false, "连不上服务器"},
+      {{"tls", "tls", "tls", "tls"}, 4, false, "试过的数据库驱动程序都连不上服务器"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(SqlServerConnectionString({c.typed, "sa", "p;w", "zvra30"}, c.driver), c.text) << c.driver;
+    std::vector<std::string> tried;
+    auto connect = [&](const std::string& driver) -> std::unique_ptr<Connection> {
+      const std::string& answer = c.answers[tried.size()];
+      tried.push_back(driver);
+      if (answer == "ok") return std::make_unique<SqliteConnection>(":memory:");
+      if (answer == "refused") throw ConnectFailed("服务器拒绝了登录，请检查登录名、密码和数据库名", "Login failed", true);
+      if (answer == "unreachable") throw ConnectFailed("连不上服务器", "Named Pipes Provider: error 40", false);
+      throw ConnectFailed("", "SSL Provider: the TLS versions differ", false);
+    };
+    try {
+      std::unique_ptr<Connection> connection = ConnectInTurn(drivers, connect);
+      EXPECT_TRUE(c.connects && connection);
+    } catch (const ConnectFailed& e) {
+      std::string message = e.what();
+      EXPECT_FALSE(c.connects) << message;
+      EXPECT_EQ(message.rfind(std::string("无法连接3.0版本数据库：") + c.words, 0), 0u) << message;
+      for (const std::string& driver : tried) EXPECT_NE(message.find(driver + "："), std::string::npos) << message;
+    }
+    EXPECT_EQ(tried, std::vector<std::string>(drivers.begin(), drivers.begin() + c.tried));
   }
 }
 
@@ -86,6 +175,10 @@ TEST(SqlServerTarget, TargetTextsNameLoginServerAndDatabase) {
   EXPECT_EQ(address->server, ".\\SQLEXPRESS");
   EXPECT_EQ(address->database, "zvra30");
   EXPECT_EQ(address->password, "");
+  std::optional<SqlServerAddress> windows = ParseSqlServerTarget("mssql://@SHOP-PC\\SQLEXPRESS/zvra30");
+  ASSERT_TRUE(windows);
+  EXPECT_EQ(windows->login, "");
+  EXPECT_EQ(windows->server, "SHOP-PC\\SQLEXPRESS");
   EXPECT_FALSE(ParseSqlServerTarget("mssql://shop/zvra30"));
   EXPECT_FALSE(ParseSqlServerTarget("sqlite:/tmp/x.db"));
 }

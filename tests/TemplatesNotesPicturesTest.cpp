@@ -12,6 +12,7 @@
 #include "FileSizeLimit.h"
 #include "steps/PictureFiles.h"
 #include "steps/Steps.h"
+#include "toolkit/Error.h"
 #include "toolkit/PictureFolders.h"
 
 using namespace zv;
@@ -132,6 +133,69 @@ TEST_F(TemplatesNotesPicturesTest, NotesKeepTheirTextsAndTimesAndCarryTheUpgrade
                    {"", "标题为空", "2.3个人版升级", "", "2011-02-01", "10", "0", "False"},
                    {"每天提醒", "", "2.3个人版升级", "1899-12-30 17:30:00", "", "01", "0", "False"}}));
   EXPECT_EQ(frame_.statuses, std::vector<std::string>{"升级：kx_Notes"});
+}
+
+namespace {
+
+// The real target, but a row holding `refused` is refused as a SQL Server refuses a value it
+// cannot store (SQLSTATE 22001 and its kin).
+class RefusingTarget : public Connection {
+ public:
+  RefusingTarget(std::unique_ptr<Connection> target, std::string refused)
+      : target_(std::move(target)), refused_(std::move(refused)) {}
+
+  ResultSet Select(const std::string& sql, const std::vector<Value>& params) override {
+    return target_->Select(sql, params);
+  }
+  std::int64_t Execute(const std::string& sql, const std::vector<Value>& params) override {
+    return target_->Execute(sql, params);
+  }
+  std::int64_t ExecuteRow(const std::string& sql, const Row& row, const std::vector<char>& picked) override {
+    if (std::find(row.begin(), row.end(), Value(refused_)) != row.end()) {
+      throw ValueRefused("3.0版本数据库不接受其中的一个值：String or binary data would be truncated.");
+    }
+    return target_->ExecuteRow(sql, row, picked);
+  }
+  void ExecuteBatch(const std::vector<std::string>& statements) override { target_->ExecuteBatch(statements); }
+  void CallProcedure(const std::string& name, std::vector<ProcedureParam>& params) override {
+    target_->CallProcedure(name, params);
+  }
+  const TableInfo& Table(const std::string& name) override { return target_->Table(name); }
+  std::uint64_t StatementsSent() const override { return target_->StatementsSent(); }
+
+ private:
+  std::unique_ptr<Connection> target_;
+  std::string refused_;
+};
+
+}  // namespace
+
+// A value the server refuses is the 2.3 record's: the run stops naming it with the records
+// before it kept; a trial lists it and goes on.
+TEST_F(TemplatesNotesPicturesTest, AValueTheServerRefusesNamesItsRecord) {
+  for (bool trial : {false, true}) {
+    context_.reset();
+    access_.reset();
+    source_.tables = mdbgen::Schema23Tables();
+    Add("kx_Notes", {{"title", Text("第一条")}});
+    Add("kx_Notes", {{"title", Text("过长的标题")}});
+    Add("kx_Notes", {{"title", Text("第三条")}});
+    target_ = std::make_unique<RefusingTarget>(std::move(target_), "过长的标题");
+    std::string stopped;
+    try {
+      Run({+[](UpgradeContext&) {}});
+      context_->skipRecordsThatFail = trial;
+      UpgradeOfficeNotes(*context_);
+    } catch (const SourceValueError& e) {
+      stopped = e.what();
+    }
+    std::string named = trial ? (context_->failedRecords.empty() ? "" : context_->failedRecords[0]) : stopped;
+    EXPECT_EQ(named.rfind("kx_Notes 第 2 条记录 的一个值写不进3.0：3.0版本数据库不接受其中的一个值：", 0), 0u) << named;
+    EXPECT_EQ(stopped.empty(), trial);
+    EXPECT_EQ(Rows("select Summary from G_OA_Notes order by NoteID"),
+              trial ? (Table{{"第一条"}, {"第三条"}}) : (Table{{"第一条"}}));
+    target_->Execute("delete from G_OA_Notes");
+  }
 }
 
 TEST_F(TemplatesNotesPicturesTest, EmptyTablesWriteNothing) {

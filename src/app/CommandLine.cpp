@@ -36,7 +36,8 @@ constexpr const char* kUsage =
     "  zvupgrade run --source 文件.mdb --target 目标 [--pictures-from 目录 --pictures-to 目录]\n"
     "                [--replace-existing]\n"
     "      把2.3文件升级到目标：sqlite:路径（内嵌的3.0数据库）或\n"
-    "      mssql://登录名@服务器/数据库（密码取自 ZV_TARGET_PASSWORD，否则在终端询问）；\n"
+    "      mssql://登录名@服务器/数据库（密码取自 ZV_TARGET_PASSWORD，否则在终端询问；\n"
+    "      登录名留空即 mssql://@服务器/数据库，用当前的Windows账户登录）；\n"
     "      目标中已有数据（订单、货品、客户、出入库单、便签……；新建的3.0数据库预置的记录不算）时，\n"
     "      只有给出 --replace-existing 才会清空后升级\n"
     "  zvupgrade init-target [--force] sqlite:路径\n"
@@ -154,7 +155,7 @@ void ApplyTarget(const std::string& target, UpgradeSettings& settings) {
     settings.login = address->login;
     settings.server = address->server;
     settings.database = address->database;
-    settings.password = TargetPassword();
+    if (!address->login.empty()) settings.password = TargetPassword();  // else the Windows account
   } else {
     throw UsageError("--target 应为 sqlite:路径 或 mssql://登录名@服务器/数据库");
   }

@@ -194,6 +194,7 @@ void TForm2::BuildConnectionGroup(ServerDiscovery& discovery) {
   Edit4->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));  // "*"
   MakeLabel(GroupBox1, "Label5", QStringLiteral("3.0版本数据库："), {14, 59, 90, 12});
   Edit5 = MakeEdit(GroupBox1, "Edit5", {105, 55, 95, 20}, QStringLiteral("zvra30"));
+  MakeLabel(GroupBox1, "LabelWindowsLogin", FromUtf8(WindowsLoginHint()), {214, 59, 330, 12});
 }
 
 void TForm2::BuildPicturesGroup() {

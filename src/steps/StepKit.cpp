@@ -16,6 +16,12 @@ std::string DescribeRecord(Query& source, const RecordKey& key, int position) {
   return key.column ? record + "（" + key.caption + "为空）" : record;
 }
 
+// A record whose value cannot come across ends the run; a trial lists it and goes on.
+void FailRecord(UpgradeContext& context, std::string message) {
+  if (!context.skipRecordsThatFail) throw SourceValueError(message);
+  context.failedRecords.push_back(std::move(message));
+}
+
 template <class Convert>
 auto ConvertSourceText(const Query& source, const char* column, std::string_view text, Convert convert) {
   try {
@@ -129,9 +135,9 @@ void ForEachRecord(UpgradeContext& context, Query& source, std::string_view stat
       perRecord();
     } catch (const FieldError& e) {
       std::string where = e.table == source.TableName() ? e.column : FieldError::Where(e.table, e.column);
-      std::string message = DescribeRecord(source, key, position) + " 的 " + where + " " + e.reason + "：\"" + e.value + "\"";
-      if (!context.skipRecordsThatFail) throw SourceValueError(message);
-      context.failedRecords.push_back(std::move(message));
+      FailRecord(context, DescribeRecord(source, key, position) + " 的 " + where + " " + e.reason + "：\"" + e.value + "\"");
+    } catch (const ValueRefused& e) {
+      FailRecord(context, DescribeRecord(source, key, position) + " 的一个值写不进3.0：" + e.what());
     }
     for (RecordTally* tally : tallies) {
       if (tally->HasUnnamed()) tally->NameRecord(DescribeRecord(source, key, position));

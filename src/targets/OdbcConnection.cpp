@@ -26,23 +26,28 @@ std::string CatalogText(const OdbcStatement& statement, SQLUSMALLINT column) {
 
 // Why a connection failed: first in the user's words, as far as the SQLSTATEs tell (the
 // more telling first; FreeTDS gives a server's refusal of a login 42000), then in the
-// driver's.
-std::string ConnectFailure(const OdbcHandle& connection) {
-  static const std::pair<const char*, const char*> kReasons[] = {
-      {"28000", "服务器拒绝了登录，请检查登录名、密码和数据库名"},
-      {"42000", "服务器拒绝了登录，请检查登录名、密码和数据库名"},
-      {"HYT00", "服务器在10秒内没有应答"},
-      {"HYT01", "服务器在10秒内没有应答"},
-      {"08S01", "连不上服务器，请检查服务器名、端口和网络，并确认SQL Server正在运行"},
-      {"08001", "连不上服务器"},
+// driver's. A refused login is refused by every driver alike.
+ConnectFailed ConnectFailure(const OdbcHandle& connection) {
+  struct Reason {
+    const char* state;
+    const char* words;
+    bool loginRefused;
+  };
+  static const Reason kReasons[] = {
+      {"28000", "服务器拒绝了登录，请检查登录名、密码和数据库名", true},
+      {"42000", "服务器拒绝了登录，请检查登录名、密码和数据库名", true},
+      {"HYT00", "服务器在10秒内没有应答", false},
+      {"HYT01", "服务器在10秒内没有应答", false},
+      {"08S01", "连不上服务器，请检查服务器名、端口和网络，并确认SQL Server正在运行", false},
+      {"08001", "连不上服务器", false},
   };
   std::vector<OdbcHandle::Diagnostic> records = connection.DiagnosticRecords();
-  for (const auto& known : kReasons) {
-    if (std::any_of(records.begin(), records.end(), [&](const auto& record) { return record.state == known.first; })) {
-      return std::string("无法连接3.0版本数据库：") + known.second + "（" + connection.Diagnostics() + "）";
+  for (const Reason& known : kReasons) {
+    if (std::any_of(records.begin(), records.end(), [&](const auto& record) { return record.state == known.state; })) {
+      return ConnectFailed(known.words, connection.Diagnostics(), known.loginRefused);
     }
   }
-  return "无法连接3.0版本数据库：" + connection.Diagnostics();
+  return ConnectFailed("", connection.Diagnostics(), false);
 }
 
 }  // namespace
@@ -54,7 +59,7 @@ OdbcConnection::OdbcConnection(const std::string& connectionString, const SqlDia
   std::u16string text = Utf8ToUtf16(connectionString);
   SQLRETURN result = SQLDriverConnectW(connection_.Get(), nullptr, WideArgument(text),
                                        static_cast<SQLSMALLINT>(text.size()), nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
-  if (!SQL_SUCCEEDED(result)) throw TargetError(ConnectFailure(connection_));
+  if (!SQL_SUCCEEDED(result)) throw ConnectFailure(connection_);
 }
 
 void OdbcConnection::SetConnectionAttribute(SQLINTEGER attribute, SQLULEN value, std::string_view sentence) {

@@ -8,6 +8,7 @@
 #include "targets/OdbcStatement.h"
 #include "targets/SqlDialect.h"
 #include "toolkit/Connection.h"
+#include "toolkit/Error.h"
 #include "toolkit/SqlText.h"
 
 namespace zv {
@@ -17,6 +18,22 @@ namespace zv {
 // session holds it) and TargetError with its own reason for -2 (cancelled), -3 (chosen as a
 // deadlock victim), -999 (a wrong parameter or call), any other answer and no answer.
 void RequireLockGranted(const ResultSet& answer, const std::string& database);
+
+// A connection the driver could not open: why in the user's words (empty when the driver's
+// answer tells nothing known), then in the driver's own.
+class ConnectFailed : public TargetError {
+ public:
+  ConnectFailed(std::string ownerWords, std::string driverWords, bool loginRefused)
+      : TargetError("无法连接3.0版本数据库：" + (ownerWords.empty() ? driverWords : ownerWords + "（" + driverWords + "）")),
+        ownerWords(std::move(ownerWords)),
+        driverWords(std::move(driverWords)),
+        loginRefused(loginRefused) {}
+
+  std::string ownerWords;
+  std::string driverWords;
+  // The server refused the login or the database: no other driver would be let in.
+  bool loginRefused;
+};
 
 // A 3.0 database reached through the ODBC driver manager: SQL Server through FreeTDS, or
 // the embedded stand-in through the SQLite ODBC driver. What the two speak differently is

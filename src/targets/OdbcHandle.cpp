@@ -41,8 +41,20 @@ std::string OdbcHandle::Diagnostics() const {
   return reasons.empty() ? "驱动程序没有说明原因" : reasons;
 }
 
+// The SQLSTATEs of a value the server could not convert or store: a text too long, a number
+// out of range, a date it cannot hold, a text that is no number or date.
+bool IsValueRefused(std::string_view state) {
+  static constexpr std::string_view kStates[] = {"22001", "22003", "22007", "22008", "22018"};
+  return std::find(std::begin(kStates), std::end(kStates), state) != std::end(kStates);
+}
+
 void OdbcHandle::Check(SQLRETURN result, std::string_view sentence) const {
-  if (!SQL_SUCCEEDED(result)) throw TargetError(std::string(sentence) + "：" + Diagnostics());
+  if (SQL_SUCCEEDED(result)) return;
+  std::vector<Diagnostic> records = DiagnosticRecords();
+  if (std::any_of(records.begin(), records.end(), [](const Diagnostic& r) { return IsValueRefused(r.state); })) {
+    throw ValueRefused("3.0版本数据库不接受其中的一个值：" + Diagnostics());
+  }
+  throw TargetError(std::string(sentence) + "：" + Diagnostics());
 }
 
 OdbcEnvironment::OdbcEnvironment() : OdbcHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE) {

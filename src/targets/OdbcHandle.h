@@ -13,6 +13,9 @@ static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "the wide ODBC calls take UT
 // A UTF-16 text as the wide ODBC calls take it.
 inline SQLWCHAR* WideArgument(std::u16string& text) { return reinterpret_cast<SQLWCHAR*>(text.data()); }
 
+// Whether a SQLSTATE says the server refused a value (22001, 22003, 22007, 22008, 22018).
+bool IsValueRefused(std::string_view state);
+
 // One ODBC handle (environment, connection or statement), freed with its owner.
 class OdbcHandle {
  public:
@@ -31,7 +34,8 @@ class OdbcHandle {
   std::vector<Diagnostic> DiagnosticRecords() const;
   // The driver's messages about the last call on this handle, joined by "; ".
   std::string Diagnostics() const;
-  // Throws Error with `sentence` followed by the driver's messages unless `result` succeeded.
+  // Unless `result` succeeded: throws ValueRefused when the server refused a value of the
+  // row, else TargetError with `sentence` followed by the driver's messages.
   void Check(SQLRETURN result, std::string_view sentence) const;
 
  private:

@@ -14,6 +14,7 @@ namespace zv {
 namespace {
 
 constexpr const char* kThisMachine = "127.0.0.1";
+constexpr std::string_view kFreeTds = "FreeTDS";
 
 std::string_view Trimmed(std::string_view text) {
   std::size_t first = text.find_first_not_of(' ');
@@ -31,32 +32,70 @@ std::string PortValue(std::string_view typed) {
   return port;
 }
 
-constexpr std::string_view kFreeTds = "FreeTDS";
+// A server name in its parts: "HOST\INSTANCE,PORT", each part but the host optional.
+struct ServerName {
+  std::string host, instance, port;
+};
 
-// "Server=HOST" with "\INSTANCE" kept (the driver asks the server's browser for its port) or
-// the port of "HOST,PORT": FreeTDS takes it as ";Port=PORT", Microsoft's drivers after a comma.
-std::string ServerPart(std::string_view typed, bool freeTds) {
+ServerName SplitServer(std::string_view typed) {
   std::string_view server = Trimmed(typed);
-  std::string_view instance, port;
-  if (std::size_t slash = server.find('\\'); slash != std::string_view::npos) {
-    instance = server.substr(slash);
-    server = server.substr(0, slash);
-  } else if (std::size_t comma = server.rfind(','); comma != std::string_view::npos) {
-    port = Trimmed(server.substr(comma + 1));
+  ServerName name;
+  if (std::size_t comma = server.rfind(','); comma != std::string_view::npos) {
+    name.port = PortValue(Trimmed(server.substr(comma + 1)));
     server = Trimmed(server.substr(0, comma));
   }
-  std::string host(server);
-  if (host.empty() || host == "." || AsciiLower(host) == "(local)") host = kThisMachine;
-  std::string part = "Server=" + ConnectionStringValue(host + std::string(instance), "服务器");
-  if (!port.empty()) part += (freeTds ? ";Port=" : ",") + PortValue(port);
-  return part;
+  if (std::size_t slash = server.find('\\'); slash != std::string_view::npos) {
+    name.instance = server.substr(slash + 1);
+    server = server.substr(0, slash);
+  }
+  name.host = server;
+  return name;
 }
 
-// What only the driver understands. Microsoft's newer drivers encrypt, taking the
-// certificate a shop's server made for itself; the old one sends the login encrypted only.
+bool MeansThisMachine(const std::string& host) { return host.empty() || host == "." || AsciiLower(host) == "(local)"; }
+
+// Microsoft's drivers: the name as typed, "." and "(local)" included, the port after a comma.
+std::string MicrosoftServer(const ServerName& name) {
+  std::string server = name.host.empty() ? "(local)" : name.host;
+  if (!name.instance.empty()) server += "\\" + name.instance;
+  if (!name.port.empty()) server += "," + name.port;
+  return "Server=" + ConnectionStringValue(server, "服务器");
+}
+
+// FreeTDS: a host it can reach over TCP, and a port apart; an instance's port is asked of the
+// server's browser, unless the port is given.
+std::string FreeTdsServer(const ServerName& name) {
+  std::string host = MeansThisMachine(name.host) ? kThisMachine : name.host;
+  if (!name.port.empty()) return "Server=" + ConnectionStringValue(host, "服务器") + ";Port=" + name.port;
+  if (!name.instance.empty()) host += "\\" + name.instance;
+  return "Server=" + ConnectionStringValue(host, "服务器");
+}
+
+// Microsoft's drivers from SQL Server 2005's on know TrustServerCertificate; the old one
+// every Windows carries would insist on a certificate a shop's server does not have.
+bool CanEncrypt(std::string_view driver) {
+  return driver.starts_with("ODBC Driver") || driver.starts_with("SQL Server Native Client");
+}
+
+// The login: the Windows account for an empty one, else the login and password typed.
+std::string LoginPart(const SqlServerAddress& address, std::string_view driver) {
+  if (!address.login.empty()) {
+    return ";UID=" + ConnectionStringValue(address.login, "登录名") +
+           ";PWD=" + ConnectionStringValue(address.password, "密码");
+  }
+  if (driver == kFreeTds) {
+    throw ConnectFailed(
+        "这台电脑上的数据库驱动程序（FreeTDS）不能用Windows账户登录：请在“用户名”中填“计算机名\\Windows用户名”、"
+        "在“密码”中填这个Windows账户的密码，或者填SQL Server的登录名（如sa）和它的密码",
+        "FreeTDS：用户名为空", false);
+  }
+  return ";Trusted_Connection=yes";
+}
+
+// What only the driver understands.
 std::string DriverAttributes(std::string_view driver) {
   if (driver == kFreeTds) return ";TDS_Version=7.4;Encryption=request;ClientCharset=UTF-8";
-  if (driver.starts_with("ODBC Driver")) return ";Encrypt=yes;TrustServerCertificate=yes";
+  if (CanEncrypt(driver)) return ";Encrypt=yes;TrustServerCertificate=yes";
   return "";
 }
 
@@ -75,20 +114,33 @@ std::vector<std::string> InstalledDrivers() {
   return names;
 }
 
-// The first of the system's usual SQL Server drivers that is installed; the first of them
-// when none is, so that the driver manager's refusal names it.
-std::string ChosenDriver() {
-  std::vector<std::string> wanted = platform::SqlServerDriverNames(), installed = InstalledDrivers();
+// The system's usual SQL Server drivers that are installed, in their order; the first of
+// them when none is, so that the driver manager's refusal names it.
+std::vector<std::string> DriversToTry() {
+  std::vector<std::string> wanted = platform::SqlServerDriverNames(), installed = InstalledDrivers(), usable;
   for (const std::string& driver : wanted) {
-    if (std::find(installed.begin(), installed.end(), driver) != installed.end()) return driver;
+    if (std::find(installed.begin(), installed.end(), driver) != installed.end()) usable.push_back(driver);
   }
-  return wanted.front();
+  if (usable.empty()) usable.push_back(wanted.front());
+  return usable;
+}
+
+// One failure for them all: the user's words of the most telling answer (a refused login,
+// else the first that says something known), then each driver with its own answer.
+ConnectFailed AllFailed(const std::vector<std::pair<std::string, ConnectFailed>>& attempts) {
+  std::string words, answers;
+  for (const auto& [driver, failure] : attempts) {
+    if (words.empty() || failure.loginRefused) words = failure.ownerWords;
+    answers += (answers.empty() ? "" : "；") + driver + "：" + failure.driverWords;
+  }
+  if (words.empty()) words = attempts.size() > 1 ? "试过的数据库驱动程序都连不上服务器" : "连不上服务器";
+  return ConnectFailed(words, answers, attempts.back().second.loginRefused);
 }
 
 }  // namespace
 
 std::optional<SqlServerAddress> ParseSqlServerTarget(const std::string& text) {
-  static const std::regex kTarget(R"(^mssql://([^@/]+)@([^/]+)/(.+)$)");
+  static const std::regex kTarget(R"(^mssql://([^@/]*)@([^/]+)/(.+)$)");
   std::smatch match;
   if (!std::regex_match(text, match, kTarget)) return std::nullopt;
   return SqlServerAddress{match[2], match[1], "", match[3]};
@@ -105,14 +157,29 @@ std::string ConnectionStringValue(std::string_view value, std::string_view field
 }
 
 std::string SqlServerConnectionString(const SqlServerAddress& address, std::string_view driver) {
-  return "Driver={" + std::string(driver) + "};" + ServerPart(address.server, driver == kFreeTds) +
-         ";UID=" + ConnectionStringValue(address.login, "登录名") +
-         ";PWD=" + ConnectionStringValue(address.password, "密码") +
-         ";Database=" + ConnectionStringValue(address.database, "数据库名") + DriverAttributes(driver);
+  ServerName name = SplitServer(address.server);
+  return "Driver={" + std::string(driver) + "};" + (driver == kFreeTds ? FreeTdsServer(name) : MicrosoftServer(name)) +
+         LoginPart(address, driver) + ";Database=" + ConnectionStringValue(address.database, "数据库名") +
+         DriverAttributes(driver);
+}
+
+std::unique_ptr<Connection> ConnectInTurn(const std::vector<std::string>& drivers, const ConnectThrough& connect) {
+  std::vector<std::pair<std::string, ConnectFailed>> attempts;
+  for (const std::string& driver : drivers) {
+    try {
+      return connect(driver);
+    } catch (const ConnectFailed& failure) {
+      attempts.emplace_back(driver, failure);
+      if (failure.loginRefused) break;
+    }
+  }
+  throw AllFailed(attempts);
 }
 
 std::unique_ptr<Connection> OpenSqlServer(const SqlServerAddress& address) {
-  return std::make_unique<OdbcConnection>(SqlServerConnectionString(address, ChosenDriver()), SqlServerDialect());
+  return ConnectInTurn(DriversToTry(), [&](const std::string& driver) -> std::unique_ptr<Connection> {
+    return std::make_unique<OdbcConnection>(SqlServerConnectionString(address, driver), SqlServerDialect());
+  });
 }
 
 }  // namespace zv

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "toolkit/Connection.h"
 
@@ -12,13 +14,13 @@ namespace zv {
 // A 3.0 SQL Server database as the user names it.
 struct SqlServerAddress {
   std::string server;  // ".", "(local)", "HOST", "HOST\INSTANCE", ".\SQLEXPRESS", "HOST,PORT"
-  std::string login;
+  std::string login;   // empty: the Windows account this program runs under
   std::string password;
   std::string database;
 };
 
-// The address in a target text "mssql://LOGIN@SERVER/DATABASE" (the password left empty);
-// nullopt for any other text.
+// The address in a target text "mssql://LOGIN@SERVER/DATABASE" (the password left empty;
+// "mssql://@SERVER/DATABASE" logs in with the Windows account); nullopt for any other text.
 std::optional<SqlServerAddress> ParseSqlServerTarget(const std::string& text);
 
 // A connection-string value that the driver manager and FreeTDS both read back exactly: as
@@ -27,19 +29,30 @@ std::optional<SqlServerAddress> ParseSqlServerTarget(const std::string& text);
 // `field` for a value that neither form carries, and for one holding a NUL character.
 std::string ConnectionStringValue(std::string_view value, std::string_view field);
 
-// The ODBC connection string for that database through `driver`. "." and "(local)", in any
-// letter case, mean this machine, also before an instance name. With FreeTDS the TDS version
-// is pinned to 7.4, which SQL Server 2000 and later answer with their own 7.x: the driver's
-// guessing falls back to TDS 5.0, whose login carries the password readable; encryption is
-// asked for and used where the server offers it. Microsoft's ODBC drivers 17 and 18 encrypt
-// and take the server's own certificate. Throws Error naming the field when a value cannot
-// be passed exactly.
+// The ODBC connection string for that database through `driver`. Microsoft's drivers get
+// the server as typed: ".", "(local)" and "localhost" reach this machine through shared
+// memory or named pipes, as the tools of the 2.3 era did, where SQL Server Express has TCP
+// turned off. FreeTDS speaks TCP only: "." and "(local)" become 127.0.0.1, and a port goes
+// apart. With FreeTDS the TDS version is pinned to 7.4, which SQL Server 2000 and later
+// answer with their own 7.x: the driver's guessing falls back to TDS 5.0, whose login
+// carries the password readable; encryption is asked for and used where the server offers
+// it. Microsoft's drivers that can encrypt do, trusting the certificate a shop's server made
+// for itself. An empty login logs in with the Windows account; FreeTDS cannot (outside a
+// domain with a Kerberos ticket), and is refused with what works instead. Throws Error
+// naming the field when a value cannot be passed exactly.
 std::string SqlServerConnectionString(const SqlServerAddress& address, std::string_view driver);
 
-// Connects through the first installed driver of the system's usual ones (Linux: FreeTDS;
-// Windows: Microsoft's ODBC Driver 18, 17, "SQL Server", then FreeTDS) with a 10-second
-// login time-out and never a login prompt; throws Error with the driver's reason when the
-// connection fails.
+// Connects through one driver, or throws ConnectFailed.
+using ConnectThrough = std::function<std::unique_ptr<Connection>(const std::string& driver)>;
+
+// Tries the drivers in their order until one connects. A refused login ends the attempts,
+// since every driver would be refused alike; any other failure (an encryption or TLS version
+// the server does not offer, a protocol the driver lacks) tries the next. Throws Error naming
+// each driver tried with its answer, the user's words first.
+std::unique_ptr<Connection> ConnectInTurn(const std::vector<std::string>& drivers, const ConnectThrough& connect);
+
+// Connects through the installed drivers of the system's usual ones in turn, with a 10-second
+// login time-out and never a login prompt.
 std::unique_ptr<Connection> OpenSqlServer(const SqlServerAddress& address);
 
 }  // namespace zv

@@ -32,6 +32,13 @@ class SourceValueError : public Error {
   using Error::Error;
 };
 
+// A value of a row that the 3.0 server refused to store (too long, out of range, not a date
+// or number for its column): the step loop names the 2.3 record it came from.
+class ValueRefused : public SourceValueError {
+ public:
+  using SourceValueError::SourceValueError;
+};
+
 // A value that cannot be converted; the message says why (in the user's words) without
 // naming the field, which the field layer adds.
 class ConversionError : public Error {

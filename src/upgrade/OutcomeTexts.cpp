@@ -1,5 +1,7 @@
 #include "upgrade/OutcomeTexts.h"
 
+#include "platform/SqlServerDrivers.h"
+
 namespace zv {
 
 std::string WithFullStop(std::string message) {
@@ -18,6 +20,11 @@ std::string CheckEndText(const RunOutcome& outcome) {
                             : "检查未通过：有 " + std::to_string(outcome.problems.size()) +
                                   " 个值会使正式升级停止（见详情）。请先在2.3中改正它们，再检查一次。";
   return "检查完毕！\n" + verdict + "\n\n" + outcome.reportPathLine;
+}
+
+std::string WindowsLoginHint() {
+  return platform::SqlServerDriverNames().front() == "FreeTDS" ? "Windows账户登录：用户名填“计算机名\\用户名”"
+                                                                : "用户名留空：用当前的Windows账户登录";
 }
 
 }  // namespace zv

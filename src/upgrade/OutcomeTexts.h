@@ -18,4 +18,9 @@ std::string FailureBoxText(const RunOutcome& outcome);
 // report is.
 std::string CheckEndText(const RunOutcome& outcome);
 
+// What the window says beside its login box of logging in with a Windows account, as the
+// SQL Server drivers of this system allow it: an empty login with Microsoft's, the login
+// "PC\\user" with that account's password with FreeTDS.
+std::string WindowsLoginHint();
+
 }  // namespace zv

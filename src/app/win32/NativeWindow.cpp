@@ -155,6 +155,7 @@ void NativeWindow::BuildControls() {
   AddLabel(L"用户名：", {230, 209, 48, 16});
   AddLabel(L"密码：", {388, 209, 36, 16});
   AddLabel(L"3.0版本数据库：", {26, 238, 94, 16});
+  AddLabel(Wide(WindowsLoginHint()).c_str(), {230, 238, 330, 16});
   Add(WC_BUTTONW, L"货品图片", BS_GROUPBOX, {16, 271, 561, 85});
   AddLabel(L"2.3版路径：", {30, 297, 66, 16});
   AddLabel(L"2.3个人版安装目录下的pic文件夹", {381, 297, 190, 16});
