@@ -162,7 +162,13 @@ TEST_F(QueryTest, BadInputGivesAClearErrorAndChangesNothing) {
 
 TEST_F(QueryTest, PostedRowsStayWhenALaterStatementFails) {
   AppendGoods(1, {});
-  EXPECT_THROW(AppendGoods(1, {}), Error);  // the key is taken
+  // The key is taken: refused at once, or where rows travel in arrays once they are sent.
+  EXPECT_THROW(
+      {
+        AppendGoods(1, {});
+        db_->CommitWrites();
+      },
+      Error);
   SqliteConnection other(dir_.File("t.db"));
   Query q(other);
   q.SetSql("select count(*) as n from Goods");

@@ -131,18 +131,20 @@ void ForEachRecord(UpgradeContext& context, Query& source, std::string_view stat
   context.frame.SetProgress(0, source.RecordCount());
   RecordTally* tallies[] = {&context.target.TextCuts(), &context.unresolvedLookups, &context.missingNames};
   for (int position = 1; !source.Eof(); source.Next(), ++position) {
+    if (context.target.NamesRecords()) context.target.RecordInHand(DescribeRecord(source, key, position));
     try {
       perRecord();
     } catch (const FieldError& e) {
       std::string where = e.table == source.TableName() ? e.column : FieldError::Where(e.table, e.column);
       FailRecord(context, DescribeRecord(source, key, position) + " 的 " + where + " " + e.reason + "：\"" + e.value + "\"");
     } catch (const ValueRefused& e) {
-      FailRecord(context, DescribeRecord(source, key, position) + " 的一个值写不进3.0：" + e.what());
+      FailRecord(context, ValueRefused::InRecord(DescribeRecord(source, key, position), e.what()));
     }
     for (RecordTally* tally : tallies) {
       if (tally->HasUnnamed()) tally->NameRecord(DescribeRecord(source, key, position));
     }
   }
+  if (context.target.NamesRecords()) context.target.RecordInHand({});
 }
 
 Money NumberOf(const Query& source, const char* column, std::string_view text) {

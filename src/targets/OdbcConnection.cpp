@@ -67,6 +67,11 @@ void OdbcConnection::SetConnectionAttribute(SQLINTEGER attribute, SQLULEN value,
 }
 
 OdbcConnection::~OdbcConnection() {
+  try {
+    CommitWrites();
+  } catch (const std::exception&) {
+    // an error is already on its way, or the connection is gone: the open batch is lost
+  }
   statements_.clear();
   SQLDisconnect(connection_.Get());
 }
@@ -79,7 +84,10 @@ OdbcStatement OdbcConnection::Fresh(int timeoutSeconds) const {
 OdbcStatement& OdbcConnection::Prepared(const std::string& sql) {
   auto found = statements_.find(sql);
   if (found != statements_.end()) return *found->second;
-  if (statements_.size() >= kStatementCacheSize) statements_.clear();
+  if (statements_.size() >= kStatementCacheSize) {
+    CommitWrites();  // the open batch refers to its statements
+    statements_.clear();
+  }
   auto statement = std::make_unique<OdbcStatement>(connection_, kCommandTimeoutSeconds, dialect_.MoneyAsTicks());
   statement->Prepare(dialect_.Translate(sql));
   return *statements_.emplace(sql, std::move(statement)).first->second;
@@ -114,6 +122,7 @@ std::vector<ColumnInfo> OdbcConnection::ResultColumns(const std::string& sql, Od
 }
 
 ResultSet OdbcConnection::Select(const std::string& sql, const std::vector<Value>& params) {
+  SendWaiting();
   OdbcStatement& statement = Prepared(sql);
   statement.Execute(params);
   ++sent_;
@@ -128,6 +137,7 @@ ResultSet OdbcConnection::Select(const std::string& sql, const std::vector<Value
 
 // Row by row from the driver; the cursor is closed also when `take` fails.
 void OdbcConnection::ForEachRow(const std::string& sql, const std::function<void(const Row&)>& take) {
+  SendWaiting();
   OdbcStatement& statement = Prepared(sql);
   statement.Execute({});
   ++sent_;
@@ -143,21 +153,56 @@ void OdbcConnection::ForEachRow(const std::string& sql, const std::function<void
   statement.Close();
 }
 
+// Within the open batch, after the rows waiting: a failure commits those before it.
 std::int64_t OdbcConnection::Execute(const std::string& sql, const std::vector<Value>& params) {
+  SendWaiting();
   OdbcStatement& statement = Prepared(sql);
-  statement.Execute(params);
+  OpenBatch();
+  try {
+    statement.Execute(params);
+  } catch (...) {
+    EndBatch(SQL_COMMIT);
+    throw;
+  }
   ++sent_;
   std::int64_t changed = statement.RowsChanged();
   statement.Finish();
+  batch_.push_back({&statement, params, record_});
+  CommitWhenDue();
   return changed;
 }
 
+std::int64_t OdbcConnection::ExecuteRow(const std::string& sql, const Row& row, const std::vector<char>& picked) {
+  OdbcStatement& statement = Prepared(sql);
+  OpenBatch();
+  Row values;
+  for (std::size_t i = 0; i < row.size(); ++i) {
+    if (picked[i]) values.push_back(row[i]);
+  }
+  batch_.push_back({&statement, std::move(values), record_});
+  std::vector<std::size_t>& waiting = waiting_[&statement];
+  waiting.push_back(batch_.size() - 1);
+  if (waiting.size() >= kArrayRows) SendArray(&statement, waiting);
+  CommitWhenDue();
+  return 1;
+}
+
+// Runs long and on its own: the batch before it is committed first, and it after.
 std::int64_t OdbcConnection::ExecuteUntimed(const std::string& sql) {
-  OdbcStatement statement = Fresh(0);
-  statement.ExecuteDirect(dialect_.Translate(sql), {});
-  ++sent_;
-  std::int64_t changed = statement.RowsChanged();
-  statement.Finish();
+  CommitWrites();
+  OpenBatch();
+  std::int64_t changed = 0;
+  try {
+    OdbcStatement statement = Fresh(0);
+    statement.ExecuteDirect(dialect_.Translate(sql), {});
+    ++sent_;
+    changed = statement.RowsChanged();
+    statement.Finish();
+  } catch (...) {
+    EndBatch(SQL_ROLLBACK);
+    throw;
+  }
+  EndBatch(SQL_COMMIT);
   return changed;
 }
 
@@ -167,16 +212,101 @@ void OdbcConnection::SetAutocommit(bool on) {
 
 // All statements of the batch or, on an error, none of them.
 void OdbcConnection::ExecuteBatch(const std::vector<std::string>& statements) {
-  SetAutocommit(false);
+  CommitWrites();
+  OpenBatch();
   try {
-    for (const auto& sql : statements) Execute(sql);
-    connection_.Check(SQLEndTran(SQL_HANDLE_DBC, connection_.Get(), SQL_COMMIT), "3.0版本数据库无法提交");
+    for (const auto& sql : statements) {
+      OdbcStatement& statement = Prepared(sql);
+      statement.Execute({});
+      ++sent_;
+      statement.Finish();
+    }
   } catch (...) {
-    SQLEndTran(SQL_HANDLE_DBC, connection_.Get(), SQL_ROLLBACK);
-    SetAutocommit(true);
+    EndBatch(SQL_ROLLBACK);
     throw;
   }
-  SetAutocommit(true);
+  EndBatch(SQL_COMMIT);
+}
+
+// A batch is a transaction. Autocommit goes off at the first write and stays off, since
+// switching it costs an exchange with the server each time; batches end by SQLEndTran.
+void OdbcConnection::OpenBatch() {
+  if (inBatch_) return;
+  if (autocommit_) SetAutocommit(false);
+  autocommit_ = false;
+  inBatch_ = true;
+  batchOpened_ = std::chrono::steady_clock::now();
+}
+
+// Sending may end the batch (a refused array), which empties the waiting lists.
+void OdbcConnection::SendWaiting() {
+  auto next = [&] {
+    return std::find_if(waiting_.begin(), waiting_.end(), [](const auto& entry) { return !entry.second.empty(); });
+  };
+  for (auto found = next(); found != waiting_.end(); found = next()) SendArray(found->first, found->second);
+}
+
+// One parameter array; a refused one is sent again row by row to find the fault.
+void OdbcConnection::SendArray(OdbcStatement* statement, std::vector<std::size_t>& rows) {
+  std::vector<const Row*> values;
+  values.reserve(rows.size());
+  for (std::size_t at : rows) values.push_back(&batch_[at].values);
+  try {
+    statement->ExecuteArray(values);
+  } catch (const Error&) {
+    SendAgainUpToTheFault();
+    return;
+  }
+  ++sent_;
+  rows.clear();
+}
+
+void OdbcConnection::EndBatch(SQLSMALLINT completion) {
+  if (!inBatch_) return;
+  batch_.clear();
+  waiting_.clear();
+  inBatch_ = false;
+  ++sent_;
+  connection_.Check(SQLEndTran(SQL_HANDLE_DBC, connection_.Get(), completion),
+                    completion == SQL_COMMIT ? "3.0版本数据库无法提交" : "3.0版本数据库无法撤销");
+}
+
+void OdbcConnection::CommitWhenDue() {
+  if (batch_.size() >= kBatchRows || std::chrono::steady_clock::now() - batchOpened_ >= kBatchAge) CommitWrites();
+}
+
+void OdbcConnection::CommitWrites() {
+  SendWaiting();
+  EndBatch(SQL_COMMIT);
+}
+
+// Drivers differ in what an array leaves behind when a row of it is refused (the SQLite
+// driver stops there, SQL Server may go on past it): the batch is rolled back and sent
+// again row by row, in the order written, up to the refused row. The rows before it are
+// committed; the refused one is named by its 2.3 record.
+void OdbcConnection::SendAgainUpToTheFault() {
+  std::vector<Written> batch = std::move(batch_);
+  EndBatch(SQL_ROLLBACK);
+  OpenBatch();
+  for (Written& written : batch) {
+    try {
+      written.statement->Execute(written.values);
+      ++sent_;
+      written.statement->Finish();
+    } catch (const ValueRefused& e) {
+      EndBatch(SQL_COMMIT);
+      if (written.record.empty()) throw;
+      throw SourceValueError(ValueRefused::InRecord(written.record, e.what()));
+    } catch (const TargetError& e) {
+      EndBatch(SQL_COMMIT);
+      if (written.record.empty()) throw;
+      throw TargetError("写入 " + written.record + " 时出错：" + e.what());
+    } catch (...) {
+      EndBatch(SQL_COMMIT);
+      throw;
+    }
+  }
+  EndBatch(SQL_COMMIT);  // the refusal passed: every row is in
 }
 
 // Run once and not prepared; the output parameters come back as the text's last select.
@@ -192,7 +322,10 @@ ResultSet OdbcConnection::RunOnce(const std::string& sql, const std::vector<Valu
   return result;
 }
 
+// The procedure's writes (G_GetSysID's counter) are committed with the batch.
 void OdbcConnection::CallProcedure(const std::string& name, std::vector<ProcedureParam>& params) {
+  SendWaiting();
+  OpenBatch();
   ProcedureText call = dialect_.CallProcedure(name, params);
   TakeOutputs(params, RunOnce(call.sql, call.values));
 }
@@ -215,6 +348,7 @@ void RequireLockGranted(const ResultSet& answer, const std::string& database) {
 }
 
 void OdbcConnection::HoldForRun() {
+  CommitWrites();
   ResultSet answer = RunOnce(dialect_.HoldForRun(), {});
   char name[256] = "";
   SQLINTEGER length = 0;

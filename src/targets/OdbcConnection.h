@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -50,6 +51,10 @@ class OdbcConnection : public Connection {
   ResultSet Select(const std::string& sql, const std::vector<Value>& params = {}) override;
   void ForEachRow(const std::string& sql, const std::function<void(const Row&)>& take) override;
   std::int64_t Execute(const std::string& sql, const std::vector<Value>& params = {}) override;
+  // The row waits with the others of its insert text and goes in a parameter array of up to
+  // kArrayRows rows; the open batch is committed once it holds kBatchRows rows or is
+  // kBatchAge old. Anything else that reaches the server sends the waiting rows first.
+  std::int64_t ExecuteRow(const std::string& sql, const Row& row, const std::vector<char>& picked) override;
   std::int64_t ExecuteUntimed(const std::string& sql) override;
   void ExecuteBatch(const std::vector<std::string>& statements) override;
   ResultSet SelectFirstMatching(const std::string& table, const std::string& columns,
@@ -59,6 +64,14 @@ class OdbcConnection : public Connection {
   void CallProcedure(const std::string& name, std::vector<ProcedureParam>& params) override;
   const TableInfo& Table(const std::string& name) override;
   std::uint64_t StatementsSent() const override { return sent_; }
+  // Sends the waiting rows and commits the open batch.
+  void CommitWrites() override;
+  bool NamesRecords() const override { return true; }
+  void RecordInHand(std::string name) override { record_ = std::move(name); }
+
+  static constexpr std::size_t kArrayRows = 1000;
+  static constexpr std::size_t kBatchRows = 10'000;
+  static constexpr std::chrono::milliseconds kBatchAge{500};
   // Takes the dialect's lock; an Error when another upgrade holds the database.
   void HoldForRun() override;
 
@@ -69,6 +82,18 @@ class OdbcConnection : public Connection {
   OdbcStatement Fresh(int timeoutSeconds) const;
   std::vector<ColumnInfo> ResultColumns(const std::string& sql, OdbcStatement& statement, std::string& table);
   void SetAutocommit(bool on);
+  // A write of the open batch, kept until it is committed so that it can be sent again.
+  struct Written {
+    OdbcStatement* statement;
+    Row values;
+    std::string record;  // the 2.3 record it came from, empty when none
+  };
+  void OpenBatch();
+  void SendWaiting();
+  void SendArray(OdbcStatement* statement, std::vector<std::size_t>& rows);
+  void EndBatch(SQLSMALLINT completion);
+  void CommitWhenDue();
+  void SendAgainUpToTheFault();
   void SetConnectionAttribute(SQLINTEGER attribute, SQLULEN value, std::string_view sentence);
 
   const SqlDialect& dialect_;
@@ -77,6 +102,12 @@ class OdbcConnection : public Connection {
   std::unordered_map<std::string, std::unique_ptr<OdbcStatement>, StatementTextHash> statements_;
   std::unordered_map<std::string, TableInfo> tables_;  // by lower-case name
   std::uint64_t sent_ = 0;
+  std::vector<Written> batch_;  // since the last commit, in the order written
+  std::unordered_map<OdbcStatement*, std::vector<std::size_t>> waiting_;  // rows of batch_ not yet sent
+  std::chrono::steady_clock::time_point batchOpened_;
+  bool inBatch_ = false;
+  bool autocommit_ = true;
+  std::string record_;
 };
 
 }  // namespace zv

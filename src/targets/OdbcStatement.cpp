@@ -1,6 +1,8 @@
 #include "targets/OdbcStatement.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "toolkit/Error.h"
 #include "toolkit/FieldModes.h"
@@ -46,7 +48,114 @@ ColumnInfo FromSqlType(std::string name, SQLSMALLINT type, SQLSMALLINT scale) {
   return column;
 }
 
+// Which SQL type a value is bound as: its kind, a text longer than kWideLimit apart; -1 for
+// NULL, which fits any.
+int BindKind(const Value& value) {
+  if (IsNull(value)) return -1;
+  const auto* text = std::get_if<std::string>(&value);
+  bool longText = text && text->size() > kWideLimit && Utf8ToUtf16(*text).size() > kWideLimit;
+  return static_cast<int>(value.index()) + (longText ? 100 : 0);
+}
+
 }  // namespace
+
+struct OdbcStatement::ColumnArray {
+  SQLSMALLINT cType = SQL_C_CHAR, sqlType = SQL_VARCHAR, digits = 0;
+  SQLULEN size = 1;
+  SQLLEN width = 1;  // bytes of one element
+  std::vector<char> data;
+  std::vector<SQLLEN> indicators;
+
+  // The column of the rows [first, first + count) at `index`, each NULL as its indicator.
+  ColumnArray(const std::vector<const Row*>& rows, std::size_t first, std::size_t count, std::size_t index,
+              bool moneyAsTicks)
+      : indicators(count, SQL_NULL_DATA) {
+    auto cell = [&](std::size_t i) -> const Value& { return (*rows[first + i])[index]; };
+    std::size_t sample = 0;
+    while (sample < count && IsNull(cell(sample))) ++sample;
+    if (sample == count) {
+      data.assign(count, '\0');
+      return;
+    }
+    std::visit(Overload{
+                   [&](std::monostate) {},
+                   [&](std::int64_t) { Fixed<std::int64_t>(SQL_C_SBIGINT, SQL_BIGINT); },
+                   [&](double) { Fixed<double>(SQL_C_DOUBLE, SQL_DOUBLE); },
+                   [&](Money) {
+                     if (moneyAsTicks) {
+                       Fixed<std::int64_t>(SQL_C_SBIGINT, SQL_BIGINT);
+                       return;
+                     }
+                     cType = SQL_C_CHAR, sqlType = SQL_DECIMAL, size = 19, digits = 4, width = 32;
+                   },
+                   [&](const std::string&) { cType = SQL_C_WCHAR, sqlType = SQL_WVARCHAR; },
+                   [&](DateTime) {
+                     Fixed<SQL_TIMESTAMP_STRUCT>(SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP);
+                     size = 23, digits = 3;
+                   },
+                   [&](bool) { Fixed<unsigned char>(SQL_C_BIT, SQL_BIT); },
+                   [&](const BadValue& v) { throw Error("无法读取的值不能写入：" + v.raw); },
+               },
+               cell(sample));
+    if (cType == SQL_C_WCHAR) {
+      FillTexts(count, cell);
+      return;
+    }
+    data.assign(count * static_cast<std::size_t>(width), '\0');
+    for (std::size_t i = 0; i < count; ++i) {
+      if (!IsNull(cell(i))) Put(i, cell(i), moneyAsTicks);
+    }
+  }
+
+  template <class T>
+  void Fixed(SQLSMALLINT c, SQLSMALLINT sql) {
+    cType = c, sqlType = sql, width = sizeof(T);
+  }
+
+  template <class Cell>
+  void FillTexts(std::size_t count, Cell cell) {
+    std::vector<std::u16string> texts(count);
+    std::size_t longest = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+      if (!IsNull(cell(i))) texts[i] = Utf8ToUtf16(std::get<std::string>(cell(i)));
+      longest = std::max(longest, texts[i].size());
+    }
+    sqlType = longest > kWideLimit ? SQL_WLONGVARCHAR : SQL_WVARCHAR;
+    size = std::max<SQLULEN>(longest, kWideLimit);
+    width = static_cast<SQLLEN>((longest + 1) * sizeof(char16_t));
+    data.assign(count * static_cast<std::size_t>(width), '\0');
+    for (std::size_t i = 0; i < count; ++i) {
+      if (IsNull(cell(i))) continue;
+      std::memcpy(data.data() + i * static_cast<std::size_t>(width), texts[i].data(), texts[i].size() * 2);
+      indicators[i] = static_cast<SQLLEN>(texts[i].size() * 2);
+    }
+  }
+
+  void Put(std::size_t i, const Value& value, bool moneyAsTicks) {
+    char* at = data.data() + i * static_cast<std::size_t>(width);
+    auto copy = [&](const auto& v) {
+      std::memcpy(at, &v, sizeof v);
+      indicators[i] = sizeof v;
+    };
+    std::visit(Overload{
+                   [&](std::int64_t v) { copy(v); },
+                   [&](double v) { copy(v); },
+                   [&](Money v) {
+                     if (moneyAsTicks) {
+                       copy(v.ticks);
+                       return;
+                     }
+                     std::string text = v.ToText();
+                     std::memcpy(at, text.data(), std::min<std::size_t>(text.size(), 31));
+                     indicators[i] = static_cast<SQLLEN>(std::min<std::size_t>(text.size(), 31));
+                   },
+                   [&](DateTime v) { copy(ToTimestamp(v)); },
+                   [&](bool v) { copy(static_cast<unsigned char>(v ? 1 : 0)); },
+                   [&](const auto&) {},
+               },
+               value);
+  }
+};
 
 OdbcStatement::OdbcStatement(const OdbcHandle& connection, int timeoutSeconds, bool moneyAsTicks)
     : handle_(SQL_HANDLE_STMT, connection.Get()), moneyAsTicks_(moneyAsTicks) {
@@ -68,6 +177,61 @@ void OdbcStatement::Execute(const std::vector<Value>& params) {
   Bind(params);
   SQLRETURN result = SQLExecute(handle_.Get());
   if (result != SQL_NO_DATA) Check(result);
+}
+
+std::size_t OdbcStatement::SameTypes(const std::vector<const Row*>& rows, std::size_t first) {
+  std::vector<int> kinds(rows[first]->size(), -1);
+  std::size_t end = first;
+  for (; end < rows.size(); ++end) {
+    const Row& row = *rows[end];
+    for (std::size_t c = 0; c < row.size(); ++c) {
+      int kind = BindKind(row[c]);
+      if (kind >= 0 && kinds[c] >= 0 && kind != kinds[c]) return end - first;
+    }
+    for (std::size_t c = 0; c < row.size(); ++c) {
+      if (int kind = BindKind(row[c]); kind >= 0) kinds[c] = kind;
+    }
+  }
+  return end - first;
+}
+
+void OdbcStatement::ExecuteArray(const std::vector<const Row*>& rows) {
+  for (std::size_t first = 0; first < rows.size();) {
+    std::size_t count = SameTypes(rows, first);
+    ExecuteSameTypes(rows, first, count);
+    first += count;
+  }
+}
+
+// The array's size goes back to one row afterwards, whatever happened, for the single runs;
+// the driver's reason is read before that resets it.
+void OdbcStatement::ExecuteSameTypes(const std::vector<const Row*>& rows, std::size_t first, std::size_t count) {
+  Close();
+  SQLHANDLE h = handle_.Get();
+  SQLFreeStmt(h, SQL_RESET_PARAMS);
+  auto toOneRow = [&] {
+    SQLFreeStmt(h, SQL_RESET_PARAMS);
+    SQLSetStmtAttr(h, SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN{1}), 0);
+  };
+  try {
+    std::vector<ColumnArray> columns;
+    for (std::size_t c = 0; c < rows[first]->size(); ++c) columns.emplace_back(rows, first, count, c, moneyAsTicks_);
+    SQLSetStmtAttr(h, SQL_ATTR_PARAM_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQLULEN{SQL_PARAM_BIND_BY_COLUMN}), 0);
+    Check(SQLSetStmtAttr(h, SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(count)), 0));
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+      ColumnArray& a = columns[c];
+      Check(SQLBindParameter(h, static_cast<SQLUSMALLINT>(c + 1), SQL_PARAM_INPUT, a.cType, a.sqlType, a.size,
+                             a.digits, a.data.data(), a.width, a.indicators.data()));
+    }
+    SQLRETURN result = SQLExecute(h);
+    if (result != SQL_NO_DATA) Check(result);
+    Finish();
+  } catch (...) {
+    Close();
+    toOneRow();
+    throw;
+  }
+  toOneRow();
 }
 
 void OdbcStatement::ExecuteDirect(const std::string& sql, const std::vector<Value>& params) {

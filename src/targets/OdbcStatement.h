@@ -20,6 +20,10 @@ class OdbcStatement {
   void Prepare(const std::string& sql);
   // Runs the prepared text with these values for its "?" marks.
   void Execute(const std::vector<Value>& params);
+  // Runs the prepared text once for each row of values, as few parameter arrays as the
+  // rows allow: a column keeps its SQL type throughout an array (NULL travels in the length
+  // indicator), and a row whose values would change it starts the next array.
+  void ExecuteArray(const std::vector<const Row*>& rows);
   // Runs a text once without preparing it.
   void ExecuteDirect(const std::string& sql, const std::vector<Value>& params);
 
@@ -56,7 +60,13 @@ class OdbcStatement {
     SQLLEN indicator = 0;
   };
 
+  // One parameter's values for a whole array, side by side, as ODBC binds by column.
+  struct ColumnArray;
+
   void Bind(const std::vector<Value>& params);
+  // The rows from `first` on that share one SQL type per column: how many.
+  static std::size_t SameTypes(const std::vector<const Row*>& rows, std::size_t first);
+  void ExecuteSameTypes(const std::vector<const Row*>& rows, std::size_t first, std::size_t count);
   void Check(SQLRETURN result) const;
   Value ReadCell(SQLUSMALLINT column, ColumnKind kind);
   std::string ReadText(SQLUSMALLINT column, bool& isNull);

@@ -97,6 +97,11 @@ class Connection {
   // second upgrade writes into it meanwhile; an Error saying who holds it when another run
   // (or another program, busy writing) does.
   virtual void HoldForRun() {}
+  // Whether the connection wants to know the 2.3 record the rows it is given come from: a
+  // target that sends rows later names the record of a row the server refuses.
+  virtual bool NamesRecords() const { return false; }
+  // The record the rows written from now on come from, as the user finds it in 2.3.
+  virtual void RecordInHand(std::string) {}
   // Statements sent to the database so far, for tests and benchmarks.
   virtual std::uint64_t StatementsSent() const = 0;
 

@@ -37,6 +37,10 @@ class SourceValueError : public Error {
 class ValueRefused : public SourceValueError {
  public:
   using SourceValueError::SourceValueError;
+  // What the user reads: the record, then the server's refusal.
+  static std::string InRecord(const std::string& record, const std::string& refusal) {
+    return record + " 的一个值写不进3.0：" + refusal;
+  }
 };
 
 // A value that cannot be converted; the message says why (in the user's words) without
