@@ -275,6 +275,37 @@ TEST_F(CommandLineTest, ValuesTheReaderCannotConvertAreNamedByRunAndListedByChec
   EXPECT_NE(real.out.find("错误：" + lateDate), std::string::npos) << real.out;
 }
 
+// Dates a 3.0 datetime cannot hold stop the run as other bad values do, and the check lists
+// them; a text with a character code page 936 lacks is reported by both and written.
+TEST_F(CommandLineTest, DatesBefore1753StopTheRunAndTextsTheCodePageLacksAreReported) {
+  mdbgen::JetDatabase old = mdbgen::MakeSample23();
+  SetCell(old, "kx_Trade", 0, "phone", std::string("139 \xF0\x9F\x98\x80"));
+  SetCell(old, "kx_Trade", 1, "TradeTime", DateTime::FromParts(1752, 12, 31));
+  SetCell(old, "kx_Trade", 2, "regTime", DateTime::FromParts(201, 5, 4));
+  mdbgen::WriteJet4(old, dir_.File("old.mdb"));
+  const std::string early = "kx_Trade 订单编号 70312345002 的 TradeTime 不在3.0的日期范围内（1753-01-01至9999-12-31）：\"1752-12-31\"";
+  const std::string ancient =
+      "kx_Trade 订单编号 20110110-622233445-1003 的 regTime 不在3.0的日期范围内（1753-01-01至9999-12-31）：\"0201-05-04\"";
+  const std::string lost = "以下文本含有3.0数据库代码页（936）无法保存的字符，写入后这些字符会变成“?”";
+  const std::string tel = "  G_Trade_TradeList.Tel：1 条，如 kx_Trade 订单编号 ";
+
+  Outcome check = Zv({"check", "--source", dir_.File("old.mdb")});
+  EXPECT_EQ(check.code, 1) << check.out;
+  std::string report = ReadReport(check.out).text;
+  for (const std::string& expected : {std::string("以下 2 个值无法转换"), early, ancient, lost, tel}) {
+    EXPECT_NE(check.out.find(expected), std::string::npos) << expected << "\n" << check.out;
+    EXPECT_NE(report.find(expected), std::string::npos) << expected << "\n" << report;
+  }
+
+  ASSERT_EQ(Zv({"init-target", Target()}).code, 0);
+  Outcome real = Upgrade(dir_.File("old.mdb"));
+  EXPECT_EQ(real.code, 1);
+  EXPECT_NE(real.out.find("错误：" + early), std::string::npos) << real.out;
+  EXPECT_NE(ReadReport(real.out).text.find(tel), std::string::npos) << real.out;
+  EXPECT_EQ(Texts("select TradeNO from G_Trade_TradeList where TradeNO='70312345002'").size(), 0u);
+  EXPECT_EQ(Texts("select TradeNO from G_Trade_TradeList").size(), 1u);
+}
+
 TEST_F(CommandLineTest, CheckOnACleanFilePassesAndCountsTheRowsOfARealRun) {
   Outcome check = Zv({"check", "--source", Sample()});
   EXPECT_EQ(check.code, 0) << check.out;

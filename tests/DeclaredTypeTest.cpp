@@ -24,7 +24,10 @@ TEST(DeclaredType, CatalogRowsGiveKindAndLength) {
       {"tinyint", "3", ColumnKind::Integer, 1, true},
       {"money", "19", ColumnKind::Money, 0, true},
       {"bit", "1", ColumnKind::Boolean, 0, true},
-      {"datetime", "23", ColumnKind::DateTime, 0, true},
+      {"datetime", "23", ColumnKind::DateTime, 8, true},       // the storage bytes set its dates
+      {"smalldatetime", "16", ColumnKind::DateTime, 4, true},
+      {"date", "10", ColumnKind::DateTime, 3, true},
+      {"DATETIME", "", ColumnKind::DateTime, 8, true},
       {"float", "53", ColumnKind::Float, 0, true},
       {"nvarchar(5)", "5", ColumnKind::Text, 5, true},          // the SQLite driver
       {"INT", "9", ColumnKind::Integer, 4, true},

@@ -14,6 +14,8 @@ DateTime Date(const char* text) { return DateTime::FromText(text); }
 
 ColumnInfo Column(ColumnKind kind, int size = 0, bool unicode = true) { return {"C", kind, size, unicode, "T"}; }
 
+const CodePageTable& Gbk() { return CodePageTable::Of(936); }
+
 }  // namespace
 
 TEST(FieldModes, ABadValueNamesWhyByItsColumnsKind) {
@@ -107,6 +109,12 @@ TEST(FieldModes, WritingTextIntoEachKindOfColumn) {
       {Column(ColumnKind::DateTime), "", std::monostate{}},
       {Column(ColumnKind::DateTime), "2011-01-01", Date("2011-01-01")},
       {Column(ColumnKind::DateTime), "2011/01/01", std::nullopt},
+      {Column(ColumnKind::DateTime), "0100-01-01", Date("0100-01-01")},      // no 3.0 type: any 2.3 date
+      {Column(ColumnKind::DateTime, 3), "0100-01-01", Date("0100-01-01")},   // date
+      {Column(ColumnKind::DateTime, 8), "1752-12-31 23:59:59", std::nullopt},  // datetime
+      {Column(ColumnKind::DateTime, 8), "1753-01-01", Date("1753-01-01")},
+      {Column(ColumnKind::DateTime, 4), "1899-12-31", std::nullopt},          // smalldatetime
+      {Column(ColumnKind::DateTime, 4), "2079-06-06 23:59:00", Date("2079-06-06 23:59:00")},
       {Column(ColumnKind::Boolean), "", std::monostate{}},
       {Column(ColumnKind::Boolean), "f", false},
       {Column(ColumnKind::Boolean), "FALSE", false},
@@ -117,20 +125,20 @@ TEST(FieldModes, WritingTextIntoEachKindOfColumn) {
   };
   for (const auto& c : cases) {
     if (c.stored) {
-      EXPECT_TRUE(modes::StoreString(c.text, c.column) == *c.stored) << c.text.substr(0, 20);
+      EXPECT_TRUE(modes::StoreString(c.text, c.column, Gbk()) == *c.stored) << c.text.substr(0, 20);
     } else {
-      EXPECT_THROW(modes::StoreString(c.text, c.column), ConversionError) << c.text;
+      EXPECT_THROW(modes::StoreString(c.text, c.column, Gbk()), ConversionError) << c.text;
     }
   }
 }
 
 TEST(FieldModes, WritingTypedValuesConvertsToTheColumnKind) {
-  EXPECT_EQ(modes::StoreValue(Money{25000}, Column(ColumnKind::Integer, 4)), Value{std::int64_t{2}});
-  EXPECT_EQ(modes::StoreValue(std::int64_t{5}, Column(ColumnKind::Money)), Value{Money{50000}});
-  EXPECT_EQ(modes::StoreValue(true, Column(ColumnKind::Text, 10)), Value{std::string("True")});
-  EXPECT_EQ(modes::StoreValue(Date("2011-01-01 10:00:00"), Column(ColumnKind::Text, 10, false)),
+  EXPECT_EQ(modes::StoreValue(Money{25000}, Column(ColumnKind::Integer, 4), Gbk()), Value{std::int64_t{2}});
+  EXPECT_EQ(modes::StoreValue(std::int64_t{5}, Column(ColumnKind::Money), Gbk()), Value{Money{50000}});
+  EXPECT_EQ(modes::StoreValue(true, Column(ColumnKind::Text, 10), Gbk()), Value{std::string("True")});
+  EXPECT_EQ(modes::StoreValue(Date("2011-01-01 10:00:00"), Column(ColumnKind::Text, 10, false), Gbk()),
             Value{std::string("2011-01-01")});
-  EXPECT_EQ(modes::StoreValue(Money{5}, Column(ColumnKind::Float)), Value{0.0005});
-  EXPECT_EQ(modes::StoreValue(Money{9500}, Column(ColumnKind::Float)), Value{0.95});
-  EXPECT_THROW(modes::StoreValue(std::int64_t{70000}, Column(ColumnKind::Integer, 2)), ConversionError);
+  EXPECT_EQ(modes::StoreValue(Money{5}, Column(ColumnKind::Float), Gbk()), Value{0.0005});
+  EXPECT_EQ(modes::StoreValue(Money{9500}, Column(ColumnKind::Float), Gbk()), Value{0.95});
+  EXPECT_THROW(modes::StoreValue(std::int64_t{70000}, Column(ColumnKind::Integer, 2), Gbk()), ConversionError);
 }

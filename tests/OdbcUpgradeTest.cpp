@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 #include <sstream>
+#include <tuple>
 
 #include "JetWriter.h"
 #include "TempDir.h"
@@ -22,6 +23,7 @@
 #include "targets/SqlServerTarget.h"
 #include "toolkit/Error.h"
 #include "toolkit/FieldModes.h"
+#include "toolkit/Query.h"
 #include "toolkit/SqlText.h"
 #include "upgrade/TargetReset.h"
 #include "upgrade/UpgradeDriver.h"
@@ -230,10 +232,11 @@ TEST_F(OdbcUpgrade, IntoSqlServerTheSampleGivesTheRowsOfTheEmbeddedRun) {
 
 namespace {
 
-// The embedded dialect but for the answer its run lock gives.
+// The embedded dialect but for the answers its run lock and its code page give.
 class LockAnswer : public SqlDialect {
  public:
-  explicit LockAnswer(std::string answer) : answer_(std::move(answer)) {}
+  explicit LockAnswer(std::string answer, std::string codePage = EmbeddedDialect().CodePage())
+      : answer_(std::move(answer)), codePage_(std::move(codePage)) {}
   std::string Translate(std::string_view sql) const override { return EmbeddedDialect().Translate(sql); }
   std::string TextCollation() const override { return EmbeddedDialect().TextCollation(); }
   bool MoneyAsTicks() const override { return true; }
@@ -241,9 +244,11 @@ class LockAnswer : public SqlDialect {
     return EmbeddedDialect().CallProcedure(name, params);
   }
   std::string HoldForRun() const override { return answer_; }
+  std::string CodePage() const override { return codePage_; }
 
  private:
   std::string answer_;
+  std::string codePage_;
 };
 
 }  // namespace
@@ -263,6 +268,30 @@ TEST(OdbcUpgradeLock, ANegativeAnswerOfTheLockRefusesTheRun) {
       EXPECT_NO_THROW(target.HoldForRun()) << answer;
     }
   }
+}
+
+// The code page is the one the database answers as the connection opens: a varchar column
+// counts its bytes ('é' takes one in 1252, two in 936) and keeps only its characters.
+TEST(OdbcCodePage, TheDatabasesAnswerSetsWhatItsVarcharColumnsKeep) {
+  TempDir dir;
+  CreateEmbeddedTarget(dir.File("odbc.db"), false);
+  std::string twentyOne;
+  for (int i = 0; i < 21; ++i) twentyOne += "é";
+  for (auto [answer, codePage, kept] : {std::tuple{"select 1252", 1252u, 20}, {"select 936", 936u, 10}}) {
+    LockAnswer dialect("select 0", answer);
+    OdbcConnection target(SqliteOdbcConnectionString(dir.File("odbc.db")), dialect);
+    EXPECT_EQ(target.CodePage(), codePage);
+    Query q(target);
+    q.SetSql("select top 0 * from G_Trade_TradeList");
+    q.Open();
+    q.Append();
+    q.FieldByName("Zip").SetAsString(twentyOne);  // varchar(20)
+    q.FieldByName("Tel").SetAsString("中");
+    EXPECT_EQ(q.FieldByName("Zip").AsString(), twentyOne.substr(0, kept * std::string("é").size())) << answer;
+    EXPECT_EQ(target.LostCharacters().Count("G_Trade_TradeList.Tel"), codePage == 1252 ? 1 : 0) << answer;
+  }
+  LockAnswer none("select 0", "select 0");
+  EXPECT_THROW(OdbcConnection(SqliteOdbcConnectionString(dir.File("odbc.db")), none), TargetError);
 }
 
 namespace {

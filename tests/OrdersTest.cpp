@@ -1,5 +1,7 @@
 #include "StepTest.h"
 #include "steps/Steps.h"
+#include "toolkit/Error.h"
+#include "upgrade/RunReport.h"
 
 using namespace zv;
 
@@ -214,4 +216,55 @@ TEST_F(OrdersTest, AnOrderWithoutDetailsWritesOnlyItsRow) {
   EXPECT_EQ(Rows("select count(*) from G_Trade_TradeList"), (Table{{"1"}}));
   EXPECT_TRUE(Rows("select RecID from G_Trade_GoodsList").empty());
   EXPECT_TRUE(Rows("select TradeID from G_Trade_Log").empty());
+}
+
+// A 3.0 datetime holds 1753-01-01 to 9999-12-31, 2.3 dates go back to the year 100: the
+// server would refuse one earlier, so every target does. A check lists each such date and goes
+// on; a run stops at the first with its record, which it does not write.
+class OrderDatesTest : public OrdersTest {
+ protected:
+  OrderDatesTest() {
+    AddOrder("1", "T1", {{"TradeTime", D(1753, 1, 1)}});
+    AddOrder("2", "T2", {{"TradeTime", D(1752, 12, 31, 23, 59)}});
+    AddOrder("3", "T3", {{"regTime", D(201, 5, 4)}});
+  }
+
+  const std::string t2_ =
+      "kx_Trade 订单编号 T2 的 TradeTime 不在3.0的日期范围内（1753-01-01至9999-12-31）：\"1752-12-31 23:59:00\"";
+  const std::string t3_ = "kx_Trade 订单编号 T3 的 regTime 不在3.0的日期范围内（1753-01-01至9999-12-31）：\"0201-05-04\"";
+};
+
+TEST_F(OrderDatesTest, ACheckListsEveryDateBeforeThe30Range) {
+  trial_ = true;
+  Run();
+  EXPECT_EQ(context_->failedRecords, (std::vector<std::string>{t2_, t3_}));
+  EXPECT_EQ(Rows("select TradeNO, TradeTime from G_Trade_TradeList"), (Table{{"T1", "1753-01-01"}}));
+}
+
+TEST_F(OrderDatesTest, ARunStopsAtTheFirstDateBeforeThe30RangeWithoutWritingIt) {
+  try {
+    Run();
+    FAIL() << "the run went past a date 3.0 cannot hold";
+  } catch (const SourceValueError& e) {
+    EXPECT_EQ(e.what(), t2_);
+  }
+  EXPECT_EQ(Rows("select TradeNO from G_Trade_TradeList"), (Table{{"T1"}}));
+}
+
+// A varchar column keeps a text in the database's code page (936 on a Chinese server): a
+// character outside it (an emoji) would be written as "?". The report names such texts with
+// their first records; a bopomofo letter is in the code page and passes.
+TEST_F(OrdersTest, TextsWithCharactersTheCodePageLacksAreReported) {
+  AddOrder("1", "T1", {{"phone", S("138 \xF0\x9F\x98\x80")}, {"Zip", S("ㄅ310013")}});
+  AddOrder("2", "T2", {{"phone", S("ㄅㄆ")}, {"Zip", S("\xF0\x9F\x98\x80")}});
+  AddOrder("3", "T3", {{"phone", S("\xF0\x9F\x98\x80")}, {"SndTo", S("\xF0\x9F\x98\x80")}});
+  Run();
+  EXPECT_EQ(target_->CodePage(), 936u);
+  EXPECT_EQ(DescribeLeftovers(*context_),
+            "以下文本含有3.0数据库代码页（936）无法保存的字符，写入后这些字符会变成“?”"
+            "（要保留它们，请先在2.3中把这些字符改成别的文字）：\n"
+            "  G_Trade_TradeList.Tel：2 条，如 kx_Trade 订单编号 T1、kx_Trade 订单编号 T3\n"
+            "  G_Trade_TradeList.Zip：1 条，如 kx_Trade 订单编号 T2");
+  // Written as they are: the stand-in keeps Unicode, the server would keep "?".
+  EXPECT_EQ(Rows("select Tel from G_Trade_TradeList where TradeNO='T3'"), (Table{{"\xF0\x9F\x98\x80"}}));
 }

@@ -24,6 +24,7 @@ create table Goods (
   bStop     bit default 0
 );
 create table Log (Who nvarchar(10), What nvarchar(50), N int);
+create table Dates (Small smalldatetime, Full datetime);
 )";
 
 class QueryTest : public ::testing::Test {
@@ -202,4 +203,54 @@ TEST_F(QueryTest, EmptySelectOfATableNeedsNoRoundTrip) {
   }
   EXPECT_EQ(db_->StatementsSent(), before);
   EXPECT_EQ(q.FieldByName("bstop").Column().kind, ColumnKind::Boolean);
+}
+
+// Each date column holds the dates of its declared type, as the server would take them:
+// smalldatetime 1900-01-01 to 2079-06-06, datetime from 1753-01-01. A date outside is refused
+// with its column and value, and nothing is written.
+TEST_F(QueryTest, ADateColumnRefusesTheDatesItsTypeCannotHold) {
+  const std::string small = "不在3.0的日期范围内（1900-01-01至2079-06-06）";
+  const std::string full = "不在3.0的日期范围内（1753-01-01至9999-12-31）";
+  struct Case {
+    const char* column;
+    DateTime date;
+    std::string refusal;  // empty: written
+  } cases[] = {
+      {"Small", DateTime::FromParts(1899, 12, 31, 23, 59, 59), "Dates.Small " + small + "：\"1899-12-31 23:59:59\""},
+      {"Small", DateTime::FromParts(1900, 1, 1), ""},
+      {"Small", DateTime::FromParts(2079, 6, 6, 23, 59), ""},
+      {"Small", DateTime::FromParts(2079, 6, 7), "Dates.Small " + small + "：\"2079-06-07\""},
+      {"Full", DateTime::FromParts(1752, 12, 31, 23, 59, 59), "Dates.Full " + full + "：\"1752-12-31 23:59:59\""},
+      {"Full", DateTime::FromParts(1753, 1, 1), ""},
+      {"Full", DateTime::FromParts(9999, 12, 31, 23, 59, 59), ""},
+      {"Full", DateTime::FromParts(100, 1, 1), "Dates.Full " + full + "：\"0100-01-01\""},
+  };
+  int written = 0;
+  for (const Case& c : cases) {
+    Query q(*db_);
+    q.SetSql("select top 0 * from Dates");
+    q.Open();
+    q.Append();
+    try {
+      q.FieldByName(c.column).SetAsDateTime(c.date);
+      q.Post();
+      ++written;
+      EXPECT_EQ(c.refusal, "") << c.date.ToText();
+    } catch (const FieldError& e) {
+      EXPECT_EQ(e.what(), c.refusal);
+    }
+  }
+  EXPECT_EQ(Count("Dates"), written);
+  EXPECT_EQ(written, 4);
+}
+
+// A varchar column keeps what its database's code page holds (936 for the stand-in, read
+// through ODBC as from a server): a text with a character outside it is noted for the
+// report; an nvarchar column keeps every character.
+TEST_F(QueryTest, TextsAVarcharColumnCannotKeepWholeAreNoted) {
+  EXPECT_EQ(db_->CodePage(), 936u);
+  AppendGoods(1, {{"GoodsNO", "ㄅ中é"}});
+  AppendGoods(2, {{"GoodsNO", "\xF0\x9F\x98\x80"}, {"Name", "\xF0\x9F\x98\x80"}});
+  AppendGoods(3, {{"GoodsNO", "a\xF0\x9F\x98\x80"}});
+  EXPECT_EQ(db_->LostCharacters().Counts(), (std::map<std::string, int>{{"Goods.GoodsNO", 2}}));
 }

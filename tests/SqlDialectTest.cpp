@@ -108,3 +108,12 @@ TEST(SqlDialect, TheRunLockOnSqlServerIsASessionApplockTakenWithoutWaiting) {
             "SELECT @granted;\n");
   ExpectParsesAsTsql({SqlServerDialect().HoldForRun()});
 }
+
+// The code page of the database's own collation, read as an int on every server since 2000.
+TEST(SqlDialect, TheCodePageOnSqlServerComesFromTheDatabasesCollation) {
+  const std::string sql = SqlServerDialect().CodePage();
+  EXPECT_EQ(sql,
+            "SELECT CONVERT(int, COLLATIONPROPERTY(CONVERT(nvarchar(128), "
+            "DATABASEPROPERTYEX(DB_NAME(), 'Collation')), 'CodePage'))");
+  ExpectParsesAsTsql({sql});
+}

@@ -58,6 +58,7 @@ class StepTest : public ::testing::Test {
     zv::mdbgen::WriteJet4(source_, dir_.File("db23.mdb"));
     access_ = std::make_unique<zv::AccessConnection>(dir_.File("db23.mdb"), "pelmur");
     context_ = std::make_unique<zv::UpgradeContext>(*access_, *target_, frame_);
+    context_->skipRecordsThatFail = trial_;
     for (Routine routine : routines) routine(*context_);
   }
 
@@ -71,6 +72,8 @@ class StepTest : public ::testing::Test {
     return rows;
   }
 
+  // A check's run: records that fail are listed and passed over.
+  bool trial_ = false;
   TempDir dir_;
   zv::mdbgen::JetDatabase source_;
   std::unique_ptr<zv::Connection> target_;

@@ -23,6 +23,30 @@ TEST(TextLimits, CutsWithoutSplittingACharacter) {
       {"é中", 2, false, "é"},                  // Latin letters are double-byte in GBK
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(CutToLength(c.text, c.length, c.unicode), c.expected) << c.text << " " << c.length;
+    const zv::CodePageTable* bytesOf = c.unicode ? nullptr : &zv::CodePageTable::Of(936);
+    EXPECT_EQ(CutToLength(c.text, c.length, bytesOf), c.expected) << c.text << " " << c.length;
   }
+}
+
+// Bytes are those of the code page given: 'é' takes one in 1252, two in 936; a character the
+// code page lacks is written as one "?".
+TEST(TextLimits, AnEightBitColumnCountsBytesOfItsCodePage) {
+  const zv::CodePageTable& western = zv::CodePageTable::Of(1252);
+  const zv::CodePageTable& chinese = zv::CodePageTable::Of(936);
+  EXPECT_EQ(CutToLength("ééé", 2, &western), "éé");
+  EXPECT_EQ(CutToLength("ééé", 2, &chinese), "é");
+  EXPECT_EQ(CutToLength("中文字", 2, &western), "中文");
+  EXPECT_EQ(CutToLength("中文字", 2, &chinese), "中");
+}
+
+TEST(TextLimits, ACodePageHoldsTheCharactersItHasABytesFormFor) {
+  const zv::CodePageTable& western = zv::CodePageTable::Of(1252);
+  const zv::CodePageTable& chinese = zv::CodePageTable::Of(936);
+  EXPECT_TRUE(chinese.Holds("abc ㄅ 中文 é"));
+  EXPECT_FALSE(chinese.Holds("a\xF0\x9F\x98\x80"));  // U+1F600, beyond the basic plane
+  EXPECT_FALSE(chinese.Holds("ก"));
+  EXPECT_TRUE(western.Holds("café €"));
+  EXPECT_FALSE(western.Holds("café 中"));
+  EXPECT_FALSE(chinese.Holds("\xFF"));  // no UTF-8 at all
+  EXPECT_EQ(&zv::CodePageTable::Of(936), &chinese);  // built once
 }

@@ -6,6 +6,7 @@
 #include <iconv.h>
 #endif
 
+#include <algorithm>
 #include <memory>
 #include <type_traits>
 
@@ -75,15 +76,16 @@ std::string DecodeCodePage(std::string_view bytes, unsigned codePage) {
 
 bool KnowsCodePage(unsigned codePage) { return IsValidCodePage(codePage) != 0; }
 
-std::bitset<0x10000> DoubleByteCharacters(unsigned codePage) {
-  std::bitset<0x10000> bits;
+std::vector<std::uint8_t> CharacterBytes(unsigned codePage) {
+  std::vector<std::uint8_t> widths(0x10000, 0);
+  std::fill(widths.begin(), widths.begin() + 0x80, 1);
   for (unsigned c = 0x80; c < 0x10000; ++c) {
     if (c >= 0xD800 && c < 0xE000) continue;  // halves of a surrogate pair are no characters
     wchar_t wide = static_cast<wchar_t>(c);
     std::optional<std::string> bytes = FromWide(&wide, 1, codePage);
-    bits[c] = bytes && bytes->size() == 2;
+    widths[c] = bytes ? static_cast<std::uint8_t>(bytes->size()) : 0;
   }
-  return bits;
+  return widths;
 }
 
 #else
@@ -141,16 +143,18 @@ std::string DecodeCodePage(std::string_view bytes, unsigned codePage) {
 
 bool KnowsCodePage(unsigned codePage) { return OpenConverter(codePage, "UTF-8", false) != nullptr; }
 
-std::bitset<0x10000> DoubleByteCharacters(unsigned codePage) {
-  std::bitset<0x10000> bits;
+std::vector<std::uint8_t> CharacterBytes(unsigned codePage) {
+  std::vector<std::uint8_t> widths(0x10000, 0);
+  std::fill(widths.begin(), widths.begin() + 0x80, 1);
   Converter converter = OpenConverter(codePage, "UTF-32LE");
-  if (!converter) return bits;
+  if (!converter) return widths;
   std::string bytes;
   for (char32_t c = 0x80; c < 0x10000; ++c) {
     const char in[4] = {static_cast<char>(c & 0xFF), static_cast<char>((c >> 8) & 0xFF), 0, 0};
-    bits[c] = Convert(converter.get(), std::string_view(in, sizeof in), bytes) && bytes.size() == 2;
+    bool kept = Convert(converter.get(), std::string_view(in, sizeof in), bytes);
+    widths[c] = kept ? static_cast<std::uint8_t>(bytes.size()) : 0;
   }
-  return bits;
+  return widths;
 }
 
 #endif

@@ -1,9 +1,10 @@
 #pragma once
 
-#include <bitset>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zv::platform {
 
@@ -17,7 +18,8 @@ std::string DecodeCodePage(std::string_view bytes, unsigned codePage);
 // Whether this system can decode the code page.
 bool KnowsCodePage(unsigned codePage);
 
-// Which characters of the basic plane the code page writes as two bytes.
-std::bitset<0x10000> DoubleByteCharacters(unsigned codePage);
+// The bytes the code page writes each character of the basic plane in (ASCII one each), by
+// the character; 0 for a character it lacks.
+std::vector<std::uint8_t> CharacterBytes(unsigned codePage);
 
 }  // namespace zv::platform

@@ -17,7 +17,7 @@ constexpr int kDeepestPathLevel = 2;
 std::pair<std::string, std::string> SplitAtSeparator(std::string_view text) {
   std::size_t at = text.find(kPathSeparator);
   return {std::string(text.substr(0, at)),
-          CutToLength(text.substr(at + kPathSeparator.size()), kRightPartLength, true)};
+          CutToLength(text.substr(at + kPathSeparator.size()), kRightPartLength)};
 }
 
 int LookupClass(Connection& target, int level, int fatherId, const std::string& name) {

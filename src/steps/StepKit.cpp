@@ -129,7 +129,8 @@ void ForEachRecord(UpgradeContext& context, Query& source, std::string_view stat
   source.SetSql(select);
   source.Open();
   context.frame.SetProgress(0, source.RecordCount());
-  RecordTally* tallies[] = {&context.target.TextCuts(), &context.unresolvedLookups, &context.missingNames};
+  RecordTally* tallies[] = {&context.target.TextCuts(), &context.target.LostCharacters(), &context.unresolvedLookups,
+                            &context.missingNames};
   for (int position = 1; !source.Eof(); source.Next(), ++position) {
     if (context.target.NamesRecords()) context.target.RecordInHand(DescribeRecord(source, key, position));
     try {

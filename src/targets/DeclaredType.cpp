@@ -36,7 +36,9 @@ ColumnInfo DescribeColumn(std::string name, std::string_view declared, std::stri
   else if (base == "money" || base == "smallmoney") column.kind = ColumnKind::Money;
   else if (base == "float" || base == "real" || base == "double" || base == "decimal" || base == "numeric")
     column.kind = ColumnKind::Float;
-  else if (base == "datetime" || base == "smalldatetime" || base == "date") column.kind = ColumnKind::DateTime;
+  else if (base == "datetime") column = {column.name, ColumnKind::DateTime, 8, true, column.table};
+  else if (base == "smalldatetime") column = {column.name, ColumnKind::DateTime, 4, true, column.table};
+  else if (base == "date") column = {column.name, ColumnKind::DateTime, 3, true, column.table};
   else if (base == "nvarchar" || base == "nchar") setText(true);
   else if (base == "varchar" || base == "char") setText(false);
   else if (base == "ntext") column.kind = ColumnKind::Memo;

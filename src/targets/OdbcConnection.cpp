@@ -60,6 +60,7 @@ OdbcConnection::OdbcConnection(const std::string& connectionString, const SqlDia
   SQLRETURN result = SQLDriverConnectW(connection_.Get(), nullptr, WideArgument(text),
                                        static_cast<SQLSMALLINT>(text.size()), nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
   if (!SQL_SUCCEEDED(result)) throw ConnectFailure(connection_);
+  ReadCodePage(dialect_.CodePage());
 }
 
 void OdbcConnection::SetConnectionAttribute(SQLINTEGER attribute, SQLULEN value, std::string_view sentence) {

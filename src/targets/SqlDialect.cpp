@@ -58,6 +58,12 @@ class SqlServer : public SqlDialect {
            "SELECT @granted;\n";
   }
 
+  // COLLATIONPROPERTY answers a sql_variant, which not every driver reads: made an int.
+  std::string CodePage() const override {
+    return "SELECT CONVERT(int, COLLATIONPROPERTY(CONVERT(nvarchar(128), "
+           "DATABASEPROPERTYEX(DB_NAME(), 'Collation')), 'CodePage'))";
+  }
+
  private:
   static std::string VariableType(const Value& value) {
     if (std::holds_alternative<std::int64_t>(value)) return "int";
@@ -93,6 +99,8 @@ class Embedded : public SqlDialect {
   // Reached through ODBC the stand-in serves the tests of that backend alone; a run on the
   // embedded database locks its file through its own connection.
   std::string HoldForRun() const override { return "select 0"; }
+  // The stand-in keeps Unicode alone, but counts and flags texts as a Chinese server would.
+  std::string CodePage() const override { return "select 936"; }
 };
 
 }  // namespace

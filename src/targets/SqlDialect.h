@@ -31,6 +31,9 @@ class SqlDialect {
   // A text that takes the lock an upgrade holds on the database until its connection closes,
   // without waiting, and selects one integer: negative when another session holds it.
   virtual std::string HoldForRun() const = 0;
+  // A select of one integer: the code page of the database's own collation, which its 8-bit
+  // (varchar) columns keep their texts in.
+  virtual std::string CodePage() const = 0;
 };
 
 // SQL Server itself: the steps' texts pass unchanged; procedures run through EXEC.

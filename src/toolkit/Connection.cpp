@@ -1,5 +1,8 @@
 #include "toolkit/Connection.h"
 
+#include "toolkit/Error.h"
+#include "toolkit/FieldModes.h"
+
 namespace zv {
 
 // Where the database gives windows, a window at a time.
@@ -40,6 +43,21 @@ ResultSet Connection::SelectFirstMatchingWith(const std::string& table, const st
   ResultSet result = Select(sql, values);
   if (result.rows.size() > 1) result.rows.resize(1);
   return result;
+}
+
+const CodePageTable& Connection::CodePageCharacters() {
+  if (!codePageCharacters_) codePageCharacters_ = &CodePageTable::Of(codePage_);
+  return *codePageCharacters_;
+}
+
+void Connection::ReadCodePage(const std::string& query) {
+  ResultSet result = Select(query);
+  std::int64_t codePage = result.rows.empty() || result.rows[0].empty() ? 0 : modes::ReadInteger(result.rows[0][0]);
+  if (codePage <= 0) {
+    throw TargetError("无法读出3.0版本数据库的代码页：请确认它的排序规则是中文排序规则（如 Chinese_PRC_CI_AS）");
+  }
+  codePage_ = static_cast<unsigned>(codePage);
+  codePageCharacters_ = nullptr;
 }
 
 }  // namespace zv

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "toolkit/RecordTally.h"
+#include "toolkit/TextLimits.h"
 #include "toolkit/Value.h"
 
 namespace zv {
@@ -107,15 +108,28 @@ class Connection {
 
   // The texts written through this connection that were cut to fit their columns.
   RecordTally& TextCuts() { return textCuts_; }
+  // The texts written into its 8-bit columns with characters its code page lacks, which the
+  // database keeps as "?".
+  RecordTally& LostCharacters() { return lostCharacters_; }
+
+  // The code page the database keeps its 8-bit texts in (936, simplified Chinese, unless
+  // read otherwise): it counts their bytes and says which characters they lose.
+  unsigned CodePage() const { return codePage_; }
+  const CodePageTable& CodePageCharacters();
 
  protected:
   // SelectFirstMatching as "select <columns> from <table> where c1=? and c2=?", with every
   // comparison of a text followed by `textCollation` (a collate clause, or nothing).
   ResultSet SelectFirstMatchingWith(const std::string& table, const std::string& columns,
                                     const std::vector<ColumnEquals>& conditions, const std::string& textCollation);
+  // Takes the code page from the one integer `query` selects.
+  void ReadCodePage(const std::string& query);
 
  private:
   RecordTally textCuts_;
+  RecordTally lostCharacters_;
+  unsigned codePage_ = 936;
+  const CodePageTable* codePageCharacters_ = nullptr;  // of codePage_, once asked for
 };
 
 }  // namespace zv

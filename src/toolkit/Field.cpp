@@ -11,6 +11,11 @@ FieldError Describe(const ColumnInfo& column, std::string value, const char* rea
   return FieldError(column.table, column.name, std::move(value), reason);
 }
 
+// Writing a typed value, for Field::Write; the value lives as long as the call it is made in.
+auto Storing(const Value& value) {
+  return [&value](const ColumnInfo& c, const CodePageTable& codePage) { return modes::StoreValue(value, c, codePage); };
+}
+
 }  // namespace
 
 FieldError BadCellError(const ColumnInfo& column, const BadValue& bad) {
@@ -35,17 +40,20 @@ auto Field::Read(Convert convert) const {
 }
 
 // `shown` gives the value as the user would read it, for a message or to tell whether a
-// text column cut it: only then is it made.
+// text column cut it: only then is it made. A text an 8-bit column keeps in part is noted,
+// as is one it cut.
 template <class Shown, class Convert>
 void Field::Write(Shown shown, Convert convert) {
+  const CodePageTable& codePage = query_->CodePage();
   Value stored;
   try {
-    stored = convert(Column());
+    stored = convert(Column(), codePage);
   } catch (const ConversionError& e) {
     throw Describe(Column(), std::string(shown()), e.what());
   }
-  if (const auto* text = std::get_if<std::string>(&stored); text && text->size() < std::string_view(shown()).size()) {
-    query_->NoteTextCut(Column());
+  if (const auto* text = std::get_if<std::string>(&stored)) {
+    if (text->size() < std::string_view(shown()).size()) query_->NoteTextCut(Column());
+    if (!Column().unicode && !codePage.Holds(*text)) query_->NoteLostCharacters(Column());
   }
   query_->Assign(index_, std::move(stored));
 }
@@ -57,24 +65,18 @@ bool Field::AsBoolean() const { return Read(modes::ReadBoolean); }
 DateTime Field::AsDateTime() const { return Read(modes::ReadDateTime); }
 
 void Field::SetAsString(std::string_view text) {
-  Write([&] { return text; }, [&](const ColumnInfo& c) { return modes::StoreString(text, c); });
+  Write([&] { return text; },
+        [&](const ColumnInfo& c, const CodePageTable& codePage) { return modes::StoreString(text, c, codePage); });
 }
 
-void Field::SetAsInteger(std::int64_t value) {
-  Write([&] { return std::to_string(value); }, [&](const ColumnInfo& c) { return modes::StoreValue(value, c); });
-}
+void Field::SetAsInteger(std::int64_t value) { Write([&] { return std::to_string(value); }, Storing(value)); }
 
-void Field::SetAsCurrency(Money value) {
-  Write([&] { return value.ToText(); }, [&](const ColumnInfo& c) { return modes::StoreValue(value, c); });
-}
+void Field::SetAsCurrency(Money value) { Write([&] { return value.ToText(); }, Storing(value)); }
 
 void Field::SetAsBoolean(bool value) {
-  Write([&] { return std::string_view(value ? "True" : "False"); },
-        [&](const ColumnInfo& c) { return modes::StoreValue(value, c); });
+  Write([&] { return std::string_view(value ? "True" : "False"); }, Storing(value));
 }
 
-void Field::SetAsDateTime(DateTime value) {
-  Write([&] { return value.ToText(); }, [&](const ColumnInfo& c) { return modes::StoreValue(value, c); });
-}
+void Field::SetAsDateTime(DateTime value) { Write([&] { return value.ToText(); }, Storing(value)); }
 
 }  // namespace zv

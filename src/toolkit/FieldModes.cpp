@@ -44,6 +44,28 @@ void CheckIntegerRange(std::int64_t value, int size) {
   if (value < low || value > high) throw ConversionError("超出该列的取值范围");
 }
 
+// The dates of the 3.0 column of that storage size, as the server rounds them: datetime
+// (8 bytes) to a 300th of a second, smalldatetime (4) to the minute. A date column (3)
+// holds every 2.3 date, as does a column of no 3.0 type (0).
+void CheckDateRange(DateTime value, int size) {
+  struct Range {
+    DateTime low, high;
+    const char* shown;
+  };
+  static const Range kDateTime{DateTime::FromParts(1753, 1, 1), DateTime::FromParts(9999, 12, 31, 23, 59, 59, 998),
+                               "1753-01-01至9999-12-31"};
+  static const Range kSmallDateTime{DateTime::FromParts(1900, 1, 1), DateTime::FromParts(2079, 6, 6, 23, 59, 29, 998),
+                                    "1900-01-01至2079-06-06"};
+  const Range* range = size == 8 ? &kDateTime : size == 4 ? &kSmallDateTime : nullptr;
+  if (range && (value < range->low || value > range->high)) {
+    throw ConversionError(std::string("不在3.0的日期范围内（") + range->shown + "）");
+  }
+}
+
+std::string CutToColumn(std::string_view text, const ColumnInfo& column, const CodePageTable& codePage) {
+  return CutToLength(text, column.size, column.unicode ? nullptr : &codePage);
+}
+
 // The field layer names a bad value with its column; a bare value can only say so.
 [[noreturn]] void ThrowUnreadable() { throw ConversionError("无法读取"); }
 
@@ -181,7 +203,7 @@ DateTime ReadDateTime(const Value& v) {
                     v);
 }
 
-Value StoreValue(const Value& v, const ColumnInfo& column) {
+Value StoreValue(const Value& v, const ColumnInfo& column, const CodePageTable& codePage) {
   if (IsNull(v)) return v;
   switch (column.kind) {
     case ColumnKind::Integer: {
@@ -193,17 +215,21 @@ Value StoreValue(const Value& v, const ColumnInfo& column) {
     case ColumnKind::Money: return ReadCurrency(v);
     case ColumnKind::Text: {
       const auto* text = std::get_if<std::string>(&v);
-      return CutToLength(text ? std::string_view(*text) : std::string_view(ReadString(v)), column.size, column.unicode);
+      return CutToColumn(text ? std::string_view(*text) : std::string_view(ReadString(v)), column, codePage);
     }
     case ColumnKind::Memo: return ReadString(v);
-    case ColumnKind::DateTime: return ReadDateTime(v);
+    case ColumnKind::DateTime: {
+      DateTime date = ReadDateTime(v);
+      CheckDateRange(date, column.size);
+      return date;
+    }
     case ColumnKind::Boolean: return ReadBoolean(v);
   }
   return v;
 }
 
-Value StoreString(std::string_view text, const ColumnInfo& column) {
-  if (column.kind == ColumnKind::Text) return CutToLength(text, column.size, column.unicode);  // one copy
+Value StoreString(std::string_view text, const ColumnInfo& column, const CodePageTable& codePage) {
+  if (column.kind == ColumnKind::Text) return CutToColumn(text, column, codePage);  // one copy
   if (column.kind == ColumnKind::Memo) return std::string(text);
   if (text.empty()) return std::monostate{};
   if (column.kind == ColumnKind::Boolean) {
@@ -211,7 +237,7 @@ Value StoreString(std::string_view text, const ColumnInfo& column) {
     if (StartsWithIgnoringCase("True", text)) return true;
     throw ConversionError("不是是否值（True 或 False）");
   }
-  return StoreValue(std::string(text), column);
+  return StoreValue(std::string(text), column, codePage);
 }
 
 }  // namespace zv::modes

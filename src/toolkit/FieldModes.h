@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "toolkit/TextLimits.h"
 #include "toolkit/Value.h"
 
 // The field access modes: how a stored value reads in each mode, and what writing a
@@ -16,10 +17,12 @@ Money ReadCurrency(const Value& v);
 bool ReadBoolean(const Value& v);
 DateTime ReadDateTime(const Value& v);
 
-// What writing text into the column stores (empty text is NULL outside text columns).
-Value StoreString(std::string_view text, const ColumnInfo& column);
+// What writing text into the column stores (empty text is NULL outside text columns); an
+// 8-bit text column counts its length in bytes of `codePage`, its database's. A date the
+// column's 3.0 type cannot hold is refused.
+Value StoreString(std::string_view text, const ColumnInfo& column, const CodePageTable& codePage);
 // What writing a typed value (AsInteger, AsCurrency, AsBoolean, AsDateTime) stores.
-Value StoreValue(const Value& v, const ColumnInfo& column);
+Value StoreValue(const Value& v, const ColumnInfo& column, const CodePageTable& codePage);
 
 // Text to number conversions the steps apply to values read as text.
 std::int64_t TextToInteger(std::string_view text);

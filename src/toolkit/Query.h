@@ -59,6 +59,10 @@ class Query {
   void RequireWhole(const char* operation) const;
   void Assign(std::size_t index, Value value);
   void NoteTextCut(const ColumnInfo& column) { connection_.TextCuts().Record(column.table + "." + column.name); }
+  void NoteLostCharacters(const ColumnInfo& column) {
+    connection_.LostCharacters().Record(column.table + "." + column.name);
+  }
+  const CodePageTable& CodePage() { return connection_.CodePageCharacters(); }
   void RequireState(State wanted, const char* operation) const;
   void Insert();
   void Update();

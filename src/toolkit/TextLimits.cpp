@@ -1,6 +1,8 @@
 #include "toolkit/TextLimits.h"
 
-#include <bitset>
+#include <map>
+#include <memory>
+#include <mutex>
 
 #include "platform/CodePage.h"
 
@@ -26,23 +28,40 @@ Utf8Char DecodeUtf8(std::string_view text, std::size_t pos) {
   return {code, length};
 }
 
-// Which characters of the basic plane code page 936 encodes as two bytes; built once.
-const std::bitset<0x10000>& Cp936DoubleByte() {
-  static const std::bitset<0x10000> table = platform::DoubleByteCharacters(936);
-  return table;
-}
-
 }  // namespace
 
-int Cp936Bytes(char32_t c) { return c < 0x10000 && Cp936DoubleByte()[c] ? 2 : 1; }
+CodePageTable::CodePageTable(unsigned codePage) : number_(codePage), bytes_(platform::CharacterBytes(codePage)) {}
 
-std::string CutToLength(std::string_view text, int length, bool unicode) {
+// Kept for the program's life: a run reads one code page, a test a few.
+const CodePageTable& CodePageTable::Of(unsigned codePage) {
+  static std::mutex guard;
+  static std::map<unsigned, std::unique_ptr<CodePageTable>> tables;
+  std::lock_guard lock(guard);
+  std::unique_ptr<CodePageTable>& table = tables[codePage];
+  if (!table) table.reset(new CodePageTable(codePage));
+  return *table;
+}
+
+bool CodePageTable::Holds(std::string_view text) const {
+  for (std::size_t pos = 0; pos < text.size();) {
+    if (static_cast<unsigned char>(text[pos]) < 0x80) {  // ASCII, nearly every text, at once
+      ++pos;
+      continue;
+    }
+    Utf8Char c = DecodeUtf8(text, pos);
+    if (c.code >= bytes_.size() || bytes_[c.code] == 0) return false;
+    pos += c.bytes;
+  }
+  return true;
+}
+
+std::string CutToLength(std::string_view text, int length, const CodePageTable* codePage) {
   if (length <= 0 || text.size() <= static_cast<std::size_t>(length)) return std::string(text);
   int used = 0;
   std::size_t pos = 0;
   while (pos < text.size()) {
     Utf8Char c = DecodeUtf8(text, pos);
-    int units = unicode ? (c.code > 0xFFFF ? 2 : 1) : Cp936Bytes(c.code);
+    int units = codePage ? codePage->Bytes(c.code) : c.code > 0xFFFF ? 2 : 1;
     if (used + units > length) break;
     used += units;
     pos += c.bytes;

@@ -30,7 +30,9 @@ struct ColumnInfo {
   std::string name;
   ColumnKind kind = ColumnKind::Text;
   // Text: the declared length (0 = unlimited), counted in characters when `unicode`,
-  // else in bytes of code page 936. Integer: the storage size in bytes (1 = 0..255).
+  // else in bytes of the database's code page. Integer: the storage size in bytes
+  // (1 = 0..255). DateTime: the storage size in bytes of its 3.0 type, which sets the dates
+  // it holds (8 datetime, 4 smalldatetime, 3 date); 0 for a column of no 3.0 type.
   int size = 0;
   bool unicode = true;
   // The table the column comes from, empty for a computed column.

@@ -30,7 +30,7 @@ std::string Examples(const RecordTally::Entry& entry) {
 }
 
 // A heading, then a line per kind: how many records and the first of them.
-void AddTally(std::string& report, const char* heading, const RecordTally& tally) {
+void AddTally(std::string& report, const std::string& heading, const RecordTally& tally) {
   if (tally.Empty()) return;
   AddLine(report, heading);
   for (const auto& [kind, entry] : tally.Entries()) {
@@ -94,6 +94,10 @@ std::string DescribeLeftovers(const UpgradeContext& run) {
   for (const std::string& failure : run.failedRecords) AddLine(report, "  " + failure);
   for (const std::string& notice : run.notices) AddLine(report, notice);
   AddTally(report, "以下文本超出3.0的列宽，已截断保存：", run.target.TextCuts());
+  AddTally(report,
+           "以下文本含有3.0数据库代码页（" + std::to_string(run.target.CodePage()) +
+               "）无法保存的字符，写入后这些字符会变成“?”（要保留它们，请先在2.3中把这些字符改成别的文字）：",
+           run.target.LostCharacters());
   AddLostReferences(report, run.missingNames);
   return report;
 }
