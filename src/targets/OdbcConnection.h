@@ -34,7 +34,7 @@ class OdbcConnection : public Connection {
   void ForEachRow(const std::string& sql, const std::function<void(const Row&)>& take) override;
   std::int64_t Execute(const std::string& sql, const std::vector<Value>& params = {}) override;
   std::int64_t ExecuteUntimed(const std::string& sql) override;
-  void ExecuteBatch(const std::vector<std::string>& statements) override;
+  void ExecuteBatch(const std::vector<BatchStatement>& statements) override;
   ResultSet SelectFirstMatching(const std::string& table, const std::string& columns,
                                 const std::vector<ColumnEquals>& conditions) override {
     return SelectFirstMatchingWith(table, columns, conditions, dialect_.TextCollation());
