@@ -51,7 +51,7 @@ TEST_F(BaseDataTest, ShopsCarryTheirPlatformKeysByExactType) {
 TEST_F(BaseDataTest, PositionsFindTheUnassignedShelfWhenThereIsOne) {
   Add("kx_place", {{"Place", std::string("A-01")}});
   Add("kx_place", {{"Place", std::string("A-01")}});
-  target_->Execute("insert into G_Cfg_ShelfList (ShelfID, ShelfName) values (9, '未分区')");
+  target_->Execute("insert into G_Cfg_ShelfList (ShelfID, ShelfName) values (9, ?)", {std::string("未分区")});
   Run();
   Table rows = Rows("select ShelfID as A, PositionsName as B, PositionsID as C from G_Cfg_PositionsList");
   ASSERT_EQ(rows.size(), 2u);
@@ -85,7 +85,7 @@ TEST_F(BaseDataTest, PickListsAndPartnersKeepEveryRecord) {
 }
 
 TEST_F(BaseDataTest, TradeFlagsFillTheSlotsInTagOrderThenTheGoodsFlagsAreRenamed) {
-  target_->Execute("update G_Cfg_RecordFlag set FlagName='旧名' where FlagID=26");
+  target_->Execute("update G_Cfg_RecordFlag set FlagName=? where FlagID=26", {std::string("旧名")});
   const char* names[] = {"一", "", "三", "四", "五", "六", "七"};
   for (int tag = 7; tag >= 1; --tag) {
     Add("kx_TradeFlag", {{"tag", std::int64_t{tag}}, {"sFlag", std::string(names[tag - 1])},
@@ -98,7 +98,7 @@ TEST_F(BaseDataTest, TradeFlagsFillTheSlotsInTagOrderThenTheGoodsFlagsAreRenamed
             (Table{{"一", "100", "1"}, {"三", "300", "3"}, {"六", "600", "6"}}));
   EXPECT_EQ(Rows("select FlagName as A from G_Cfg_RecordFlag where FlagID=19"), (Table{{before19}}));
   EXPECT_EQ(Rows("select FlagName as A from G_Cfg_RecordFlag where FlagID=26"), (Table{{"停产"}}));
-  EXPECT_EQ(Rows("select count(*) as A from G_Cfg_RecordFlag where FlagName='七'"), (Table{{"0"}}));
+  EXPECT_EQ(Rows("select count(*) as A from G_Cfg_RecordFlag where FlagName=?", {std::string("七")}), (Table{{"0"}}));
   ASSERT_EQ(context_->notices.size(), 1u);
   EXPECT_NE(context_->notices[0].find("七"), std::string::npos);
 }

@@ -37,7 +37,9 @@ class CustomersTest : public StepTest {
     return modes::ReadString(result.rows[0][0]);
   }
 
-  std::string FirstId(const std::string& sql) { return Rows(sql).at(0).at(0); }
+  std::string FirstId(const std::string& sql, const std::vector<Value>& params = {}) {
+    return Rows(sql, params).at(0).at(0);
+  }
 };
 
 }  // namespace
@@ -156,11 +158,11 @@ TEST_F(CustomersTest, EveryColumnTakesItsOwnSourceColumn) {
   Add("kx_CustomerClass", {{"Class", Text("普通客户")}});
   Add("kx_CustomerClass", {{"Class", Text("批发客户")}});
   Add("kx_member_Grade", {{"Grade", Text("银卡会员")}});
-  target_->Execute("insert into G_Cfg_StaffList (StaffID, Name) values (77, '小王')");
+  target_->Execute("insert into G_Cfg_StaffList (StaffID, Name) values (77, ?)", {Text("小王")});
   Run();
   for (const CopiedColumn& c : columns) EXPECT_EQ(Column(c.target, "O'Neil_shop"), c.written) << c.target;
   EXPECT_EQ(Column("ClassID", "O'Neil_shop"),
-            FirstId("select ClassID as A from G_Cfg_CustomerClass where ClassName='批发客户'"));
+            FirstId("select ClassID as A from G_Cfg_CustomerClass where ClassName=?", {Text("批发客户")}));
   EXPECT_EQ(Column("MemberGradeID", "O'Neil_shop"), FirstId("select MemberGradeID as A from G_Cfg_MemberGrade"));
   EXPECT_EQ(Column("SellerID", "O'Neil_shop"), "77");
   EXPECT_EQ(Column("Operator", "O'Neil_shop"), "升级建立");
@@ -226,7 +228,7 @@ TEST_F(CustomersTest, ScoreRecordsAttachToTheFirstCustomerOfTheirNick) {
   Add("kx_CustomerScore", {{"Customer", Text("散客")}, {"Remark", Text("找不到的客户")}});
   Run();
   EXPECT_EQ(Rows("select count(*) as A from G_Customer_CustomerList where NickName='tb_lemon88'"), (Table{{"2"}}));
-  std::string first = FirstId("select CustomerID as A from G_Customer_CustomerList where CustomerName='张伟'");
+  std::string first = FirstId("select CustomerID as A from G_Customer_CustomerList where CustomerName=?", {Text("张伟")});
   EXPECT_EQ(Rows("select CustomerID, ChargeTime, Score, Summary, Operator, TradeID "
                  "from G_Customer_Score order by ScoreID"),
             (Table{{first, "2011-02-20 10:05:00", "118.5", "订单 1001 积分", "", "0"},

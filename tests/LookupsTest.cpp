@@ -20,11 +20,11 @@ class LookupsTest : public ::testing::Test {
   LookupsTest() {
     CreateEmbeddedTarget(dir_.File("zv30.db"), false);
     db_ = OpenTestTarget(dir_.File("zv30.db"));
-    db_->Execute(
-        "insert into G_Cfg_ProviderList (ProviderID, ProviderName) values (5, 'O''Neil 供应商'), (6, 'Plain'), "
-        "(7, 'Plain')");
+    db_->Execute("insert into G_Cfg_ProviderList (ProviderID, ProviderName) values (5, ?), (6, 'Plain'), (7, 'Plain')",
+                 {std::string("O'Neil 供应商")});
     db_->Execute("insert into G_Goods_GoodsList (GoodsID, GoodsNO, bMultiSpec) values (10, 'A1', 1), (11, 'B''2', 0)");
-    db_->Execute("insert into G_Goods_GoodsSpec (GoodsID, SpecID, SpecName) values (10, 100, '红'), (11, 110, '红')");
+    db_->Execute("insert into G_Goods_GoodsSpec (GoodsID, SpecID, SpecName) values (10, 100, ?), (11, 110, ?)",
+                 {std::string("红"), std::string("红")});
     db_->Execute("insert into G_Cfg_PositionsList (PositionsID, PositionsName) values (3, 'A-01')");
   }
 
@@ -45,7 +45,8 @@ TEST_F(LookupsTest, LookupIdMatchesTheWholeTextQuotesIncluded) {
 }
 
 TEST_F(LookupsTest, TextsMatchAsTheServerCollationDoesWhileStoredTextsStayUnchanged) {
-  db_->Execute("insert into G_Cfg_ProviderList (ProviderID, ProviderName) values (20, 'Ａbc 茶 '), (21, 'xY')");
+  db_->Execute("insert into G_Cfg_ProviderList (ProviderID, ProviderName) values (20, ?), (21, 'xY')",
+               {std::string("Ａbc 茶 ")});
   struct Case {
     const char* value;
     int id;
@@ -95,17 +96,17 @@ TEST_F(LookupsTest, PairsMatchExactlyWhenTheServerCollationFindsThemEqual) {
 // the emptying of the table, and not the rows of a write that failed.
 TEST_F(LookupsTest, LookupsFollowTheRowsWrittenAfterThem) {
   auto shop = [&](const char* name) { return LookupId(*db_, "G_Cfg_ShopList", "ShopID", "ShopName", name); };
-  db_->Execute("insert into G_Cfg_ShopList (ShopID, ShopName) values (5, '小店')");
+  db_->Execute("insert into G_Cfg_ShopList (ShopID, ShopName) values (5, ?)", {std::string("小店")});
   EXPECT_EQ(shop("小店"), 5);
-  db_->Execute("insert into G_Cfg_ShopList (ShopID, ShopName) values (3, 'Shop'), (4, 'ｓｈｏｐ ')");
+  db_->Execute("insert into G_Cfg_ShopList (ShopID, ShopName) values (3, 'Shop'), (4, ?)", {std::string("ｓｈｏｐ ")});
   EXPECT_EQ(shop("SHOP"), 3);  // the first of two, in the order written
   db_->Execute("update G_Cfg_ShopList set ShopName='Other' where ShopID=3");
   EXPECT_EQ(shop("SHOP"), 4);
   EXPECT_EQ(shop("other"), 3);
   db_->Execute("delete from G_Cfg_ShopList where ShopID=4");
   EXPECT_EQ(shop("shop"), 0);
-  EXPECT_THROW(db_->ExecuteBatch({"insert into G_Cfg_ShopList (ShopID, ShopName) values (9, 'Lost')",
-                                  "insert into G_Cfg_ShopList (ShopID, ShopName) values (5, 'Twice')"}),
+  EXPECT_THROW(db_->ExecuteBatch({{"insert into G_Cfg_ShopList (ShopID, ShopName) values (9, 'Lost')"},
+                                  {"insert into G_Cfg_ShopList (ShopID, ShopName) values (5, 'Twice')"}}),
                Error);
   EXPECT_EQ(shop("lost"), 0);
   EXPECT_EQ(shop("小店"), 5);
@@ -156,7 +157,7 @@ TEST_F(LookupsTest, DefaultWarehouseIdAsksUntilOneIsCached) {
   EXPECT_EQ(DefaultWarehouseId(context), 0);
   EXPECT_EQ(db_->StatementsSent(), before + 1);  // an empty table is asked again
 
-  db_->Execute("insert into G_Cfg_WareHouseList (WarehouseID, WarehouseName) values (42, '主仓库')");
+  db_->Execute("insert into G_Cfg_WareHouseList (WarehouseID, WarehouseName) values (42, ?)", {std::string("主仓库")});
   EXPECT_EQ(DefaultWarehouseId(context), 42);
   db_->Execute("delete from G_Cfg_WareHouseList");
   before = db_->StatementsSent();
@@ -226,24 +227,26 @@ class HeldLookupsTest : public LookupsTest {
 TEST_F(HeldLookupsTest, LookupsFollowEveryWriteOfTheRun) {
   struct Case {
     const char* write;
+    std::vector<Value> values;
     int shopFirst, shopSecond, spec, red, goodsSpecId;
   } cases[] = {
-      {"insert into G_Cfg_ShopList (ShopID, ShopName) values (5, '小店'), (3, 'Shop'), (4, 'ｓｈｏｐ ')", 3, 5, 100, 0,
-       100},
-      {"update G_Cfg_ShopList set ShopID=8 where ShopID=3", 8, 5, 100, 0, 100},
-      {"update G_Cfg_ShopList set ShopName='x' where ShopID=8", 4, 5, 100, 0, 100},
-      {"update G_Goods_GoodsSpec set SpecID=101, SpecName='红 ' where SpecID=100", 4, 5, 101, 0, 101},
-      {"delete from G_Cfg_ShopList where ShopID=4", 0, 5, 101, 0, 101},
-      {"insert into G_Goods_GoodsSpec (GoodsID, SpecID, SpecName) values (10, 99, 'ＲＥＤ')", 0, 5, 101, 99, 101},
-      {"update G_Goods_GoodsList set bMultiSpec=0 where GoodsID=10", 0, 5, 101, 99, 0},
-      {"delete from G_Goods_GoodsSpec where SpecID=99", 0, 5, 101, 0, 0},
-      {"delete from G_Cfg_ShopList", 0, 0, 101, 0, 0},
+      {"insert into G_Cfg_ShopList (ShopID, ShopName) values (5, ?), (3, 'Shop'), (4, ?)",
+       {std::string("小店"), std::string("ｓｈｏｐ ")}, 3, 5, 100, 0, 100},
+      {"update G_Cfg_ShopList set ShopID=8 where ShopID=3", {}, 8, 5, 100, 0, 100},
+      {"update G_Cfg_ShopList set ShopName='x' where ShopID=8", {}, 4, 5, 100, 0, 100},
+      {"update G_Goods_GoodsSpec set SpecID=101, SpecName=? where SpecID=100", {std::string("红 ")}, 4, 5, 101, 0, 101},
+      {"delete from G_Cfg_ShopList where ShopID=4", {}, 0, 5, 101, 0, 101},
+      {"insert into G_Goods_GoodsSpec (GoodsID, SpecID, SpecName) values (10, 99, ?)", {std::string("ＲＥＤ")}, 0, 5, 101,
+       99, 101},
+      {"update G_Goods_GoodsList set bMultiSpec=0 where GoodsID=10", {}, 0, 5, 101, 99, 0},
+      {"delete from G_Goods_GoodsSpec where SpecID=99", {}, 0, 5, 101, 0, 0},
+      {"delete from G_Cfg_ShopList", {}, 0, 0, 101, 0, 0},
   };
   EXPECT_EQ(Shop("shop"), 0);  // read now, then kept in step
   EXPECT_EQ(Spec(10, "红"), 100);
   EXPECT_EQ(LookupGoodsSpec(*db_, "A1", "红").specId, 100);
   for (const auto& c : cases) {
-    db_->Execute(c.write);
+    db_->Execute(c.write, c.values);
     EXPECT_EQ(Shop("SHOP"), c.shopFirst) << c.write;
     EXPECT_EQ(Shop("小店  "), c.shopSecond) << c.write;
     EXPECT_EQ(Spec(10, "红"), c.spec) << c.write;
@@ -254,11 +257,12 @@ TEST_F(HeldLookupsTest, LookupsFollowEveryWriteOfTheRun) {
 
 TEST_F(HeldLookupsTest, ARolledBackBatchLeavesNoRowToFind) {
   EXPECT_EQ(Shop("lost"), 0);
-  EXPECT_THROW(db_->ExecuteBatch({"insert into G_Cfg_ShopList (ShopID, ShopName) values (9, 'Lost')",
-                                  "insert into G_Cfg_ShopList (ShopID, ShopName) values (9, 'Twice')"}),
+  EXPECT_THROW(db_->ExecuteBatch({{"insert into G_Cfg_ShopList (ShopID, ShopName) values (9, 'Lost')"},
+                                  {"insert into G_Cfg_ShopList (ShopID, ShopName) values (9, 'Twice')"}}),
                Error);
   EXPECT_EQ(Shop("lost"), 0);
-  EXPECT_THROW(db_->Execute("insert into G_Goods_GoodsSpec (GoodsID, SpecID, SpecName) values (11, 110, '蓝')"),
+  EXPECT_THROW(db_->Execute("insert into G_Goods_GoodsSpec (GoodsID, SpecID, SpecName) values (11, 110, ?)",
+                            {std::string("蓝")}),
                Error);  // SpecID is the key
   EXPECT_EQ(Spec(11, "蓝"), 0);
   EXPECT_EQ(Spec(11, "红"), 110);

@@ -51,8 +51,8 @@ class RecordingConnection : public Connection {
     texts_.insert(sql);
     return target_->ExecuteUntimed(sql);
   }
-  void ExecuteBatch(const std::vector<std::string>& statements) override {
-    texts_.insert(statements.begin(), statements.end());
+  void ExecuteBatch(const std::vector<BatchStatement>& statements) override {
+    for (const BatchStatement& statement : statements) texts_.insert(statement.sql);
     target_->ExecuteBatch(statements);
   }
   void CallProcedure(const std::string& name, std::vector<ProcedureParam>& params) override {
@@ -86,6 +86,10 @@ class OpenerOf : public ConnectionOpener {
   std::function<std::unique_ptr<Connection>()> target_;
   std::set<std::string>& texts_;
 };
+
+bool IsAscii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
 
 // Every table's rows as sorted lines of text; date-times of the run itself read "now", and
 // floats show 15 digits, all that the SQLite ODBC driver carries (it passes them as text).
@@ -208,6 +212,38 @@ TEST_F(OdbcUpgrade, EveryTextSentIsTsql) {
   ExpectParsesAsTsql(statements);
 }
 
+// Texts reach a driver without wide calls narrowed by the driver manager, which keeps only
+// ASCII exact, and a Windows driver manager reads narrow texts in the PC's code page: what is
+// not ASCII goes as a bound value.
+TEST_F(OdbcUpgrade, EveryTextSentIsAscii) {
+  ASSERT_GT(odbc_.texts.size(), 20u);
+  for (const std::string& text : odbc_.texts) {
+    EXPECT_TRUE(IsAscii(text)) << text;
+  }
+}
+
+// The fixed Chinese texts the steps write arrive through the SQLite ODBC driver (narrow
+// calls only) as written, read back from the database file itself.
+TEST_F(OdbcUpgrade, TheGoodsFlagNamesAndTheEditLogTextsArriveIntact) {
+  SqliteConnection db(dir_->File("odbc.db"));
+  std::vector<std::string> names;
+  for (const Row& row : db.Select("select FlagName from G_Cfg_RecordFlag where FlagID in (26, 27, 28, 29, 30, 31, 32, "
+                                  "33, 110) order by FlagID")
+                            .rows) {
+    names.push_back(modes::ReadString(row[0]));
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"停产", "缺货", "正常", "特价", "新品", "促销", "赠品", "待下架", "已下架"}));
+  ResultSet log = db.Select(
+      "select Operator, Summary, count(*), count(distinct GoodsID), (select count(*) from G_Goods_GoodsList) "
+      "from G_Goods_EditLog group by Operator, Summary");
+  ASSERT_EQ(log.rows.size(), 1u);
+  EXPECT_EQ(modes::ReadString(log.rows[0][0]), "系统升级");
+  EXPECT_EQ(modes::ReadString(log.rows[0][1]), "2.3版本升级建立");
+  EXPECT_GT(modes::ReadInteger(log.rows[0][2]), 0);
+  EXPECT_EQ(modes::ReadInteger(log.rows[0][3]), modes::ReadInteger(log.rows[0][2])) << "one row per goods item";
+  EXPECT_EQ(modes::ReadInteger(log.rows[0][4]), modes::ReadInteger(log.rows[0][2])) << "one row per goods item";
+}
+
 // Opt-in: ZV_TEST_MSSQL=mssql://LOGIN@SERVER/DATABASE and ZV_TARGET_PASSWORD. The database
 // is given the stand-in schema (its tables and G_GetSysID are replaced) and the sample.
 TEST_F(OdbcUpgrade, IntoSqlServerTheSampleGivesTheRowsOfTheEmbeddedRun) {
@@ -223,11 +259,51 @@ TEST_F(OdbcUpgrade, IntoSqlServerTheSampleGivesTheRowsOfTheEmbeddedRun) {
     for (const std::string& table : tables_) {
       db->ExecuteUntimed("IF OBJECT_ID(N'" + table + "', N'U') IS NOT NULL DROP TABLE " + QuoteIdentifier(table));
     }
-    for (const std::string& batch : SqlBatches(SqlServerSchemaScript())) db->ExecuteUntimed(batch);
+    // The preset Chinese texts make a batch that is no ASCII: it goes as a bound value.
+    for (const std::string& batch : SqlBatches(SqlServerSchemaScript())) {
+      if (IsAscii(batch)) {
+        db->ExecuteUntimed(batch);
+      } else {
+        db->Execute("exec sp_executesql ?", {batch});
+      }
+    }
   }
   Upgrade server = UpgradeSample(Sample(), tables_, [&] { return OpenSqlServer(*address); });
   ExpectSameRows(embedded_, server);
   Report("SQL Server", server);
+}
+
+// Whichever call would carry it, a text that is not ASCII is refused before the driver sees
+// it; a batch it stands in is rolled back whole.
+TEST(OdbcText, ATextThatIsNotAsciiNeverReachesTheDriver) {
+  TempDir dir;
+  CreateEmbeddedTarget(dir.File("odbc.db"), false);
+  OdbcConnection target(SqliteOdbcConnectionString(dir.File("odbc.db")), EmbeddedDialect());
+  const std::string renamed = "update G_Cfg_RecordFlag set FlagName='旧名' where FlagID=26";
+  const std::pair<const char*, std::function<void()>> sends[] = {
+      {"prepared", [&] { target.Execute(renamed); }},
+      {"select", [&] { target.Select("select FlagID from G_Cfg_RecordFlag where FlagName='停产'"); }},
+      {"direct", [&] { target.ExecuteUntimed(renamed); }},
+      {"batch",
+       [&] {
+         target.ExecuteBatch(
+             {{"update G_Cfg_RecordFlag set FlagName=? where FlagID=27", {std::string("新名")}}, {renamed, {}}});
+       }},
+      {"catalog", [&] { (void)target.Table("货品"); }},
+  };
+  for (const auto& [call, send] : sends) {
+    try {
+      send();
+      ADD_FAILURE() << call << ": sent";
+    } catch (const Error& e) {
+      EXPECT_NE(std::string(e.what()).find("含有非ASCII字符，没有发送"), std::string::npos) << call << ": " << e.what();
+    }
+  }
+  SqliteConnection db(dir.File("odbc.db"));
+  ResultSet names = db.Select("select FlagName from G_Cfg_RecordFlag where FlagID in (26, 27) order by FlagID");
+  ASSERT_EQ(names.rows.size(), 2u);
+  EXPECT_EQ(modes::ReadString(names.rows[0][0]), "停产");
+  EXPECT_EQ(modes::ReadString(names.rows[1][0]), "缺货");
 }
 
 namespace {

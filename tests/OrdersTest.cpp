@@ -25,7 +25,7 @@ class OrdersTest : public StepTest {
     for (const char* company : {"EMS", "圆通速递", "申通快递"}) Add("kx_SndStyle", {{"Style", S(company)}});
     Add("kx_TradeFlag", {{"tag", I(1)}, {"sFlag", S("加急")}});
     for (const char* goodsNo : {"G001", "G002"}) AddGoods(goodsNo);
-    target_->Execute("insert into G_Customer_CustomerList (CustomerID, NickName) values (321, '小猪''快跑')");
+    target_->Execute("insert into G_Customer_CustomerList (CustomerID, NickName) values (321, ?)", {S("小猪'快跑")});
   }
 
   void Run() { StepTest::Run({UpgradeBaseData, UpgradeGoods, UpgradeOrders}); }
@@ -37,7 +37,7 @@ class OrdersTest : public StepTest {
     Add("kx_Trade", more);
   }
 
-  std::string Id(const std::string& sql) { return Rows(sql).at(0).at(0); }
+  std::string Id(const std::string& sql, const std::vector<Value>& params = {}) { return Rows(sql, params).at(0).at(0); }
 
   // The id G_GetSysID last handed out for the order table.
   std::string LastTradeIdAllocated() {
@@ -88,8 +88,8 @@ TEST_F(OrdersTest, EveryColumnTakesItsOwnSourceValue) {
             {"actionURL", S("http://x/1")}, {"bSnd", true}, {"bNOConfirm", true}, {"RMB_Value", M(126.5)},
             {"sTradeNO", S("TB1001")}});
   Run();
-  std::string shop = Id("select ShopID from G_Cfg_ShopList where ShopName='王''记数码'");
-  std::string logistic = Id("select LogisticID from G_Cfg_LogisticList where Name='申通快递'");
+  std::string shop = Id("select ShopID from G_Cfg_ShopList where ShopName=?", {S("王'记数码")});
+  std::string logistic = Id("select LogisticID from G_Cfg_LogisticList where Name=?", {S("申通快递")});
   std::string warehouse = std::to_string(context_->cachedWarehouseId);
   ASSERT_EQ((std::vector<std::string>{shop, logistic, warehouse}), (std::vector<std::string>{"2", "3", "1"}));
   EXPECT_EQ(Rows("select RegTime, TradeTime, TradeStatus, TradeNO, ShopID, TradeType, CustomerID, SndTo, Province, "

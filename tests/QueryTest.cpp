@@ -181,11 +181,19 @@ TEST_F(QueryTest, ExecSqlRunsSeveralLinesAsOneBatch) {
   AppendGoods(1, {{"Name", "甲"}});
   AppendGoods(2, {{"Name", "乙"}});
   Query q(*db_);
-  q.SetSql("update Goods set Name='丙' where GoodsID=1\nupdate Goods set Remark='O''Neil' where GoodsID=2");
+  q.SetSql("update Goods set Name=? where GoodsID=1\nupdate Goods set Remark='O''Neil?' where GoodsID=?",
+           {std::string("丙"), std::int64_t{2}});
   q.ExecSQL();
-  EXPECT_EQ(Select("select Remark from Goods where GoodsID=2").FieldByName("Remark").AsString(), "O'Neil");
+  EXPECT_EQ(Select("select Name from Goods where GoodsID=1").FieldByName("Name").AsString(), "丙");
+  EXPECT_EQ(Select("select Remark from Goods where GoodsID=2").FieldByName("Remark").AsString(), "O'Neil?");
 
-  q.SetSql("update Goods set Name='丁' where GoodsID=1\nupdate NoSuchTable set x=1");
+  q.SetSql("update Goods set Name=? where GoodsID=1\nupdate NoSuchTable set x=1", {std::string("丁")});
+  EXPECT_THROW(q.ExecSQL(), Error);
+  EXPECT_EQ(Select("select Name from Goods where GoodsID=1").FieldByName("Name").AsString(), "丙");
+
+  // A value beyond the batch's marks is refused before anything runs.
+  q.SetSql("update Goods set Name=? where GoodsID=1\nupdate Goods set Remark='?' where GoodsID=2",
+           {std::string("戊"), std::string("己")});
   EXPECT_THROW(q.ExecSQL(), Error);
   EXPECT_EQ(Select("select Name from Goods where GoodsID=1").FieldByName("Name").AsString(), "丙");
 }

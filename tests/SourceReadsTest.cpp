@@ -52,7 +52,7 @@ class ListedColumnsOnly : public Connection {
   std::int64_t Execute(const std::string& sql, const std::vector<Value>& params) override {
     return source_.Execute(sql, params);
   }
-  void ExecuteBatch(const std::vector<std::string>& statements) override { source_.ExecuteBatch(statements); }
+  void ExecuteBatch(const std::vector<BatchStatement>& statements) override { source_.ExecuteBatch(statements); }
   void CallProcedure(const std::string& name, std::vector<ProcedureParam>& params) override {
     source_.CallProcedure(name, params);
   }

@@ -19,6 +19,17 @@ TEST(SqlText, BatchesSplitOnLinesOutsideQuotes) {
   EXPECT_EQ(SplitBatch("delete from T").size(), 1u);
 }
 
+TEST(SqlText, ParameterMarksAreCountedOutsideQuotedTexts) {
+  const std::pair<const char*, std::size_t> cases[] = {
+      {"delete from T", 0},
+      {"update T set a=? where b=?", 2},
+      {"update T set a='?' where b=?", 1},
+      {"update T set a='O''Neil?', b=? where c='x?''?'", 1},
+      {"?", 1},
+  };
+  for (auto [sql, marks] : cases) EXPECT_EQ(ParameterMarks(sql), marks) << sql;
+}
+
 TEST(SqlText, RecognisesTheEmptySelectOfATable) {
   EXPECT_EQ(EmptySelectTable("select top 0 * from G_Trade_TradeList"), "G_Trade_TradeList");
   EXPECT_EQ(EmptySelectTable("  SELECT  TOP 0 *  FROM g_x ;"), "g_x");

@@ -63,9 +63,9 @@ class StepTest : public ::testing::Test {
   }
 
   // The rows of a select on the target, each cell in its text form.
-  Table Rows(const std::string& sql) {
+  Table Rows(const std::string& sql, const std::vector<zv::Value>& params = {}) {
     Table rows;
-    for (const zv::Row& row : target_->Select(sql).rows) {
+    for (const zv::Row& row : target_->Select(sql, params).rows) {
       rows.emplace_back();
       for (const zv::Value& cell : row) rows.back().push_back(zv::modes::ReadString(cell));
     }

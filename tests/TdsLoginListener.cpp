@@ -21,6 +21,8 @@ namespace {
 
 constexpr unsigned char kPreLogin = 0x12;
 constexpr unsigned char kLogin7 = 0x10;
+constexpr unsigned char kSqlBatch = 0x01;
+constexpr unsigned char kProcedureCall = 0x03;
 constexpr unsigned char kReply = 0x04;
 constexpr unsigned char kEndOfMessage = 0x01;
 constexpr std::size_t kHeaderSize = 8;
@@ -76,6 +78,97 @@ void PutU32(std::string& out, std::uint32_t value) {
 
 void PutUtf16(std::string& out, const std::u16string& text) {
   for (char16_t c : text) PutU16(out, c);
+}
+
+// The fields of a request read in order; a request cut short throws.
+class Reader {
+ public:
+  explicit Reader(const std::string& data) : data_(data) {}
+  bool AtEnd() const { return at_ >= data_.size(); }
+  std::size_t Left() const { return data_.size() - at_; }
+  std::string Bytes(std::size_t count) {
+    if (count > data_.size() - at_) throw std::runtime_error("request cut short");
+    at_ += count;
+    return data_.substr(at_ - count, count);
+  }
+  unsigned char Byte() { return static_cast<unsigned char>(Bytes(1)[0]); }
+  std::uint16_t U16() { return ReadU16(Bytes(2), 0); }
+  std::uint32_t U32() { return ReadU32(Bytes(4), 0); }
+  std::u16string Utf16(std::size_t units) {
+    std::string bytes = Bytes(units * 2);
+    std::u16string text;
+    for (std::size_t i = 0; i < units; ++i) text += static_cast<char16_t>(ReadU16(bytes, 2 * i));
+    return text;
+  }
+  // TDS 7.2 and later open a batch or a call with headers (transaction, notifications).
+  void SkipHeaders() { Bytes(U32() - 4); }
+
+ private:
+  const std::string& data_;
+  std::size_t at_ = 0;
+};
+
+// A parameter's value after its type: false for a type this listener does not read.
+bool ReadValue(Reader& in, TdsLoginListener::Parameter& parameter) {
+  switch (parameter.type) {
+    case 0x26:  // INTN
+    case 0x68:  // BITN
+    case 0x6D:  // FLTN
+    case 0x6F:  // DATETIMN
+      in.Byte();
+      parameter.value = in.Bytes(in.Byte());
+      return true;
+    case 0xE7:  // NVARCHAR
+    case 0xEF:  // NCHAR
+    case 0xA7:  // VARCHAR
+    case 0xAF: {  // CHAR
+      std::uint16_t longest = in.U16();
+      in.Bytes(5);  // collation
+      if (longest == 0xFFFF) {  // (max): the length, then chunks up to an empty one
+        if (in.Bytes(8) == std::string(8, '\xFF')) return true;
+        for (std::uint32_t chunk; (chunk = in.U32()) != 0;) parameter.value += in.Bytes(chunk);
+        return true;
+      }
+      std::uint16_t length = in.U16();
+      if (length != 0xFFFF) parameter.value = in.Bytes(length);
+      return true;
+    }
+    case 0x63:  // NTEXT
+    case 0x23: {  // TEXT
+      in.U32();
+      in.Bytes(5);  // collation
+      std::uint32_t length = in.U32();
+      if (length != 0xFFFFFFFF) parameter.value = in.Bytes(length);
+      return true;
+    }
+    default: return false;
+  }
+}
+
+// A SQL batch's text, or a procedure call with its parameters, until a type this listener
+// does not read.
+TdsLoginListener::Request DecodeRequest(unsigned char type, const std::string& payload) {
+  TdsLoginListener::Request request;
+  request.type = type;
+  Reader in(payload);
+  if (type == kSqlBatch) {
+    in.SkipHeaders();
+    request.batch = in.Utf16(in.Left() / 2);
+  } else if (type == kProcedureCall) {
+    in.SkipHeaders();
+    std::uint16_t nameLength = in.U16();
+    request.procedure = nameLength == 0xFFFF ? "#" + std::to_string(in.U16()) : zv::Utf16ToUtf8(in.Utf16(nameLength));
+    in.U16();  // options
+    while (!in.AtEnd()) {
+      TdsLoginListener::Parameter parameter;
+      parameter.name = zv::Utf16ToUtf8(in.Utf16(in.Byte()));
+      in.Byte();  // status: output or not
+      parameter.type = in.Byte();
+      if (!ReadValue(in, parameter)) break;
+      request.parameters.push_back(std::move(parameter));
+    }
+  }
+  return request;
 }
 
 // The login record keeps its texts as (offset, characters) pairs pointing at UTF-16 text;
@@ -152,14 +245,39 @@ std::string LoginRefusal(std::uint32_t tdsVersion) {
   return reply;
 }
 
+// A final DONE (TDS 7.2 and later: an eight-byte count); with `counted` it reports one row
+// affected.
+std::string Done(bool counted) {
+  std::string done = "\xFD";
+  PutU16(done, counted ? 0x0010 : 0x0000);
+  PutU16(done, 0);
+  PutU32(done, counted ? 1 : 0);
+  PutU32(done, 0);
+  return done;
+}
+
+// A login acknowledged in the client's own protocol version, and a final DONE.
+std::string LoginGrant(std::uint32_t tdsVersion) {
+  std::u16string program = u"listener";
+  std::string body = "\x01";
+  for (int shift = 24; shift >= 0; shift -= 8) body += static_cast<char>(tdsVersion >> shift & 0xFF);
+  body += static_cast<char>(program.size());
+  PutUtf16(body, program);
+  body += std::string{16, 0, 0, 0};
+  std::string reply = "\xAD";
+  PutU16(reply, static_cast<std::uint16_t>(body.size()));
+  return reply + body + Done(false);
+}
+
 }  // namespace
 
 struct TdsLoginListener::Client {
   int socket = -1;
   std::size_t index = 0;     // into received_
   std::size_t parsed = 0;    // bytes of received_[index] split into packets
-  std::string login;         // the login record's packets joined
+  std::string message;       // the payloads of the message's packets so far
   int preLoginEncryption = -1;
+  bool loggedIn = false;
   bool done = false;
 };
 
@@ -187,6 +305,11 @@ TdsLoginListener::~TdsLoginListener() {
 std::vector<TdsLoginListener::Login> TdsLoginListener::Logins() const {
   std::lock_guard lock(mutex_);
   return logins_;
+}
+
+std::vector<TdsLoginListener::Request> TdsLoginListener::Requests() const {
+  std::lock_guard lock(mutex_);
+  return requests_;
 }
 
 std::vector<std::string> TdsLoginListener::Received() const {
@@ -253,25 +376,48 @@ void TdsLoginListener::Take(Client& client) {
                          static_cast<unsigned char>(data[client.parsed + 3]);
     if (length < kHeaderSize || data.size() - client.parsed < length) return;
     unsigned char type = data[client.parsed], status = data[client.parsed + 1];
-    std::string payload = data.substr(client.parsed + kHeaderSize, length - kHeaderSize);
+    client.message += data.substr(client.parsed + kHeaderSize, length - kHeaderSize);
     client.parsed += length;
+    if (!(status & kEndOfMessage)) continue;
     if (type == kPreLogin) {
-      client.preLoginEncryption = PreLoginEncryption(payload);
+      client.preLoginEncryption = PreLoginEncryption(client.message);
       Answer(client, kReply, PreLoginAnswer());
     } else if (type == kLogin7) {
-      client.login += payload;
-      if (!(status & kEndOfMessage)) continue;
-      Login login = DecodeLogin(client.login);
-      login.preLoginEncryption = client.preLoginEncryption;
+      TakeLogin(client);
+    } else if (client.loggedIn) {
+      Request request;
+      request.type = type;
+      try {
+        request = DecodeRequest(type, client.message);
+      } catch (const std::runtime_error&) {
+        // kept undecoded: the test that reads it fails on what is missing
+      }
       {
         std::lock_guard lock(mutex_);
-        logins_.push_back(login);
+        requests_.push_back(std::move(request));
       }
-      Answer(client, kReply, LoginRefusal(login.tdsVersion));
-      client.done = true;
+      Answer(client, kReply, Done(true));
     } else {
       client.done = true;  // anything else is no login this listener reads
     }
+    client.message.clear();
+  }
+}
+
+// Keeps the decoded login and refuses or grants it as the listener's reply says.
+void TdsLoginListener::TakeLogin(Client& client) {
+  Login login = DecodeLogin(client.message);
+  login.preLoginEncryption = client.preLoginEncryption;
+  {
+    std::lock_guard lock(mutex_);
+    logins_.push_back(login);
+  }
+  if (reply_ == Reply::kGrantLogin) {
+    Answer(client, kReply, LoginGrant(login.tdsVersion));
+    client.loggedIn = true;
+  } else {
+    Answer(client, kReply, LoginRefusal(login.tdsVersion));
+    client.done = true;
   }
 }
 

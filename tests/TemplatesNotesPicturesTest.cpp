@@ -156,7 +156,7 @@ class RefusingTarget : public Connection {
     }
     return target_->ExecuteRow(sql, row, picked);
   }
-  void ExecuteBatch(const std::vector<std::string>& statements) override { target_->ExecuteBatch(statements); }
+  void ExecuteBatch(const std::vector<BatchStatement>& statements) override { target_->ExecuteBatch(statements); }
   void CallProcedure(const std::string& name, std::vector<ProcedureParam>& params) override {
     target_->CallProcedure(name, params);
   }

@@ -468,7 +468,7 @@ std::int64_t AccessConnection::Execute(const std::string&, const std::vector<Val
   throw Error("2.3数据库只读取，不写入");
 }
 
-void AccessConnection::ExecuteBatch(const std::vector<std::string>&) {
+void AccessConnection::ExecuteBatch(const std::vector<BatchStatement>&) {
   throw Error("2.3数据库只读取，不写入");
 }
 

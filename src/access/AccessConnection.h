@@ -29,7 +29,7 @@ class AccessConnection : public Connection {
   ResultSet Select(const std::string& sql, const std::vector<Value>& params = {}) override;
   WindowedResult SelectWindowed(const std::string& sql, const std::vector<Value>& params = {}) override;
   std::int64_t Execute(const std::string& sql, const std::vector<Value>& params = {}) override;
-  void ExecuteBatch(const std::vector<std::string>& statements) override;
+  void ExecuteBatch(const std::vector<BatchStatement>& statements) override;
   void CallProcedure(const std::string& name, std::vector<ProcedureParam>& params) override;
   const TableInfo& Table(const std::string& name) override;
   std::uint64_t StatementsSent() const override { return sent_; }

@@ -1,4 +1,6 @@
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "steps/StepKit.h"
 #include "steps/Steps.h"
@@ -163,6 +165,25 @@ void Partners(StepQueries& q, int& id) {
          id);
 }
 
+// The goods flags' names as 3.0 has them, by flag id.
+constexpr std::pair<int, const char*> kGoodsFlagNames[] = {
+    {26, "停产"}, {27, "缺货"}, {28, "正常"}, {29, "特价"}, {30, "新品"},
+    {31, "促销"}, {32, "赠品"}, {33, "待下架"}, {110, "已下架"},
+};
+
+// One batch of nine updates; the names go as values, so that the statements stay ASCII,
+// which every driver carries unchanged.
+void RenameGoodsFlags(Query& target) {
+  std::string batch;
+  std::vector<Value> names;
+  for (auto [flagId, name] : kGoodsFlagNames) {
+    batch += "update G_Cfg_RecordFlag set FlagName=? where FlagID=" + std::to_string(flagId) + "\n";
+    names.emplace_back(std::string(name));
+  }
+  target.SetSql(std::move(batch), std::move(names));
+  target.ExecSQL();
+}
+
 constexpr int kTradeFlagSlots = 6;
 constexpr int kFirstTradeFlag = 18;
 
@@ -192,17 +213,7 @@ void TradeFlags(StepQueries& q) {
     ++slot;
   });
   q.target.Close();
-  q.target.SetSql(
-      "update G_Cfg_RecordFlag set FlagName='停产' where FlagID=26\n"
-      "update G_Cfg_RecordFlag set FlagName='缺货' where FlagID=27\n"
-      "update G_Cfg_RecordFlag set FlagName='正常' where FlagID=28\n"
-      "update G_Cfg_RecordFlag set FlagName='特价' where FlagID=29\n"
-      "update G_Cfg_RecordFlag set FlagName='新品' where FlagID=30\n"
-      "update G_Cfg_RecordFlag set FlagName='促销' where FlagID=31\n"
-      "update G_Cfg_RecordFlag set FlagName='赠品' where FlagID=32\n"
-      "update G_Cfg_RecordFlag set FlagName='待下架' where FlagID=33\n"
-      "update G_Cfg_RecordFlag set FlagName='已下架' where FlagID=110");
-  q.target.ExecSQL();
+  RenameGoodsFlags(q.target);
 }
 
 int CustomFieldId(const std::string& defineField) {

@@ -167,11 +167,12 @@ GoodsMappings MakeGoodsMappings(UpgradeContext& context, const GoodsRecord& g) {
   };
 }
 
+// The texts and the id go as values: the statement stays ASCII, which every driver carries
+// unchanged, and one prepared text serves every goods record.
 void InsertEditLog(Query& target, int goodsId) {
   target.Close();
-  target.SetSql(
-      "insert into G_Goods_EditLog(Operator,OperatorTime,Summary,GoodsID) values('系统升级',getdate(),'2.3版本升级建立'," +
-      std::to_string(goodsId) + ")");
+  target.SetSql("insert into G_Goods_EditLog(Operator,OperatorTime,Summary,GoodsID) values(?,getdate(),?,?)",
+                {std::string("系统升级"), std::string("2.3版本升级建立"), std::int64_t{goodsId}});
   target.ExecSQL();
 }
 

@@ -1,6 +1,7 @@
 #include "targets/OdbcConnection.h"
 
 #include <algorithm>
+#include <iterator>
 #include <set>
 
 #include "targets/DeclaredType.h"
@@ -64,7 +65,7 @@ OdbcConnection::OdbcConnection(const std::string& connectionString, const SqlDia
 }
 
 void OdbcConnection::SetConnectionAttribute(SQLINTEGER attribute, SQLULEN value, std::string_view sentence) {
-  connection_.Check(SQLSetConnectAttr(connection_.Get(), attribute, reinterpret_cast<SQLPOINTER>(value), 0), sentence);
+  connection_.Check(SQLSetConnectAttrW(connection_.Get(), attribute, reinterpret_cast<SQLPOINTER>(value), 0), sentence);
 }
 
 OdbcConnection::~OdbcConnection() {
@@ -212,13 +213,13 @@ void OdbcConnection::SetAutocommit(bool on) {
 }
 
 // All statements of the batch or, on an error, none of them.
-void OdbcConnection::ExecuteBatch(const std::vector<std::string>& statements) {
+void OdbcConnection::ExecuteBatch(const std::vector<BatchStatement>& statements) {
   CommitWrites();
   OpenBatch();
   try {
-    for (const auto& sql : statements) {
-      OdbcStatement& statement = Prepared(sql);
-      statement.Execute({});
+    for (const BatchStatement& batched : statements) {
+      OdbcStatement& statement = Prepared(batched.sql);
+      statement.Execute(batched.params);
       ++sent_;
       statement.Finish();
     }
@@ -351,10 +352,10 @@ void RequireLockGranted(const ResultSet& answer, const std::string& database) {
 void OdbcConnection::HoldForRun() {
   CommitWrites();
   ResultSet answer = RunOnce(dialect_.HoldForRun(), {});
-  char name[256] = "";
-  SQLINTEGER length = 0;
-  SQLGetConnectAttr(connection_.Get(), SQL_ATTR_CURRENT_CATALOG, name, sizeof name - 1, &length);
-  RequireLockGranted(answer, name);
+  SQLWCHAR name[256] = {};
+  SQLINTEGER bytes = 0;
+  SQLGetConnectAttrW(connection_.Get(), SQL_ATTR_CURRENT_CATALOG, name, sizeof name - sizeof *name, &bytes);
+  RequireLockGranted(answer, WideResult(name, std::size(name)));
 }
 
 // From the driver's catalog: columns with type, length and key, read once per table.
@@ -362,9 +363,9 @@ const TableInfo& OdbcConnection::Table(const std::string& name) {
   std::string key = AsciiLower(name);
   if (auto found = tables_.find(key); found != tables_.end()) return found->second;
   OdbcStatement columns = Fresh(kCommandTimeoutSeconds);
-  std::string pattern = name;
-  auto* text = reinterpret_cast<SQLCHAR*>(pattern.data());
-  columns.Handle().Check(SQLColumns(columns.Handle().Get(), nullptr, 0, nullptr, 0, text, SQL_NTS, nullptr, 0),
+  std::u16string pattern = AsciiArgument(name);
+  columns.Handle().Check(SQLColumnsW(columns.Handle().Get(), nullptr, 0, nullptr, 0, WideArgument(pattern),
+                                     static_cast<SQLSMALLINT>(pattern.size()), nullptr, 0),
                          "3.0版本数据库无法列出表" + name + "的列");
   ++sent_;
   TableInfo info;
@@ -378,9 +379,9 @@ const TableInfo& OdbcConnection::Table(const std::string& name) {
   }
   if (info.columns.empty()) throw TargetError("3.0版本数据库中没有表" + name);
   OdbcStatement keys = Fresh(kCommandTimeoutSeconds);
-  std::string realName = info.name;
-  keys.Handle().Check(SQLPrimaryKeys(keys.Handle().Get(), nullptr, 0, nullptr, 0,
-                                     reinterpret_cast<SQLCHAR*>(realName.data()), SQL_NTS),
+  std::u16string realName = AsciiArgument(info.name);
+  keys.Handle().Check(SQLPrimaryKeysW(keys.Handle().Get(), nullptr, 0, nullptr, 0, WideArgument(realName),
+                                      static_cast<SQLSMALLINT>(realName.size())),
                       "3.0版本数据库无法列出表" + name + "的主键");
   ++sent_;
   std::vector<std::pair<int, std::string>> keyColumns;

@@ -56,7 +56,7 @@ class OdbcConnection : public Connection {
   // kBatchAge old. Anything else that reaches the server sends the waiting rows first.
   std::int64_t ExecuteRow(const std::string& sql, const Row& row, const std::vector<char>& picked) override;
   std::int64_t ExecuteUntimed(const std::string& sql) override;
-  void ExecuteBatch(const std::vector<std::string>& statements) override;
+  void ExecuteBatch(const std::vector<BatchStatement>& statements) override;
   ResultSet SelectFirstMatching(const std::string& table, const std::string& columns,
                                 const std::vector<ColumnEquals>& conditions) override {
     return SelectFirstMatchingWith(table, columns, conditions, dialect_.TextCollation());

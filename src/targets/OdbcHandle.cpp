@@ -7,6 +7,24 @@
 
 namespace zv {
 
+std::u16string AsciiArgument(std::string_view text) {
+  std::u16string wide;
+  wide.reserve(text.size());
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      throw Error("程序内部错误：发给3.0版本数据库的SQL语句或名称含有非ASCII字符，没有发送（" + std::string(text) +
+                  "）：请把这条信息告诉软件的提供者");
+    }
+    wide += static_cast<char16_t>(c);
+  }
+  return wide;
+}
+
+std::string WideResult(const SQLWCHAR* text, std::size_t units) {
+  std::u16string_view wide(reinterpret_cast<const char16_t*>(text), units);
+  return Utf16ToUtf8(wide.substr(0, wide.find(u'\0')));
+}
+
 OdbcHandle::OdbcHandle(SQLSMALLINT type, SQLHANDLE parent) : type_(type) {
   if (!SQL_SUCCEEDED(SQLAllocHandle(type, parent, &handle_))) {
     throw Error("无法使用ODBC驱动程序管理器（unixODBC）");

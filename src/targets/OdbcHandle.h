@@ -16,6 +16,15 @@ inline SQLWCHAR* WideArgument(std::u16string& text) { return reinterpret_cast<SQ
 // Whether a SQLSTATE says the server refused a value (22001, 22003, 22007, 22008, 22018).
 bool IsValueRefused(std::string_view state);
 
+// A text the program composes (a statement, a table name) for the wide ODBC calls, which
+// must be ASCII: a driver without wide calls receives it narrowed by the driver manager,
+// which keeps ASCII alone exact. Values go as bound parameters, which arrive whole on every
+// driver. Throws Error, before anything is sent, for a text with any other character.
+std::u16string AsciiArgument(std::string_view text);
+
+// The UTF-8 of a wide text a driver wrote into `units` characters, up to its terminating zero.
+std::string WideResult(const SQLWCHAR* text, std::size_t units);
+
 // One ODBC handle (environment, connection or statement), freed with its owner.
 class OdbcHandle {
  public:

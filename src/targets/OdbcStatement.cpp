@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "toolkit/Error.h"
 #include "toolkit/FieldModes.h"
@@ -159,8 +160,8 @@ struct OdbcStatement::ColumnArray {
 
 OdbcStatement::OdbcStatement(const OdbcHandle& connection, int timeoutSeconds, bool moneyAsTicks)
     : handle_(SQL_HANDLE_STMT, connection.Get()), moneyAsTicks_(moneyAsTicks) {
-  SQLSetStmtAttr(handle_.Get(), SQL_ATTR_QUERY_TIMEOUT,
-                 reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(timeoutSeconds)), 0);
+  SQLSetStmtAttrW(handle_.Get(), SQL_ATTR_QUERY_TIMEOUT,
+                  reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(timeoutSeconds)), 0);
 }
 
 void OdbcStatement::Check(SQLRETURN result) const {
@@ -169,7 +170,8 @@ void OdbcStatement::Check(SQLRETURN result) const {
 
 void OdbcStatement::Prepare(const std::string& sql) {
   sql_ = sql;
-  Check(SQLPrepare(handle_.Get(), reinterpret_cast<SQLCHAR*>(sql_.data()), static_cast<SQLINTEGER>(sql_.size())));
+  std::u16string text = AsciiArgument(sql_);
+  Check(SQLPrepareW(handle_.Get(), WideArgument(text), static_cast<SQLINTEGER>(text.size())));
 }
 
 void OdbcStatement::Execute(const std::vector<Value>& params) {
@@ -236,10 +238,10 @@ void OdbcStatement::ExecuteSameTypes(const std::vector<const Row*>& rows, std::s
 
 void OdbcStatement::ExecuteDirect(const std::string& sql, const std::vector<Value>& params) {
   sql_ = sql;
+  std::u16string text = AsciiArgument(sql_);
   Close();
   Bind(params);
-  SQLRETURN result =
-      SQLExecDirect(handle_.Get(), reinterpret_cast<SQLCHAR*>(sql_.data()), static_cast<SQLINTEGER>(sql_.size()));
+  SQLRETURN result = SQLExecDirectW(handle_.Get(), WideArgument(text), static_cast<SQLINTEGER>(text.size()));
   if (result != SQL_NO_DATA) Check(result);
 }
 
@@ -300,17 +302,17 @@ std::vector<OdbcStatement::ResultColumn> OdbcStatement::DescribeResult() {
   Check(SQLNumResultCols(handle_.Get(), &count));
   std::vector<ResultColumn> columns;
   auto attribute = [&](SQLUSMALLINT column, SQLUSMALLINT field) -> std::string {
-    char text[256] = "";
-    SQLSMALLINT length = 0;
-    if (!SQL_SUCCEEDED(SQLColAttribute(handle_.Get(), column, field, text, sizeof text, &length, nullptr))) return "";
-    return text;
+    SQLWCHAR text[256] = {};
+    SQLSMALLINT bytes = 0;
+    if (!SQL_SUCCEEDED(SQLColAttributeW(handle_.Get(), column, field, text, sizeof text, &bytes, nullptr))) return "";
+    return WideResult(text, std::size(text));
   };
   for (SQLUSMALLINT i = 1; i <= count; ++i) {
-    SQLCHAR name[256];
+    SQLWCHAR name[256] = {};
     SQLSMALLINT nameLength = 0, type = 0, scale = 0, nullable = 0;
     SQLULEN size = 0;
-    Check(SQLDescribeCol(handle_.Get(), i, name, sizeof name, &nameLength, &type, &size, &scale, &nullable));
-    columns.push_back({FromSqlType(reinterpret_cast<char*>(name), type, scale),
+    Check(SQLDescribeColW(handle_.Get(), i, name, std::size(name), &nameLength, &type, &size, &scale, &nullable));
+    columns.push_back({FromSqlType(WideResult(name, std::size(name)), type, scale),
                        attribute(i, SQL_DESC_BASE_TABLE_NAME), attribute(i, SQL_DESC_BASE_COLUMN_NAME)});
   }
   return columns;

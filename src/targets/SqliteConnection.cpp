@@ -268,10 +268,10 @@ std::int64_t SqliteConnection::ExecuteRow(const std::string& sql, const Row& row
   return changed;
 }
 
-void SqliteConnection::ExecuteBatch(const std::vector<std::string>& statements) {
+void SqliteConnection::ExecuteBatch(const std::vector<BatchStatement>& statements) {
   InBatch([&] {
     Transaction savepoint(db_, "savepoint zv_batch", "release zv_batch", "rollback to zv_batch; release zv_batch");
-    for (const auto& sql : statements) Step(sql, {});
+    for (const auto& statement : statements) Step(statement.sql, statement.params);
     savepoint.Commit();
   });
 }

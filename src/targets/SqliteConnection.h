@@ -35,7 +35,7 @@ class SqliteConnection : public Connection {
   void ForEachRow(const std::string& sql, const std::function<void(const Row&)>& take) override;
   std::int64_t Execute(const std::string& sql, const std::vector<Value>& params = {}) override;
   std::int64_t ExecuteRow(const std::string& sql, const Row& row, const std::vector<char>& picked) override;
-  void ExecuteBatch(const std::vector<std::string>& statements) override;
+  void ExecuteBatch(const std::vector<BatchStatement>& statements) override;
   // Texts compare as the 3.0 server compares them. While the connection holds the database
   // for its run (and so writes every row that changes), a lookup of texts and whole numbers
   // is answered from a LookupCache; others by SQL with the server's comparison registered

@@ -59,6 +59,12 @@ struct ColumnEquals {
   Value value;
 };
 
+// One statement of a batch with the values for its "?" marks.
+struct BatchStatement {
+  std::string sql;
+  std::vector<Value> params;
+};
+
 // A database the record-set layer works on. Values travel as bound parameters ("?").
 class Connection {
  public:
@@ -82,7 +88,7 @@ class Connection {
   // Like Execute, but without the command time-out: for statements that may run long.
   virtual std::int64_t ExecuteUntimed(const std::string& sql) { return Execute(sql); }
   // Several statements run as one batch: all of them or, on an error, none.
-  virtual void ExecuteBatch(const std::vector<std::string>& statements) = 0;
+  virtual void ExecuteBatch(const std::vector<BatchStatement>& statements) = 0;
   // `columns` (a select list) of the first row of `table`, as the database returns them,
   // that meets every condition; no row when none does. Table and column names are the
   // program's own; the values are bound.

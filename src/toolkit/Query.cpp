@@ -84,10 +84,17 @@ void Query::ExecSQL() {
   std::vector<std::string> statements = SplitBatch(sql_);
   if (statements.size() <= 1) {
     connection_.Execute(sql_, params_);
-  } else {
-    if (!params_.empty()) throw Error("a batch of statements takes no parameters");
-    connection_.ExecuteBatch(statements);
+    return;
   }
+  std::vector<BatchStatement> batch;
+  auto next = params_.begin();
+  for (std::string& sql : statements) {
+    auto end = next + static_cast<std::ptrdiff_t>(std::min<std::size_t>(ParameterMarks(sql), params_.end() - next));
+    batch.push_back({std::move(sql), std::vector<Value>(next, end)});
+    next = end;
+  }
+  if (next != params_.end()) throw Error("the batch has more values than \"?\" marks (" + sql_ + ")");
+  connection_.ExecuteBatch(batch);
 }
 
 void Query::RequireState(State wanted, const char* operation) const {

@@ -23,7 +23,8 @@ class Query {
   // Closes the query and gives it a new statement; "?" marks take `params` in order.
   void SetSql(std::string sql, std::vector<Value> params = {});
   void Open();
-  // Runs a statement without result; a text of several lines runs as one batch.
+  // Runs a statement without result; a text of several lines runs as one batch, each line
+  // taking the values for its "?" marks in turn.
   void ExecSQL();
 
   int RecordCount() const;

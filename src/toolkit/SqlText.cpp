@@ -75,6 +75,16 @@ std::vector<std::string> SplitBatch(std::string_view text) {
   return statements;
 }
 
+std::size_t ParameterMarks(std::string_view sql) {
+  std::size_t marks = 0;
+  bool inQuote = false;
+  for (char c : sql) {
+    if (c == '\'') inQuote = !inQuote;
+    if (c == '?' && !inQuote) ++marks;
+  }
+  return marks;
+}
+
 // Read by hand: every row appended asks this, and a regular expression costs more than the
 // row's insert.
 std::optional<std::string> EmptySelectTable(std::string_view sql) {

@@ -18,6 +18,9 @@ std::string QuoteIdentifier(std::string_view name);
 // quoted text does not split.
 std::vector<std::string> SplitBatch(std::string_view text);
 
+// The "?" marks of a statement outside its quoted texts: the values it takes.
+std::size_t ParameterMarks(std::string_view sql);
+
 // The table of "select top 0 * from T" (any case and spacing), which needs only the
 // table's columns; nullopt for any other statement.
 std::optional<std::string> EmptySelectTable(std::string_view sql);
