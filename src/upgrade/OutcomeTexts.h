@@ -18,4 +18,7 @@ std::string FailureBoxText(const RunOutcome& outcome);
 // report is.
 std::string CheckEndText(const RunOutcome& outcome);
 
+// Heads the run's last box when the question whether to stop still stood open at the end.
+inline constexpr const char* kNoStopNeeded = "升级已经结束，无需停止。";
+
 }  // namespace zv

@@ -4,6 +4,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
@@ -13,6 +14,7 @@
 #include <set>
 
 #include "ModalDialogs.h"
+#include "ReportGate.h"
 #include "TempDir.h"
 #include "TestDatabases.h"
 #include "WindowRig.h"
@@ -288,6 +290,66 @@ class UpgradeRunTest : public QObject {
       QVERIFY2(List()->item(row, 2)->text().chopped(1).toInt() < 3, qPrintable(List()->item(row, 2)->text()));
     }
     QVERIFY(!rig_->window->isVisible());
+  }
+
+  // Closing the window while the report is written asks whether to stop; the run ends
+  // meanwhile. The question goes as the end message comes, which says why, so that an
+  // answer meant for the question finds nothing left to stop.
+  void closingWhileTheReportIsWrittenTakesTheQuestionDown_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("ending");
+    QTest::addColumn<bool>("windowStays");
+    QTest::newRow("upgrade, 否") << "BitBtn3" << int(QMessageBox::No) << QStringLiteral("升级完毕！") << false;
+    QTest::newRow("check, 是") << "CheckButton" << int(QMessageBox::Yes) << QStringLiteral("检查完毕！") << true;
+  }
+
+  void closingWhileTheReportIsWrittenTakesTheQuestionDown() {
+    QFETCH(QString, button);
+    QFETCH(int, answer);
+    QFETCH(QString, ending);
+    QFETCH(bool, windowStays);
+    ReportGate gate;
+    gate.Hold();
+    GatedOpener gated(gate);
+    rig_ = std::make_unique<WindowRig>();
+    rig_->otherOpener = &gated;
+    rig_->Create().show();
+    zv::mdbgen::WriteJet4(zv::mdbgen::MakeSample23(), folder_->File("db23.mdb"));
+    testdb::MakeTarget(folder_->File("zv30.sqlite"));
+    rig_->Find<QComboBox>("Edit1")->setEditText(QString::fromStdString("sqlite:" + folder_->File("zv30.sqlite")));
+    SetText("Edit8", folder_->File("db23.mdb").c_str());
+    QString question;
+    bool questionOutlivedTheEnd = false;
+    QTimer whenReported, afterTheEnd;
+    connect(&whenReported, &QTimer::timeout, [&] {
+      if (!gate.Reached()) return;
+      whenReported.stop();
+      WhenShown<QMessageBox>([&](QMessageBox& box) {
+        question = box.text();
+        QPointer<QMessageBox> open = &box;
+        connect(&afterTheEnd, &QTimer::timeout, [&, open] {
+          if (rig_->window->boxes.empty()) return;
+          afterTheEnd.stop();
+          questionOutlivedTheEnd = open && open->isVisible();
+          if (questionOutlivedTheEnd) Click(open->button(static_cast<QMessageBox::StandardButton>(answer)));
+        });
+        afterTheEnd.start(1);
+        gate.Open();
+      });
+      rig_->window->close();
+    });
+    whenReported.start(1);
+    Start(button.toLatin1().constData());
+    QVERIFY(question.startsWith(QStringLiteral("数据升级正在进行中，要停止吗？")));
+    QVERIFY(!questionOutlivedTheEnd);
+    QCOMPARE(rig_->window->boxes.size(), 1u);
+    QString text = rig_->window->boxes[0].text;
+    QVERIFY2(text.startsWith(QStringLiteral("升级已经结束，无需停止。\n\n") + ending), qPrintable(text));
+    QVERIFY(QFileInfo::exists(text.section(QStringLiteral("升级报告已保存："), 1)));
+    for (int row = 0; row < 12; ++row) QCOMPARE(List()->item(row, 1)->text(), QStringLiteral("完毕"));
+    QTRY_COMPARE(rig_->window->isVisible(), windowStays);
+    rig_.reset();
   }
 
   // A 3.0 database holding orders and goods is emptied only when the user says 是; 否, the
