@@ -494,6 +494,33 @@ class UpgradeRunTest : public QObject {
     QCOMPARE(TargetCount("G_Goods_GoodsList"), 0);
   }
 
+  // 检查 copies the pictures into a folder of its own, which goes with it: the 3.0 picture
+  // folder the window shows is left as it was, however the boxes are filled.
+  void checkLeavesTheThreePointZeroPicturesAlone() {
+    zv::StandardOpener standard;
+    rig_ = std::make_unique<WindowRig>();
+    rig_->otherOpener = &standard;
+    rig_->Create().show();
+    zv::mdbgen::WriteJet4(zv::mdbgen::MakeSample23(), folder_->File("db23.mdb"));
+    testdb::MakeTarget(folder_->File("zv30.sqlite"));
+    std::filesystem::create_directories(folder_->File("pic"));
+    std::filesystem::create_directories(folder_->File("file"));
+    std::ofstream(folder_->File("pic/G001_1.jpg")) << "G001 new";
+    std::ofstream(folder_->File("file/G001_1.jpg")) << "G001 in 3.0";
+    rig_->Find<QComboBox>("Edit1")->setEditText(QString::fromStdString("sqlite:" + folder_->File("zv30.sqlite")));
+    SetText("Edit8", folder_->File("db23.mdb").c_str());
+    SetText("Edit6", (folder_->File("pic") + "/").c_str());
+    SetText("Edit7", (folder_->File("file") + "/").c_str());
+    Start("CheckButton");
+    QCOMPARE(rig_->window->boxes.size(), 1u);
+    QVERIFY2(rig_->window->boxes[0].text.startsWith(QStringLiteral("检查完毕！")), qPrintable(rig_->window->boxes[0].text));
+    QCOMPARE(QDir(QString::fromStdString(folder_->File("file"))).entryList(QDir::Files | QDir::Hidden),
+             QStringList({QStringLiteral("G001_1.jpg")}));
+    std::ifstream kept(folder_->File("file/G001_1.jpg"));
+    QCOMPARE(std::string(std::istreambuf_iterator<char>(kept), {}), std::string("G001 in 3.0"));
+    rig_.reset();
+  }
+
   // The boxes of a start, but not the passwords, fill the window the next time it opens; the
   // settings file stays the owner's alone.
   void boxesAreRememberedForTheNextStart() {
