@@ -571,6 +571,9 @@ class UpgradeRunTest : public QObject {
     QTest::newRow("3.0 picture folder alone") << sample << target << QString() << QStringLiteral("{dir}/")
                                               << QStringLiteral("货品图片的文件夹只给出了一个，升级没有开始！")
                                               << QStringLiteral("给出了3.0版的图片文件夹，没有给出2.3版的。");
+    QTest::newRow("2.3 picture folder alone") << sample << target << QStringLiteral("{dir}/") << QString()
+                                              << QStringLiteral("货品图片的文件夹只给出了一个，升级没有开始！")
+                                              << QStringLiteral("给出了2.3版的图片文件夹，没有给出3.0版的。");
     QTest::newRow("missing 2.3 picture folder") << sample << target << QStringLiteral("{dir}/pic/") << QStringLiteral("{dir}/")
                                                 << QStringLiteral("2.3版的图片文件夹不存在，升级没有开始！")
                                                 << QStringLiteral("找不到文件夹“{dir}/pic/”。");
