@@ -325,6 +325,17 @@ TEST_F(SampleReport, TheCheckStatesItsVerdict) {
   EXPECT_EQ(text.find("已全部升级"), std::string::npos) << text;
 }
 
+// The records a check went past are missing in 3.0: the balance line of their table says 不符
+// with what the rules expect, not 相符.
+TEST_F(SampleReport, ATableShortInThreePointZeroIsNotReportedAsMatching) {
+  mdbgen::JetDatabase faulty = mdbgen::MakeSample23();
+  SetCell(faulty, "kx_Goods", 3, "Price_cost", std::string("八元"));
+  std::string text = Report("check", faulty);
+  EXPECT_EQ(LineStarting(text, "  货品（kx_Goods"),
+            "  货品（kx_Goods → G_Goods_GoodsList）：读取 13 条，写入 12 条，不符，按规则应为 13 条")
+      << text;
+}
+
 // An order key that two orders share writes its lines once for each: the summary, the
 // balance and the totals name the extra rows by the same rule.
 TEST_F(SampleReport, LinesOfARepeatedOrderKeyAreNamedAsWrittenTwice) {
