@@ -244,13 +244,16 @@ class SampleReport : public ::testing::Test {
   SampleReport() { setenv("ZVUPGRADE_CONFIG", dir_.File("none.ini").c_str(), 1); }
   ~SampleReport() override { unsetenv("ZVUPGRADE_CONFIG"); }
 
-  // The report of `command` ("run" into a fresh embedded 3.0 database, or "check").
-  std::string Report(const std::string& command, const mdbgen::JetDatabase& source = mdbgen::MakeSample23()) {
+  // The report of `command` ("run" into a fresh embedded 3.0 database, changed by
+  // `targetScript` first, or "check").
+  std::string Report(const std::string& command, const mdbgen::JetDatabase& source = mdbgen::MakeSample23(),
+                     const std::string& targetScript = "") {
     mdbgen::WriteJet4(source, dir_.File("db23.mdb"));
     std::vector<std::string> args{command, "--source", dir_.File("db23.mdb")};
     if (command == "run") {
       std::ostringstream ignored;
       RunCommandLine({"init-target", "sqlite:" + dir_.File("zv30.db")}, ignored, ignored);
+      if (!targetScript.empty()) SqliteConnection(dir_.File("zv30.db")).RunScript(targetScript);
       args.insert(args.end(), {"--target", "sqlite:" + dir_.File("zv30.db")});
     }
     std::ostringstream out, err;
@@ -334,6 +337,19 @@ TEST_F(SampleReport, ATableShortInThreePointZeroIsNotReportedAsMatching) {
   EXPECT_EQ(LineStarting(text, "  货品（kx_Goods"),
             "  货品（kx_Goods → G_Goods_GoodsList）：读取 13 条，写入 12 条，不符，按规则应为 13 条")
       << text;
+}
+
+// A total that 3.0 keeps a ten-thousandth apart from 2.3, below a fen, is not equal: the
+// report promises exactness to the ten-thousandth.
+TEST_F(SampleReport, TotalsAThousandthOfAFenApartAreNotEqual) {
+  // A 3.0 database that keeps one customer's deposit a ten-thousandth higher than it was given.
+  std::string text = Report("run", mdbgen::MakeSample23(),
+                            "create trigger HairHigher after insert on G_Customer_CustomerList "
+                            "when new.CustomerID = (select min(CustomerID) from G_Customer_CustomerList) begin "
+                            "update G_Customer_CustomerList set Balance = Balance + 0.0001 "
+                            "where CustomerID = new.CustomerID; end;");
+  std::string line = LineStarting(text, "  客户预存款（");
+  EXPECT_TRUE(line.ends_with("0001，不相等")) << text;
 }
 
 // An order key that two orders share writes its lines once for each: the summary, the
