@@ -1,10 +1,13 @@
 #include "upgrade/RunReport.h"
 
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <tuple>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -24,6 +27,20 @@
 #include "upgrade/ReportNumbers.h"
 
 using namespace zv;
+
+namespace {
+std::atomic<bool> withoutExclusiveRename{false};
+}  // namespace
+
+// While set, the file system has no exclusive rename: renameat2 refuses its flags as such a
+// system does. The program's own calls land here, before the C library's.
+extern "C" int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned int flags) noexcept {
+  if (flags && withoutExclusiveRename) {
+    errno = EINVAL;
+    return -1;
+  }
+  return static_cast<int>(syscall(SYS_renameat2, fromFolder, from, toFolder, to, flags));
+}
 
 namespace {
 
@@ -103,7 +120,14 @@ std::map<std::string, std::string> Entries(const fs::path& folder) {
   return entries;
 }
 
-class ReportNameTest : public ::testing::TestWithParam<NameCase> {};
+// Each case also on a file system without an exclusive rename (a network share, an older
+// kernel), where what stands at the name must stay all the same.
+class ReportNameTest : public ::testing::TestWithParam<std::tuple<NameCase, bool>> {
+ protected:
+  void SetUp() override { withoutExclusiveRename = !std::get<1>(GetParam()); }
+  void TearDown() override { withoutExclusiveRename = false; }
+  const NameCase& Case() const { return std::get<0>(GetParam()); }
+};
 
 const std::string kReport = "\xEF\xBB\xBF数据升级报告\r\n结果：升级完毕！\r\n";
 
@@ -118,21 +142,21 @@ TEST_P(ReportNameTest, TheReportLandsAtAFreshNameAndNothingElseIsWritten) {
   fs::create_directories(outside);
   Write(outside / "secret.txt", "secret");
   Write(beside / "db23.mdb", "mdb");
-  GetParam().lay(beside / "升级报告-20261215-093000.txt", outside);
+  Case().lay(beside / "升级报告-20261215-093000.txt", outside);
   std::map<std::string, std::string> before = Entries(beside);
 
   fs::path path = WriteNewReportFile({beside, dir.File("home")}, "升级报告-20261215-093000", kReport);
 
-  EXPECT_EQ(path, beside / GetParam().expected);
+  EXPECT_EQ(path, beside / Case().expected);
   std::map<std::string, std::string> after = before;
-  after[GetParam().expected] = kReport;
+  after[Case().expected] = kReport;
   EXPECT_EQ(Entries(beside), after);  // no temporary file left either
   EXPECT_EQ(Entries(outside), (std::map<std::string, std::string>{{"secret.txt", "secret"}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     RunReportNames, ReportNameTest,
-    ::testing::Values(
+    ::testing::Combine(::testing::Values(
         NameCase{"Nothing", [](const fs::path&, const fs::path&) {}, "升级报告-20261215-093000.txt"},
         NameCase{"AnEarlierReport", [](const fs::path& place, const fs::path&) { Write(place, "earlier"); },
                  "升级报告-20261215-093000-2.txt"},
@@ -151,7 +175,10 @@ INSTANTIATE_TEST_SUITE_P(
                    fs::create_symlink(outside / "new.txt", second);
                  },
                  "升级报告-20261215-093000-3.txt"}),
-    [](const auto& info) { return std::string(info.param.name); });
+                       ::testing::Bool()),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "" : "WithoutExclusiveRename");
+    });
 
 // Runs that finish in the same second each keep their own report, whole.
 TEST(RunReport, ReportsWrittenInTheSameInstantEachGetANameOfTheirOwn) {
