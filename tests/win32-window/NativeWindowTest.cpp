@@ -243,6 +243,8 @@ TEST_F(NativeWindowTest, ClosingWhileTheReportIsWrittenTakesTheQuestionDown) {
     SCOPED_TRACE(run.ending);
     dialogs_.messages.clear();
     dialogs_.questions.clear();
+    std::vector<std::string> statuses;
+    dialogs_.onMessage = [&](const ScriptedDialogs::Seen&) { statuses = Statuses(); };
     CloseWhileTheReportIsWritten(run.button, run.answer);
     ASSERT_EQ(dialogs_.questions.size(), 1u);
     EXPECT_EQ(dialogs_.questions[0].rfind("数据升级正在进行中，要停止吗？", 0), 0u);
@@ -250,7 +252,7 @@ TEST_F(NativeWindowTest, ClosingWhileTheReportIsWrittenTakesTheQuestionDown) {
     EXPECT_FALSE(dialogs_.messages[0].overAQuestion);
     EXPECT_EQ(dialogs_.messages[0].text.rfind(std::string(zv::kNoStopNeeded) + "\n\n" + run.ending, 0), 0u)
         << dialogs_.messages[0].text;
-    EXPECT_EQ(Statuses(), std::vector<std::string>(12, "完毕"));
+    EXPECT_EQ(statuses, std::vector<std::string>(12, "完毕"));
   }
   EXPECT_EQ(TargetCount("G_Trade_TradeList"), 20);
   PumpUntil([this] { return window_->Handle() == nullptr; }, std::chrono::seconds(10));
