@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -19,6 +20,7 @@
 #include "mdbgen/Sample23.h"
 #include "mdbgen/Synthetic23.h"
 #include "FileSizeLimit.h"
+#include "platform/StopSignals.h"
 #include "targets/EmbeddedTarget.h"
 #include "targets/SqliteConnection.h"
 #include "toolkit/FieldModes.h"
@@ -235,6 +237,26 @@ INSTANTIATE_TEST_SUITE_P(CommandLineSignals, SignalTest,
                                            SignalCase{"TerminateCheck", SIGTERM, true},
                                            SignalCase{"HangUpCheck", SIGHUP, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The first Ctrl-C (SIGTERM, SIGHUP) asks the run to stop at its next record; a run that
+// hangs never gets there, and the second one ends the process at once, as it would have
+// ended without the run.
+TEST(StopSignals, TheSecondSignalEndsARunThatHangs) {
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    pid_t child = fork();
+    if (child == 0) {
+      const std::atomic<bool>& stop = platform::CatchStopSignals();
+      raise(signal);
+      if (!stop) _exit(3);  // the first one was not noted
+      raise(signal);        // the run hangs on: only the signal can end it
+      _exit(0);
+    }
+    int status = -1;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal)
+        << strsignal(signal) << ": " << (WIFEXITED(status) ? "exited with " + std::to_string(WEXITSTATUS(status)) : "");
+  }
+}
 
 namespace {
 

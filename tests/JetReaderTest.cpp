@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -159,6 +160,34 @@ TEST(JetTable, Jet4TextDecodesPlainAndCompressedAndUnpairedSurrogates) {
   for (const Case& c : cases) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(c.stored.data());
     EXPECT_EQ(zv::jetvalues::DecodeJet4Text(bytes, c.stored.size()), c.text) << c.name;
+  }
+}
+
+// A file over 128 MiB, as a shop of a million orders has: the usage map of a table reaches
+// its pages past the first of its bitmap pages ((4096 - 4) × 8 pages), and each row is read
+// once, in order. The pages before the table are a hole, so the file takes little room.
+TEST(JetTable, RowsPastTheFirstBitmapPageOfALargeFileAreReadOnce) {
+  constexpr std::uint32_t kPagesOfTheFirstBitmapPage = (kPageSize - 4) * 8;
+  constexpr std::int64_t kOrders = 24000;  // some 600 pages, from before that reach to after it
+  mdbgen::JetTable orders{"kx_Trade", {{"ID", mdbgen::JetType::Long}, {"Remark", mdbgen::JetType::Text, 100}}, {}};
+  orders.pagesBefore = kPagesOfTheFirstBitmapPage - 300;
+  for (std::int64_t id = 1; id <= kOrders; ++id) {
+    orders.rows.push_back({id, std::string(90, static_cast<char>('a' + id % 26))});
+  }
+  mdbgen::JetDatabase db;
+  db.tables.push_back(std::move(orders));
+  TempDir dir;
+  mdbgen::WriteJet4(db, dir.File("large.mdb"));
+  ASSERT_GT(std::filesystem::file_size(dir.File("large.mdb")), (kPagesOfTheFirstBitmapPage + 200) * kPageSize);
+
+  Reading reading = ReadEverything(dir.File("large.mdb"), "");
+  ASSERT_EQ(reading.error, "");
+  ASSERT_EQ(reading.tables.size(), 1u);
+  const std::vector<Row>& rows = reading.tables[0];
+  ASSERT_EQ(rows.size(), static_cast<std::size_t>(kOrders));
+  for (std::int64_t id = 1; id <= kOrders; ++id) {
+    ASSERT_EQ(rows[id - 1][0], Value(id)) << "row " << id;
+    ASSERT_EQ(rows[id - 1][1], Value(std::string(90, static_cast<char>('a' + id % 26)))) << "row " << id;
   }
 }
 

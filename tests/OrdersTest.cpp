@@ -1,3 +1,7 @@
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+
 #include "StepTest.h"
 #include "steps/Steps.h"
 #include "toolkit/Error.h"
@@ -206,6 +210,47 @@ TEST_F(OrdersTest, GoodsLinesAndLogEntriesFollowTheirOrder) {
                    {"9", second, g001, "0", "0", "0", "0", "False", "", "", "", "", "0.2", "0", "", "XL", "G001"}}));
   EXPECT_EQ(Rows("select TradeID, Operator, LogDetail, LogTime from G_Trade_Log order by TradeID"),
             (Table{{first, "admin", "新建订单", "2011-01-08 10:15:00"}, {second, "小王", "导入订单", "1899-12-30"}}));
+}
+
+namespace {
+
+// Two order keys the 2.3 file's equality index files under one hash: it keeps the low 32
+// bits of the standard hash of "t" and a text's lower case. Among 300,000 order numbers
+// about ten pairs share one.
+std::pair<std::string, std::string> OrderKeysOfOneHash() {
+  std::vector<std::pair<std::uint32_t, std::string>> hashed;
+  for (int number = 1; number <= 300000; ++number) {
+    std::string key = std::to_string(number);
+    hashed.emplace_back(static_cast<std::uint32_t>(std::hash<std::string>{}("t" + key)), key);
+  }
+  std::sort(hashed.begin(), hashed.end());
+  for (std::size_t i = 1; i < hashed.size(); ++i) {
+    if (hashed[i].first == hashed[i - 1].first) return {hashed[i - 1].second, hashed[i].second};
+  }
+  return {};
+}
+
+}  // namespace
+
+// Orders whose keys share a hash in the 2.3 file's index each keep only their own goods
+// lines and log entries.
+TEST_F(OrdersTest, OrdersWhoseKeysShareAHashKeepTheirOwnLines) {
+  auto [one, other] = OrderKeysOfOneHash();
+  ASSERT_FALSE(one.empty()) << "no two order numbers share a hash";
+  AddReferences();
+  AddOrder(one.c_str(), "T1");
+  AddOrder(other.c_str(), "T2");
+  Add("kx_TradeGoods", {{"TradeID", S(one.c_str())}, {"GoodsNO", S("G001")}, {"RecNO", I(7)}});
+  Add("kx_TradeGoods", {{"TradeID", S(other.c_str())}, {"GoodsNO", S("G002")}, {"RecNO", I(8)}});
+  Add("kx_TradeLog", {{"TradeID", S(one.c_str())}, {"Event", S("新建订单")}});
+  Add("kx_TradeLog", {{"TradeID", S(other.c_str())}, {"Event", S("导入订单")}});
+  Run();
+  EXPECT_EQ(Rows("select t.TradeNO, g.RecNO, g.TradeGoodsNO from G_Trade_GoodsList g "
+                 "join G_Trade_TradeList t on t.TradeID = g.TradeID order by g.RecNO"),
+            (Table{{"T1", "7", "G001"}, {"T2", "8", "G002"}}));
+  EXPECT_EQ(Rows("select t.TradeNO, l.LogDetail from G_Trade_Log l "
+                 "join G_Trade_TradeList t on t.TradeID = l.TradeID order by t.TradeNO"),
+            (Table{{"T1", "新建订单"}, {"T2", "导入订单"}}));
 }
 
 TEST_F(OrdersTest, AnOrderWithoutDetailsWritesOnlyItsRow) {

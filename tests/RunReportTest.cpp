@@ -1,10 +1,13 @@
 #include "upgrade/RunReport.h"
 
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <tuple>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -24,6 +27,20 @@
 #include "upgrade/ReportNumbers.h"
 
 using namespace zv;
+
+namespace {
+std::atomic<bool> withoutExclusiveRename{false};
+}  // namespace
+
+// While set, the file system has no exclusive rename: renameat2 refuses its flags as such a
+// system does. The program's own calls land here, before the C library's.
+extern "C" int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned int flags) noexcept {
+  if (flags && withoutExclusiveRename) {
+    errno = EINVAL;
+    return -1;
+  }
+  return static_cast<int>(syscall(SYS_renameat2, fromFolder, from, toFolder, to, flags));
+}
 
 namespace {
 
@@ -103,7 +120,14 @@ std::map<std::string, std::string> Entries(const fs::path& folder) {
   return entries;
 }
 
-class ReportNameTest : public ::testing::TestWithParam<NameCase> {};
+// Each case also on a file system without an exclusive rename (a network share, an older
+// kernel), where what stands at the name must stay all the same.
+class ReportNameTest : public ::testing::TestWithParam<std::tuple<NameCase, bool>> {
+ protected:
+  void SetUp() override { withoutExclusiveRename = !std::get<1>(GetParam()); }
+  void TearDown() override { withoutExclusiveRename = false; }
+  const NameCase& Case() const { return std::get<0>(GetParam()); }
+};
 
 const std::string kReport = "\xEF\xBB\xBF数据升级报告\r\n结果：升级完毕！\r\n";
 
@@ -118,21 +142,21 @@ TEST_P(ReportNameTest, TheReportLandsAtAFreshNameAndNothingElseIsWritten) {
   fs::create_directories(outside);
   Write(outside / "secret.txt", "secret");
   Write(beside / "db23.mdb", "mdb");
-  GetParam().lay(beside / "升级报告-20261215-093000.txt", outside);
+  Case().lay(beside / "升级报告-20261215-093000.txt", outside);
   std::map<std::string, std::string> before = Entries(beside);
 
   fs::path path = WriteNewReportFile({beside, dir.File("home")}, "升级报告-20261215-093000", kReport);
 
-  EXPECT_EQ(path, beside / GetParam().expected);
+  EXPECT_EQ(path, beside / Case().expected);
   std::map<std::string, std::string> after = before;
-  after[GetParam().expected] = kReport;
+  after[Case().expected] = kReport;
   EXPECT_EQ(Entries(beside), after);  // no temporary file left either
   EXPECT_EQ(Entries(outside), (std::map<std::string, std::string>{{"secret.txt", "secret"}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     RunReportNames, ReportNameTest,
-    ::testing::Values(
+    ::testing::Combine(::testing::Values(
         NameCase{"Nothing", [](const fs::path&, const fs::path&) {}, "升级报告-20261215-093000.txt"},
         NameCase{"AnEarlierReport", [](const fs::path& place, const fs::path&) { Write(place, "earlier"); },
                  "升级报告-20261215-093000-2.txt"},
@@ -151,7 +175,10 @@ INSTANTIATE_TEST_SUITE_P(
                    fs::create_symlink(outside / "new.txt", second);
                  },
                  "升级报告-20261215-093000-3.txt"}),
-    [](const auto& info) { return std::string(info.param.name); });
+                       ::testing::Bool()),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "" : "WithoutExclusiveRename");
+    });
 
 // Runs that finish in the same second each keep their own report, whole.
 TEST(RunReport, ReportsWrittenInTheSameInstantEachGetANameOfTheirOwn) {
@@ -244,13 +271,16 @@ class SampleReport : public ::testing::Test {
   SampleReport() { setenv("ZVUPGRADE_CONFIG", dir_.File("none.ini").c_str(), 1); }
   ~SampleReport() override { unsetenv("ZVUPGRADE_CONFIG"); }
 
-  // The report of `command` ("run" into a fresh embedded 3.0 database, or "check").
-  std::string Report(const std::string& command, const mdbgen::JetDatabase& source = mdbgen::MakeSample23()) {
+  // The report of `command` ("run" into a fresh embedded 3.0 database, changed by
+  // `targetScript` first, or "check").
+  std::string Report(const std::string& command, const mdbgen::JetDatabase& source = mdbgen::MakeSample23(),
+                     const std::string& targetScript = "") {
     mdbgen::WriteJet4(source, dir_.File("db23.mdb"));
     std::vector<std::string> args{command, "--source", dir_.File("db23.mdb")};
     if (command == "run") {
       std::ostringstream ignored;
       RunCommandLine({"init-target", "sqlite:" + dir_.File("zv30.db")}, ignored, ignored);
+      if (!targetScript.empty()) SqliteConnection(dir_.File("zv30.db")).RunScript(targetScript);
       args.insert(args.end(), {"--target", "sqlite:" + dir_.File("zv30.db")});
     }
     std::ostringstream out, err;
@@ -323,6 +353,30 @@ TEST_F(SampleReport, TheCheckStatesItsVerdict) {
   // The records it went past are short in 3.0: the summary says so instead of 已全部升级.
   EXPECT_NE(LineStarting(text, "概要：检查时").find("已写入3.0，但货品（写入 12 个，按规则应为 13 个）与2.3不符，见第二节"), std::string::npos) << text;
   EXPECT_EQ(text.find("已全部升级"), std::string::npos) << text;
+}
+
+// The records a check went past are missing in 3.0: the balance line of their table says 不符
+// with what the rules expect, not 相符.
+TEST_F(SampleReport, ATableShortInThreePointZeroIsNotReportedAsMatching) {
+  mdbgen::JetDatabase faulty = mdbgen::MakeSample23();
+  SetCell(faulty, "kx_Goods", 3, "Price_cost", std::string("八元"));
+  std::string text = Report("check", faulty);
+  EXPECT_EQ(LineStarting(text, "  货品（kx_Goods"),
+            "  货品（kx_Goods → G_Goods_GoodsList）：读取 13 条，写入 12 条，不符，按规则应为 13 条")
+      << text;
+}
+
+// A total that 3.0 keeps a ten-thousandth apart from 2.3, below a fen, is not equal: the
+// report promises exactness to the ten-thousandth.
+TEST_F(SampleReport, TotalsAThousandthOfAFenApartAreNotEqual) {
+  // A 3.0 database that keeps one customer's deposit a ten-thousandth higher than it was given.
+  std::string text = Report("run", mdbgen::MakeSample23(),
+                            "create trigger HairHigher after insert on G_Customer_CustomerList "
+                            "when new.CustomerID = (select min(CustomerID) from G_Customer_CustomerList) begin "
+                            "update G_Customer_CustomerList set Balance = Balance + 0.0001 "
+                            "where CustomerID = new.CustomerID; end;");
+  std::string line = LineStarting(text, "  客户预存款（");
+  EXPECT_TRUE(line.ends_with("0001，不相等")) << text;
 }
 
 // An order key that two orders share writes its lines once for each: the summary, the

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -383,12 +384,17 @@ void TForm2::DeliverRunEvents() {
 
 void TForm2::RunEnded(const RunOutcome& outcome) {
   running_ = false;
+  QString noStopNeeded = TakeDownStopQuestion();
   switch (outcome.ending) {
     case RunOutcome::Ending::NotStarted:
-      if (!outcome.error.empty()) ShowError(QString::fromUtf8(outcome.error));
+      if (!outcome.error.empty()) {
+        ShowError(noStopNeeded + QString::fromUtf8(outcome.error));
+      } else if (!noStopNeeded.isEmpty()) {
+        ShowBox(QMessageBox::NoIcon, QString::fromUtf8(kNoStopNeeded), {});
+      }
       return ShowSettingsAgain();
     case RunOutcome::Ending::Failed:
-      ShowBox(QMessageBox::Critical, FromUtf8(FailureBoxText(outcome)), {});
+      ShowBox(QMessageBox::Critical, noStopNeeded + FromUtf8(FailureBoxText(outcome)), {});
       return ShowSettingsAgain();
     case RunOutcome::Ending::Stopped:
     case RunOutcome::Ending::Done:
@@ -397,8 +403,13 @@ void TForm2::RunEnded(const RunOutcome& outcome) {
   if (outcome.kind == RunKind::Check && outcome.ending == RunOutcome::Ending::Done) {
     endText_ = FromUtf8(CheckEndText(outcome));
   }
-  ShowBox(QMessageBox::NoIcon, endText_, endDetail_);
-  if (closeAtEnd_ && outcome.kind == RunKind::Upgrade) return (void)close();
+  ShowBox(QMessageBox::NoIcon, noStopNeeded + endText_, endDetail_);
+  if (closeAtEnd_ && outcome.kind == RunKind::Upgrade) {
+    // Under the stop question the window is still being closed by the user: Qt ignores a
+    // close inside that one, so this one waits until it is over.
+    if (!noStopNeeded.isEmpty()) return (void)QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+    return (void)close();
+  }
   ShowSettingsAgain();
 }
 
@@ -411,26 +422,40 @@ void TForm2::ShowSettingsAgain() {
 void TForm2::closeEvent(QCloseEvent* event) {
   if (!running_) return QWidget::closeEvent(event);
   event->ignore();
-  if (stopRequested_) return;
+  if (stopRequested_ || stopQuestion_) return;
   // The run waits at its next record while the question stands open.
   session_->PauseForQuestion(true);
-  stopRequested_ = AskToStop();
+  bool stop = AskToStop();
+  // The run may have ended while the question stood open, its session gone with it.
+  if (!running_) return;
+  stopRequested_ = stop;
   if (stopRequested_) session_->RequestStop();
   session_->PauseForQuestion(false);
 }
 
 bool TForm2::AskToStop() {
   return AskYesNo(
-      QStringLiteral("数据升级正在进行中，要停止吗？\n停止后，已升级的数据会保留，当前任务及之后的任务不再升级。"));
+      QStringLiteral("数据升级正在进行中，要停止吗？\n停止后，已升级的数据会保留，当前任务及之后的任务不再升级。"),
+      &stopQuestion_);
+}
+
+// A question whether to stop, still open when the run ends, has nothing left to stop: it
+// goes, and the run's last box says why before what it says of the end.
+QString TForm2::TakeDownStopQuestion() {
+  if (!stopQuestion_) return {};
+  stopQuestion_->done(QMessageBox::No);
+  return QString::fromUtf8(kNoStopNeeded) + QStringLiteral("\n\n");
 }
 
 bool TForm2::ConfirmEmptying(std::string_view situation) {
   return AskYesNo(FromUtf8(situation) + QStringLiteral("\n\n要清空3.0版本数据库并开始升级吗？"));
 }
 
-bool TForm2::AskYesNo(const QString& question) {
-  return QMessageBox::question(this, kTitle, question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
-         QMessageBox::Yes;
+bool TForm2::AskYesNo(const QString& question, QPointer<QMessageBox>* open) {
+  QMessageBox box(QMessageBox::Question, kTitle, question, QMessageBox::Yes | QMessageBox::No, this);
+  box.setDefaultButton(QMessageBox::No);
+  if (open) *open = &box;
+  return box.exec() == QMessageBox::Yes;
 }
 
 // The window's 密码 box is the SQL Server's, so the box for the 2.3 file's password says

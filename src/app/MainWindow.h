@@ -2,6 +2,7 @@
 
 #include <QMessageBox>
 #include <QPixmap>
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -98,7 +99,9 @@ class TForm2 : public QWidget, public UpgradeView, public PictureFolders {
   // After a check or an error: the settings as they were, to be changed and started again.
   void ShowSettingsAgain();
   bool AskToStop();
-  bool AskYesNo(const QString& question);
+  QString TakeDownStopQuestion();
+  // 否 is the default; `open`, when given, points at the box while it stands open.
+  bool AskYesNo(const QString& question, QPointer<QMessageBox>* open = nullptr);
   UpgradeSettings ReadSettings() const;
   // Runs an event handler; an error escaping it goes to the error box and the window stays.
   void Guarded(const std::function<void()>& handler);
@@ -114,6 +117,7 @@ class TForm2 : public QWidget, public UpgradeView, public PictureFolders {
   int delivering_ = 0;  // nested deliveries of the run's events under way
   bool running_ = false;  // from the start until the run's end message was shown
   bool stopRequested_ = false;
+  QPointer<QMessageBox> stopQuestion_;  // while the question whether to stop stands open
   // The run's last word and whether it closes the window, shown once the run has ended.
   QString endText_;
   QString endDetail_;

@@ -23,4 +23,7 @@ std::string CheckEndText(const RunOutcome& outcome);
 // "PC\\user" with that account's password with FreeTDS.
 std::string WindowsLoginHint();
 
+// Heads the run's last box when the question whether to stop still stood open at the end.
+inline constexpr const char* kNoStopNeeded = "升级已经结束，无需停止。";
+
 }  // namespace zv

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "JetWriter.h"
+#include "ReportGate.h"
 #include "ScriptedDialogs.h"
 #include "WindowStubs.h"
 #include "TempDir.h"
@@ -19,7 +20,7 @@
 #include "targets/EmbeddedTarget.h"
 #include "targets/SqliteConnection.h"
 #include "toolkit/Query.h"
-#include "upgrade/StandardOpener.h"
+#include "upgrade/OutcomeTexts.h"
 
 namespace {
 
@@ -86,9 +87,28 @@ class NativeWindowTest : public ::testing::Test {
     return std::stoi(count.FieldByName("n").AsString());
   }
 
+  // Closes the window while the report of the sample's run is being written and answers
+  // the question, with `answer`, only after the end message has come.
+  void CloseWhileTheReportIsWritten(int button, bool answer) {
+    std::string source = folder_.File("样本23.mdb");
+    zv::mdbgen::WriteJet4(zv::mdbgen::MakeSample23(), source);
+    SetText(NativeWindow::kEdit8, source);
+    gate_.Hold();
+    dialogs_.answer = answer;
+    dialogs_.whileAsking = [this] {
+      gate_.Open();
+      PumpUntil([this] { return !dialogs_.messages.empty(); });
+    };
+    SendMessageW(Control(button), BM_CLICK, 0, 0);
+    PumpUntil([this] { return gate_.Reached(); });
+    PostMessageW(window_->Handle(), WM_CLOSE, 0, 0);
+    PumpUntil([this] { return !window_->Running(); });
+  }
+
   TempDir folder_;
   std::string target_;
-  zv::StandardOpener opener_;
+  ReportGate gate_;
+  GatedOpener opener_{gate_};
   NoRegistry registry_;
   NoServers servers_;
   NoPickers pickers_;
@@ -207,6 +227,34 @@ TEST_F(NativeWindowTest, ClosingDuringALargeRunIsAskedAndHonoured) {
   EXPECT_LT(TargetCount("G_Trade_TradeList"), 20000);
   ASSERT_FALSE(dialogs_.messages.empty());
   EXPECT_EQ(dialogs_.messages[0].text.rfind("升级已停止：“升级订单资料”未升级完", 0), 0u) << dialogs_.messages[0].text;
+  PumpUntil([this] { return window_->Handle() == nullptr; }, std::chrono::seconds(10));
+}
+
+// The question whether to stop, asked while the report is written, goes as the end message
+// comes, which says why; the answer meant for it stops nothing. A check leaves the form
+// open for the upgrade that follows, which closes it as every finished upgrade does.
+TEST_F(NativeWindowTest, ClosingWhileTheReportIsWrittenTakesTheQuestionDown) {
+  const struct {
+    int button;
+    bool answer;
+    const char* ending;
+  } runs[] = {{NativeWindow::kCheckButton, true, "检查完毕！"}, {NativeWindow::kBitBtn3, false, "升级完毕！"}};
+  for (const auto& run : runs) {
+    SCOPED_TRACE(run.ending);
+    dialogs_.messages.clear();
+    dialogs_.questions.clear();
+    std::vector<std::string> statuses;
+    dialogs_.onMessage = [&](const ScriptedDialogs::Seen&) { statuses = Statuses(); };
+    CloseWhileTheReportIsWritten(run.button, run.answer);
+    ASSERT_EQ(dialogs_.questions.size(), 1u);
+    EXPECT_EQ(dialogs_.questions[0].rfind("数据升级正在进行中，要停止吗？", 0), 0u);
+    ASSERT_EQ(dialogs_.messages.size(), 1u);
+    EXPECT_FALSE(dialogs_.messages[0].overAQuestion);
+    EXPECT_EQ(dialogs_.messages[0].text.rfind(std::string(zv::kNoStopNeeded) + "\n\n" + run.ending, 0), 0u)
+        << dialogs_.messages[0].text;
+    EXPECT_EQ(statuses, std::vector<std::string>(12, "完毕"));
+  }
+  EXPECT_EQ(TargetCount("G_Trade_TradeList"), 20);
   PumpUntil([this] { return window_->Handle() == nullptr; }, std::chrono::seconds(10));
 }
 

@@ -4,6 +4,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
@@ -13,6 +14,7 @@
 #include <set>
 
 #include "ModalDialogs.h"
+#include "ReportGate.h"
 #include "TempDir.h"
 #include "TestDatabases.h"
 #include "WindowRig.h"
@@ -290,6 +292,66 @@ class UpgradeRunTest : public QObject {
     QVERIFY(!rig_->window->isVisible());
   }
 
+  // Closing the window while the report is written asks whether to stop; the run ends
+  // meanwhile. The question goes as the end message comes, which says why, so that an
+  // answer meant for the question finds nothing left to stop.
+  void closingWhileTheReportIsWrittenTakesTheQuestionDown_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("ending");
+    QTest::addColumn<bool>("windowStays");
+    QTest::newRow("upgrade, 否") << "BitBtn3" << int(QMessageBox::No) << QStringLiteral("升级完毕！") << false;
+    QTest::newRow("check, 是") << "CheckButton" << int(QMessageBox::Yes) << QStringLiteral("检查完毕！") << true;
+  }
+
+  void closingWhileTheReportIsWrittenTakesTheQuestionDown() {
+    QFETCH(QString, button);
+    QFETCH(int, answer);
+    QFETCH(QString, ending);
+    QFETCH(bool, windowStays);
+    ReportGate gate;
+    gate.Hold();
+    GatedOpener gated(gate);
+    rig_ = std::make_unique<WindowRig>();
+    rig_->otherOpener = &gated;
+    rig_->Create().show();
+    zv::mdbgen::WriteJet4(zv::mdbgen::MakeSample23(), folder_->File("db23.mdb"));
+    testdb::MakeTarget(folder_->File("zv30.sqlite"));
+    rig_->Find<QComboBox>("Edit1")->setEditText(QString::fromStdString("sqlite:" + folder_->File("zv30.sqlite")));
+    SetText("Edit8", folder_->File("db23.mdb").c_str());
+    QString question;
+    bool questionOutlivedTheEnd = false;
+    QTimer whenReported, afterTheEnd;
+    connect(&whenReported, &QTimer::timeout, [&] {
+      if (!gate.Reached()) return;
+      whenReported.stop();
+      WhenShown<QMessageBox>([&](QMessageBox& box) {
+        question = box.text();
+        QPointer<QMessageBox> open = &box;
+        connect(&afterTheEnd, &QTimer::timeout, [&, open] {
+          if (rig_->window->boxes.empty()) return;
+          afterTheEnd.stop();
+          questionOutlivedTheEnd = open && open->isVisible();
+          if (questionOutlivedTheEnd) Click(open->button(static_cast<QMessageBox::StandardButton>(answer)));
+        });
+        afterTheEnd.start(1);
+        gate.Open();
+      });
+      rig_->window->close();
+    });
+    whenReported.start(1);
+    Start(button.toLatin1().constData());
+    QVERIFY(question.startsWith(QStringLiteral("数据升级正在进行中，要停止吗？")));
+    QVERIFY(!questionOutlivedTheEnd);
+    QCOMPARE(rig_->window->boxes.size(), 1u);
+    QString text = rig_->window->boxes[0].text;
+    QVERIFY2(text.startsWith(QStringLiteral("升级已经结束，无需停止。\n\n") + ending), qPrintable(text));
+    QVERIFY(QFileInfo::exists(text.section(QStringLiteral("升级报告已保存："), 1)));
+    for (int row = 0; row < 12; ++row) QCOMPARE(List()->item(row, 1)->text(), QStringLiteral("完毕"));
+    QTRY_COMPARE(rig_->window->isVisible(), windowStays);
+    rig_.reset();
+  }
+
   // A 3.0 database holding orders and goods is emptied only when the user says 是; 否, the
   // default, leaves it as it was and the window ready to start again.
   void aTargetWithDataIsEmptiedOnlyOnYes_data() {
@@ -432,6 +494,33 @@ class UpgradeRunTest : public QObject {
     QCOMPARE(TargetCount("G_Goods_GoodsList"), 0);
   }
 
+  // 检查 copies the pictures into a folder of its own, which goes with it: the 3.0 picture
+  // folder the window shows is left as it was, however the boxes are filled.
+  void checkLeavesTheThreePointZeroPicturesAlone() {
+    zv::StandardOpener standard;
+    rig_ = std::make_unique<WindowRig>();
+    rig_->otherOpener = &standard;
+    rig_->Create().show();
+    zv::mdbgen::WriteJet4(zv::mdbgen::MakeSample23(), folder_->File("db23.mdb"));
+    testdb::MakeTarget(folder_->File("zv30.sqlite"));
+    std::filesystem::create_directories(folder_->File("pic"));
+    std::filesystem::create_directories(folder_->File("file"));
+    std::ofstream(folder_->File("pic/G001_1.jpg")) << "G001 new";
+    std::ofstream(folder_->File("file/G001_1.jpg")) << "G001 in 3.0";
+    rig_->Find<QComboBox>("Edit1")->setEditText(QString::fromStdString("sqlite:" + folder_->File("zv30.sqlite")));
+    SetText("Edit8", folder_->File("db23.mdb").c_str());
+    SetText("Edit6", (folder_->File("pic") + "/").c_str());
+    SetText("Edit7", (folder_->File("file") + "/").c_str());
+    Start("CheckButton");
+    QCOMPARE(rig_->window->boxes.size(), 1u);
+    QVERIFY2(rig_->window->boxes[0].text.startsWith(QStringLiteral("检查完毕！")), qPrintable(rig_->window->boxes[0].text));
+    QCOMPARE(QDir(QString::fromStdString(folder_->File("file"))).entryList(QDir::Files | QDir::Hidden),
+             QStringList({QStringLiteral("G001_1.jpg")}));
+    std::ifstream kept(folder_->File("file/G001_1.jpg"));
+    QCOMPARE(std::string(std::istreambuf_iterator<char>(kept), {}), std::string("G001 in 3.0"));
+    rig_.reset();
+  }
+
   // The boxes of a start, but not the passwords, fill the window the next time it opens; the
   // settings file stays the owner's alone.
   void boxesAreRememberedForTheNextStart() {
@@ -482,6 +571,9 @@ class UpgradeRunTest : public QObject {
     QTest::newRow("3.0 picture folder alone") << sample << target << QString() << QStringLiteral("{dir}/")
                                               << QStringLiteral("货品图片的文件夹只给出了一个，升级没有开始！")
                                               << QStringLiteral("给出了3.0版的图片文件夹，没有给出2.3版的。");
+    QTest::newRow("2.3 picture folder alone") << sample << target << QStringLiteral("{dir}/") << QString()
+                                              << QStringLiteral("货品图片的文件夹只给出了一个，升级没有开始！")
+                                              << QStringLiteral("给出了2.3版的图片文件夹，没有给出3.0版的。");
     QTest::newRow("missing 2.3 picture folder") << sample << target << QStringLiteral("{dir}/pic/") << QStringLiteral("{dir}/")
                                                 << QStringLiteral("2.3版的图片文件夹不存在，升级没有开始！")
                                                 << QStringLiteral("找不到文件夹“{dir}/pic/”。");

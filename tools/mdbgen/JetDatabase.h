@@ -29,6 +29,9 @@ struct JetTable {
   std::vector<JetColumn> columns;
   std::vector<Row> rows;
   bool system = false;  // a system table, hidden from table lists as Access hides its own
+  // Pages left unwritten before the table's rows, a hole the file system keeps sparse: the
+  // rows lie as far into the file as in a large one, without writing one.
+  std::uint32_t pagesBefore = 0;
 };
 
 struct JetDatabase {

@@ -81,7 +81,10 @@ void WriteFile(const JetDatabase& db, const std::string& path, const jet::Format
   const std::uint32_t catalogPage = file.Allocate();
   std::vector<TableOutput> outputs = ReserveTables(file, db);
   LongValueWriter longValues(file);
-  for (std::size_t i = 0; i < outputs.size(); ++i) WriteRows(file, outputs[i], db.tables[i].rows, longValues);
+  for (std::size_t i = 0; i < outputs.size(); ++i) {
+    file.Skip(db.tables[i].pagesBefore);
+    WriteRows(file, outputs[i], db.tables[i].rows, longValues);
+  }
   TableOutput catalog{CatalogLayout(format), {catalogPage}, {}};
   WriteRows(file, catalog, CatalogRows(CatalogEntries(outputs), db.created), longValues);
   longValues.Flush();

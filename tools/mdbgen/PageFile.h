@@ -21,6 +21,8 @@ class PageFile {
   const jet::Format& Format() const { return format_; }
 
   std::uint32_t Allocate() { return next_++; }
+  // Hands out no page for the next `count` numbers: they stay a hole in the file.
+  void Skip(std::uint32_t count) { next_ += count; }
   // `page` must be a whole page.
   void Write(std::uint32_t number, std::span<const std::uint8_t> page);
   // Flushes and closes the file, throwing zv::Error when anything failed.

@@ -492,19 +492,24 @@ void NativeWindow::DeliverRunEvents() {
 // stopped on closing, ends the program as its message said; every other end brings the
 // form back with its boxes as they were.
 void NativeWindow::RunEnded(const RunOutcome& outcome) {
+  std::string noStopNeeded = TakeDownStopQuestion();
   switch (outcome.ending) {
     case RunOutcome::Ending::NotStarted:
-      if (!outcome.error.empty()) ShowError(outcome.error);
+      if (!outcome.error.empty()) {
+        ShowError(noStopNeeded + outcome.error);
+      } else if (!noStopNeeded.empty()) {
+        dialogs_.Message(window_, WindowDialogs::Icon::None, kNoStopNeeded, {});
+      }
       return ShowSettingsAgain();
     case RunOutcome::Ending::Failed:
-      dialogs_.Message(window_, WindowDialogs::Icon::Error, FailureBoxText(outcome), {});
+      dialogs_.Message(window_, WindowDialogs::Icon::Error, noStopNeeded + FailureBoxText(outcome), {});
       return ShowSettingsAgain();
     case RunOutcome::Ending::Stopped:
     case RunOutcome::Ending::Done:
       break;
   }
   if (outcome.kind == RunKind::Check && outcome.ending == RunOutcome::Ending::Done) endText_ = CheckEndText(outcome);
-  dialogs_.Message(window_, WindowDialogs::Icon::None, endText_, endDetail_);
+  dialogs_.Message(window_, WindowDialogs::Icon::None, noStopNeeded + endText_, endDetail_);
   if (closeWhenEnded_ && outcome.kind == RunKind::Upgrade) {
     PostMessageW(window_, WM_CLOSE, 0, 0);
     return;
@@ -522,14 +527,25 @@ void NativeWindow::ShowSettingsAgain() {
 // The run waits at its next record while the question stands open, and that time is not
 // counted into its task.
 void NativeWindow::AskToStop() {
-  if (stopAsked_) return;
+  if (stopAsked_ || stopQuestionOpen_) return;
   session_->PauseForQuestion(true);
+  stopQuestionOpen_ = true;
   bool stop = AskYesNo("数据升级正在进行中，要停止吗？\n停止后，已升级的数据会保留，当前任务及之后的任务不再升级。");
+  stopQuestionOpen_ = false;
   if (session_) session_->PauseForQuestion(false);
   if (stop && session_) {
     stopAsked_ = true;
     session_->RequestStop();
   }
+}
+
+// A question whether to stop, still open when the run ends, has nothing left to stop: it
+// goes, and the run's last box says why before what it says of the end.
+std::string NativeWindow::TakeDownStopQuestion() {
+  if (!stopQuestionOpen_) return {};
+  dialogs_.TakeDownQuestion(window_);
+  stopQuestionOpen_ = false;
+  return std::string(kNoStopNeeded) + "\n\n";
 }
 
 bool NativeWindow::AskYesNo(const std::string& question) { return dialogs_.YesNo(window_, question); }

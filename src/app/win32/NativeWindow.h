@@ -109,6 +109,7 @@ class NativeWindow : public UpgradeView, public PictureFolders {
   void RunEnded(const RunOutcome& outcome);
   void ShowFace(Face face);
   void AskToStop();
+  std::string TakeDownStopQuestion();
   bool AskYesNo(const std::string& question);
   void ShowError(const std::string& message);
   // Runs an event handler; an error escaping it goes to the error box and the window stays.
@@ -149,6 +150,7 @@ class NativeWindow : public UpgradeView, public PictureFolders {
   std::string endDetail_;
   int delivering_ = 0;  // deliveries under way, one inside the other's box
   bool stopAsked_ = false;
+  bool stopQuestionOpen_ = false;
   bool closeWhenEnded_ = false;
   SharedPictureFolders liveFolders_;
 };

@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include <string_view>
 #include <vector>
 
 #include "app/win32/WideText.h"
@@ -100,6 +101,21 @@ INT_PTR CALLBACK PasswordProcedure(HWND dialog, UINT message, WPARAM wParam, LPA
   }
 }
 
+// The system's message box: a dialog of the standard class, owned by the window it asks for.
+struct BoxOver {
+  HWND owner;
+  HWND box = nullptr;
+};
+
+BOOL CALLBACK FindBoxOver(HWND window, LPARAM found) {
+  auto* search = reinterpret_cast<BoxOver*>(found);
+  wchar_t kind[16] = {};
+  GetClassNameW(window, kind, static_cast<int>(std::size(kind)));
+  if (GetWindow(window, GW_OWNER) != search->owner || std::wstring_view(kind) != L"#32770") return TRUE;
+  search->box = window;
+  return FALSE;
+}
+
 }  // namespace
 
 void SystemDialogs::Message(HWND owner, Icon icon, const std::string& text, const std::string& detail) {
@@ -127,6 +143,12 @@ void SystemDialogs::Message(HWND owner, Icon icon, const std::string& text, cons
 
 bool SystemDialogs::YesNo(HWND owner, const std::string& question) {
   return MessageBoxW(owner, Wide(question).c_str(), kTitle, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+}
+
+void SystemDialogs::TakeDownQuestion(HWND owner) {
+  BoxOver search{owner};
+  EnumThreadWindows(GetCurrentThreadId(), FindBoxOver, reinterpret_cast<LPARAM>(&search));
+  if (search.box) SendMessageW(search.box, WM_COMMAND, MAKEWPARAM(IDNO, BN_CLICKED), 0);
 }
 
 std::optional<std::string> SystemDialogs::Password(HWND owner, const std::string& prompt) {
