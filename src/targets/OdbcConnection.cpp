@@ -59,6 +59,7 @@ OdbcConnection::OdbcConnection(const std::string& connectionString, const SqlDia
   std::u16string text = Utf8ToUtf16(connectionString);
   SQLRETURN result = SQLDriverConnectW(connection_.Get(), nullptr, WideArgument(text),
                                        static_cast<SQLSMALLINT>(text.size()), nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+  ++traffic_.roundTrips;
   if (!SQL_SUCCEEDED(result)) throw ConnectFailure(connection_);
 }
 
@@ -82,6 +83,7 @@ OdbcStatement& OdbcConnection::Prepared(const std::string& sql) {
   if (statements_.size() >= kStatementCacheSize) statements_.clear();
   auto statement = std::make_unique<OdbcStatement>(connection_, kCommandTimeoutSeconds, dialect_.MoneyAsTicks());
   statement->Prepare(dialect_.Translate(sql));
+  ++traffic_.roundTrips;
   return *statements_.emplace(sql, std::move(statement)).first->second;
 }
 
@@ -117,6 +119,7 @@ ResultSet OdbcConnection::Select(const std::string& sql, const std::vector<Value
   OdbcStatement& statement = Prepared(sql);
   statement.Execute(params);
   ++sent_;
+  CountExecute(false);
   ResultSet result;
   if (statement.SkipToRows()) {
     result.columns = ResultColumns(sql, statement, result.table);
@@ -131,6 +134,7 @@ void OdbcConnection::ForEachRow(const std::string& sql, const std::function<void
   OdbcStatement& statement = Prepared(sql);
   statement.Execute({});
   ++sent_;
+  CountExecute(false);
   try {
     if (statement.SkipToRows()) {
       std::string table;
@@ -147,6 +151,7 @@ std::int64_t OdbcConnection::Execute(const std::string& sql, const std::vector<V
   OdbcStatement& statement = Prepared(sql);
   statement.Execute(params);
   ++sent_;
+  CountExecute(true);
   std::int64_t changed = statement.RowsChanged();
   statement.Finish();
   return changed;
@@ -156,6 +161,7 @@ std::int64_t OdbcConnection::ExecuteUntimed(const std::string& sql) {
   OdbcStatement statement = Fresh(0);
   statement.ExecuteDirect(dialect_.Translate(sql), {});
   ++sent_;
+  CountExecute(true);
   std::int64_t changed = statement.RowsChanged();
   statement.Finish();
   return changed;
@@ -163,6 +169,8 @@ std::int64_t OdbcConnection::ExecuteUntimed(const std::string& sql) {
 
 void OdbcConnection::SetAutocommit(bool on) {
   SetConnectionAttribute(SQL_ATTR_AUTOCOMMIT, on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF, "3.0版本数据库无法切换自动提交");
+  autocommit_ = on;
+  ++traffic_.roundTrips;  // the drivers of SQL Server tell the server at once
 }
 
 // All statements of the batch or, on an error, none of them.
@@ -171,8 +179,11 @@ void OdbcConnection::ExecuteBatch(const std::vector<std::string>& statements) {
   try {
     for (const auto& sql : statements) Execute(sql);
     connection_.Check(SQLEndTran(SQL_HANDLE_DBC, connection_.Get(), SQL_COMMIT), "3.0版本数据库无法提交");
+    ++traffic_.commits;
+    ++traffic_.roundTrips;
   } catch (...) {
     SQLEndTran(SQL_HANDLE_DBC, connection_.Get(), SQL_ROLLBACK);
+    ++traffic_.roundTrips;
     SetAutocommit(true);
     throw;
   }
@@ -184,6 +195,7 @@ ResultSet OdbcConnection::RunOnce(const std::string& sql, const std::vector<Valu
   OdbcStatement statement = Fresh(kCommandTimeoutSeconds);
   statement.ExecuteDirect(sql, values);
   ++sent_;
+  CountExecute(false);
   ResultSet result;
   if (statement.SkipToRows()) {
     result.columns = ResultColumns(sql, statement, result.table);
@@ -195,6 +207,7 @@ ResultSet OdbcConnection::RunOnce(const std::string& sql, const std::vector<Valu
 void OdbcConnection::CallProcedure(const std::string& name, std::vector<ProcedureParam>& params) {
   ProcedureText call = dialect_.CallProcedure(name, params);
   TakeOutputs(params, RunOnce(call.sql, call.values));
+  if (autocommit_) ++traffic_.commits;  // a procedure writes: G_GetSysID its counter
 }
 
 void RequireLockGranted(const ResultSet& answer, const std::string& database) {
@@ -232,6 +245,7 @@ const TableInfo& OdbcConnection::Table(const std::string& name) {
   columns.Handle().Check(SQLColumns(columns.Handle().Get(), nullptr, 0, nullptr, 0, text, SQL_NTS, nullptr, 0),
                          "3.0版本数据库无法列出表" + name + "的列");
   ++sent_;
+  ++traffic_.roundTrips;
   TableInfo info;
   // An underscore in the name is a wildcard to the catalog: keep the rows of this table only.
   while (SQL_SUCCEEDED(SQLFetch(columns.Handle().Get()))) {
@@ -248,6 +262,7 @@ const TableInfo& OdbcConnection::Table(const std::string& name) {
                                      reinterpret_cast<SQLCHAR*>(realName.data()), SQL_NTS),
                       "3.0版本数据库无法列出表" + name + "的主键");
   ++sent_;
+  ++traffic_.roundTrips;
   std::vector<std::pair<int, std::string>> keyColumns;
   while (SQL_SUCCEEDED(SQLFetch(keys.Handle().Get()))) {
     keyColumns.emplace_back(std::stoi(CatalogText(keys, 5)), CatalogText(keys, 4));
@@ -255,6 +270,17 @@ const TableInfo& OdbcConnection::Table(const std::string& name) {
   std::sort(keyColumns.begin(), keyColumns.end());
   for (auto& [order, column] : keyColumns) info.primaryKey.push_back(column);
   return tables_.emplace(key, std::move(info)).first->second;
+}
+
+std::string OdbcConnection::DbmsName() {
+  std::u16string name(128, u'\0');
+  SQLSMALLINT bytes = 0;
+  connection_.Check(SQLGetInfoW(connection_.Get(), SQL_DBMS_NAME, WideArgument(name),
+                                static_cast<SQLSMALLINT>(name.size() * sizeof(char16_t)), &bytes),
+                    "3.0版本数据库的驱动程序没有说出数据库的种类");
+  ++traffic_.roundTrips;
+  name.resize(std::min<std::size_t>(static_cast<std::size_t>(bytes) / sizeof(char16_t), name.size() - 1));
+  return Utf16ToUtf8(name);
 }
 
 }  // namespace zv

@@ -59,6 +59,9 @@ class OdbcConnection : public Connection {
   void CallProcedure(const std::string& name, std::vector<ProcedureParam>& params) override;
   const TableInfo& Table(const std::string& name) override;
   std::uint64_t StatementsSent() const override { return sent_; }
+  TargetTraffic Traffic() const override { return {sent_, traffic_.executes, traffic_.commits, traffic_.roundTrips}; }
+  // The database's product name as the driver answers it ("Microsoft SQL Server", "SQLite").
+  std::string DbmsName();
   // Takes the dialect's lock; an Error when another upgrade holds the database.
   void HoldForRun() override;
 
@@ -70,6 +73,12 @@ class OdbcConnection : public Connection {
   std::vector<ColumnInfo> ResultColumns(const std::string& sql, OdbcStatement& statement, std::string& table);
   void SetAutocommit(bool on);
   void SetConnectionAttribute(SQLINTEGER attribute, SQLULEN value, std::string_view sentence);
+  // An execute, one exchange; a write outside a transaction is committed by the server with it.
+  void CountExecute(bool writes) {
+    ++traffic_.executes;
+    ++traffic_.roundTrips;
+    if (writes && autocommit_) ++traffic_.commits;
+  }
 
   const SqlDialect& dialect_;
   OdbcEnvironment environment_;
@@ -77,6 +86,8 @@ class OdbcConnection : public Connection {
   std::unordered_map<std::string, std::unique_ptr<OdbcStatement>, StatementTextHash> statements_;
   std::unordered_map<std::string, TableInfo> tables_;  // by lower-case name
   std::uint64_t sent_ = 0;
+  TargetTraffic traffic_;
+  bool autocommit_ = true;
 };
 
 }  // namespace zv

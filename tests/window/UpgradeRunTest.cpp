@@ -15,6 +15,7 @@
 #include "ModalDialogs.h"
 #include "TempDir.h"
 #include "TestDatabases.h"
+#include "TestTarget.h"
 #include "WindowRig.h"
 #include "access/AccessConnection.h"
 #include "app/WindowApp.h"
@@ -432,6 +433,31 @@ class UpgradeRunTest : public QObject {
     QCOMPARE(TargetCount("G_Goods_GoodsList"), 0);
   }
 
+  // The server box takes an ODBC connection string as it takes "sqlite:": the run writes the
+  // database the driver reaches, and the report names it without its password.
+  void serverBoxTakesAnOdbcConnectionString() {
+    zv::StandardOpener standard;
+    rig_ = std::make_unique<WindowRig>();
+    rig_->otherOpener = &standard;
+    rig_->Create().show();
+    zv::mdbgen::WriteJet4(zv::mdbgen::MakeSample23(), folder_->File("db23.mdb"));
+    rig_->opener.targetFile = folder_->File("zv30.sqlite");
+    testdb::MakeTarget(rig_->opener.targetFile);
+    std::string connection = SqliteOdbcConnectionString(rig_->opener.targetFile) + ";PWD=secret-pw";
+    rig_->Find<QComboBox>("Edit1")->setEditText(QString::fromStdString("odbc:" + connection));
+    SetText("Edit8", folder_->File("db23.mdb").c_str());
+    Start();
+    QCOMPARE(rig_->window->boxes.size(), 1u);
+    QString text = rig_->window->boxes[0].text;
+    QVERIFY2(text.startsWith(QStringLiteral("升级完毕！\n\n升级报告已保存：")), qPrintable(text));
+    QCOMPARE(TargetCount("G_Goods_GoodsList"), 13);
+    std::ifstream file(text.section(QStringLiteral("升级报告已保存："), 1).toStdString(), std::ios::binary);
+    std::string report((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    QVERIFY2(report.find("ODBC Driver=SQLite3;") != std::string::npos, report.c_str());
+    QVERIFY2(report.find(";PWD=***") != std::string::npos, report.c_str());
+    QVERIFY2(report.find("secret-pw") == std::string::npos, report.c_str());
+  }
+
   // The boxes of a start, but not the passwords, fill the window the next time it opens; the
   // settings file stays the owner's alone.
   void boxesAreRememberedForTheNextStart() {
@@ -457,6 +483,23 @@ class UpgradeRunTest : public QObject {
     auto perms = std::filesystem::status(folder_->File("zvupgrade.ini")).permissions();
     QCOMPARE(int(perms & std::filesystem::perms::all),
              int(std::filesystem::perms::owner_read | std::filesystem::perms::owner_write));
+  }
+
+  // An ODBC connection string in the server box is remembered with its password masked, to
+  // be typed again as the password box is.
+  void anOdbcPasswordIsNotRemembered() {
+    rig_ = std::make_unique<WindowRig>();
+    rig_->settings = zv::AppSettings::Load();
+    rig_->Create().show();
+    rig_->Find<QComboBox>("Edit1")->setEditText(QStringLiteral("odbc:DSN=zv30;UID=sa;PWD=secret"));
+    Start();
+    rig_ = std::make_unique<WindowRig>();
+    rig_->settings = zv::AppSettings::Load();
+    rig_->Create().show();
+    QCOMPARE(rig_->Find<QComboBox>("Edit1")->currentText(), QStringLiteral("odbc:DSN=zv30;UID=sa;PWD=***"));
+    std::ifstream file(folder_->File("zvupgrade.ini"));
+    std::string kept((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    QVERIFY2(kept.find("secret") == std::string::npos, kept.c_str());
   }
 
   // Each start check that fails says why in a message of its own, its headline first and
