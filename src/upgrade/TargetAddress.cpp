@@ -17,6 +17,13 @@ std::optional<std::string> After(std::string_view prefix, const std::string& tex
   return text.substr(prefix.size());
 }
 
+// The targets a text names whole: the embedded file and an ODBC database.
+std::optional<TargetAddress> NamedWhole(const std::string& text) {
+  if (auto path = After(kEmbeddedPrefix, text)) return EmbeddedAddress{*path};
+  if (auto connection = After(kOdbcPrefix, text)) return OdbcAddress{*connection};
+  return std::nullopt;
+}
+
 std::optional<SqlServerAddress> SqlServerOf(const std::string& text) {
   static const std::regex kTarget(R"(^mssql://([^@/]*)@([^/]+)/(.+)$)");
   std::smatch match;
@@ -46,15 +53,13 @@ std::size_t ValueEnd(std::string_view text, std::size_t start) {
 }  // namespace
 
 std::optional<TargetAddress> ParseTargetAddress(const std::string& text) {
-  if (auto path = After(kEmbeddedPrefix, text)) return EmbeddedAddress{*path};
-  if (auto connection = After(kOdbcPrefix, text)) return OdbcAddress{*connection};
+  if (auto whole = NamedWhole(text)) return whole;
   if (auto server = SqlServerOf(text)) return *server;
   return std::nullopt;
 }
 
 TargetAddress TargetOf(const UpgradeSettings& settings) {
-  if (auto path = After(kEmbeddedPrefix, settings.server)) return EmbeddedAddress{*path};
-  if (auto connection = After(kOdbcPrefix, settings.server)) return OdbcAddress{*connection};
+  if (auto whole = NamedWhole(settings.server)) return *whole;
   return SqlServerAddress{settings.server, settings.login, settings.password, settings.database};
 }
 
