@@ -19,6 +19,7 @@
 #include "TdsLoginListener.h"
 #include "RunCommand.h"
 #include "TempDir.h"
+#include "TestTarget.h"
 #include "mdbgen/Sample23.h"
 #include "mdbgen/Schema23.h"
 #include "mdbgen/Synthetic23.h"
@@ -636,7 +637,18 @@ TEST_F(CommandLineTest, ExitCodesAndFirstLines) {
       {{"run", "--source", "{sample}", "--target", "{target}", "--replace-existing=yes"}, 2,
        "错误：--replace-existing 不带值"},
       {{"run", "--source", "{sample}", "--target", "nowhere"}, 2,
-       "错误：--target 应为 sqlite:路径 或 mssql://登录名@服务器/数据库"},
+       "错误：--target 应为 sqlite:路径、mssql://登录名@服务器/数据库 或 odbc:连接字符串"},
+      {{"run", "--source", "{sample}", "--target", "odbc:"}, 2,
+       "错误：--target 应为 sqlite:路径、mssql://登录名@服务器/数据库 或 odbc:连接字符串"},
+      {{"init-target", "odbc:DSN=zv30"}, 2,
+       "错误：init-target 只能新建内嵌的3.0数据库（sqlite:路径）：SQL Server 上的3.0数据库由3.0版本安装时建立，"
+       "缺少的表可用 zvupgrade init-target --sql mssql 打印的脚本在SQL Server中建立；"
+       "经ODBC使用的内嵌数据库请先用 init-target sqlite:路径 新建，再以 odbc: 连接"},
+      {{"init-target", "mssql://sa@SHOP/zvra30"}, 2,
+       "错误：init-target 只能新建内嵌的3.0数据库（sqlite:路径）：SQL Server 上的3.0数据库由3.0版本安装时建立，"
+       "缺少的表可用 zvupgrade init-target --sql mssql 打印的脚本在SQL Server中建立；"
+       "经ODBC使用的内嵌数据库请先用 init-target sqlite:路径 新建，再以 odbc: 连接"},
+      {{"init-target", "sqlite:"}, 2, "错误：init-target：请以 sqlite:路径 的形式给出一个目标"},
       {{"run", "--source", "{sample}", "--target", "{target}", "--pictures-from", "{dir}/pic"}, 2,
        "错误：--pictures-from 和 --pictures-to 要一起给出"},
       {{"run", "--source", "{sample}", "--target", "{target}", "--pictures-to", "{dir}/pic"}, 2,
@@ -683,6 +695,23 @@ TEST_F(CommandLineTest, ExitCodesAndFirstLines) {
       EXPECT_EQ(std::count(outcome.errors.begin(), outcome.errors.end(), '\n'), usage ? 2 : 1) << outcome.errors;
     }
   }
+}
+
+// Any ODBC connection string names a target: through the SQLite ODBC driver the run writes
+// the embedded database, and neither the terminal nor the report shows its password.
+TEST_F(CommandLineTest, AnOdbcTargetIsWrittenAndItsPasswordNeverShown) {
+  EXPECT_NE(Zv({"--help"}).out.find("odbc:连接字符串（任一ODBC连接字符串，如 odbc:DSN=zv30;UID=sa;PWD=密码"),
+            std::string::npos);
+  ASSERT_EQ(Zv({"init-target", Target()}).code, 0);
+  std::string connection = SqliteOdbcConnectionString(dir_.File("zv30.db")) + ";PWD=secret-pw";
+  Outcome outcome = Zv({"run", "--source", Sample(), "--target", "odbc:" + connection});
+  ASSERT_EQ(outcome.code, 0) << outcome.out;
+  EXPECT_EQ(outcome.out.find("secret-pw"), std::string::npos) << outcome.out;
+  ReportFile report = ReadReport(outcome.out);
+  EXPECT_NE(report.text.find("ODBC Driver=SQLite3;Database=" + dir_.File("zv30.db")), std::string::npos) << report.text;
+  EXPECT_NE(report.text.find(";PWD=***"), std::string::npos) << report.text;
+  EXPECT_EQ(report.text.find("secret-pw"), std::string::npos) << report.text;
+  EXPECT_EQ(Texts("select count(*) from G_Goods_GoodsList"), std::vector<std::string>{"13|"});
 }
 
 // A 3.0 database that already holds orders is emptied only when the command line says so.

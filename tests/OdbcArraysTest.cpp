@@ -47,10 +47,11 @@ class OdbcArraysTest : public ::testing::Test {
 // Rows wait and go in arrays: a read sends them first, and nothing is committed before the
 // batch is.
 TEST_F(OdbcArraysTest, RowsGoInArraysAndAReadSendsThemFirst) {
-  std::uint64_t before = db_->StatementsSent();
+  std::uint64_t before = db_->Traffic().executes;
   for (int id = 1; id <= 2500; ++id) Append(id, id);
   EXPECT_EQ(modes::ReadInteger(db_->Select("select count(*) from Goods").rows[0][0]), 2500);
-  EXPECT_LE(db_->StatementsSent() - before, 6u) << "2,500 rows in arrays of 1,000 and a select";
+  EXPECT_EQ(db_->Traffic().executes - before, 4u) << "2,500 rows in arrays of 1,000, 1,000 and 500, and a select";
+  EXPECT_EQ(db_->Traffic().commits, 0u);
   db_->CommitWrites();
   EXPECT_EQ(Committed(), 2500);
 }

@@ -25,6 +25,8 @@
 #include "toolkit/FieldModes.h"
 #include "toolkit/Query.h"
 #include "toolkit/SqlText.h"
+#include "upgrade/StandardOpener.h"
+#include "upgrade/TargetAddress.h"
 #include "upgrade/TargetReset.h"
 #include "upgrade/UpgradeDriver.h"
 #include "SqlFluff.h"
@@ -61,6 +63,7 @@ class RecordingConnection : public Connection {
   }
   const TableInfo& Table(const std::string& name) override { return target_->Table(name); }
   std::uint64_t StatementsSent() const override { return target_->StatementsSent(); }
+  TargetTraffic Traffic() const override { return target_->Traffic(); }
   void HoldForRun() override {
     texts_.insert(SqlServerDialect().HoldForRun());
     target_->HoldForRun();
@@ -99,6 +102,7 @@ struct Upgrade {
   Snapshot tables;
   std::set<std::string> texts;
   std::uint64_t statements = 0;
+  TargetTraffic traffic;
   std::int64_t rowsWritten = 0;
 };
 
@@ -136,6 +140,7 @@ Upgrade UpgradeSample(const std::string& sample, const std::vector<std::string>&
   EXPECT_TRUE(driver.Run(settings)) << shown.str();
   Connection& db = driver.LastRun()->target;
   upgrade.statements = db.StatementsSent();
+  upgrade.traffic = db.Traffic();
   for (const std::string& table : tables) {
     for (const Row& row : db.Select("select * from " + QuoteIdentifier(table)).rows) {
       std::string line;
@@ -169,7 +174,9 @@ void ExpectSameRows(const Upgrade& expected, const Upgrade& actual) {
 
 void Report(const char* target, const Upgrade& upgrade) {
   std::cout << target << ": " << upgrade.statements << " statements for " << upgrade.rowsWritten
-            << " rows written, " << static_cast<double>(upgrade.statements) / upgrade.rowsWritten << " per row\n";
+            << " rows written, " << static_cast<double>(upgrade.statements) / upgrade.rowsWritten << " per row; "
+            << upgrade.traffic.executes << " executes, " << upgrade.traffic.commits << " commits, "
+            << upgrade.traffic.roundTrips << " round trips\n";
 }
 
 // The sample upgraded once into the embedded database and once through the ODBC backend
@@ -184,8 +191,11 @@ class OdbcUpgrade : public ::testing::Test {
     tables_ = SchemaTables(dir_->File("embedded.db"));
     embedded_ = UpgradeSample(Sample(), tables_,
                               [] { return std::make_unique<SqliteConnection>(dir_->File("embedded.db")); });
+    // As the user names it: the dialect follows the database the driver reached.
     odbc_ = UpgradeSample(Sample(), tables_, [] {
-      return std::make_unique<OdbcConnection>(SqliteOdbcConnectionString(dir_->File("odbc.db")), EmbeddedDialect());
+      UpgradeSettings settings;
+      settings.server = "odbc:" + SqliteOdbcConnectionString(dir_->File("odbc.db"));
+      return StandardOpener().OpenTarget(settings);
     });
   }
   static void TearDownTestSuite() { delete dir_; }
@@ -250,7 +260,8 @@ TEST_F(OdbcUpgrade, IntoSqlServerTheSampleGivesTheRowsOfTheEmbeddedRun) {
   const char* target = std::getenv("ZV_TEST_MSSQL");
   const char* password = std::getenv("ZV_TARGET_PASSWORD");
   if (!target || !password) GTEST_SKIP() << "set ZV_TEST_MSSQL=mssql://LOGIN@SERVER/DATABASE and ZV_TARGET_PASSWORD";
-  std::optional<SqlServerAddress> address = ParseSqlServerTarget(target);
+  std::optional<TargetAddress> parsed = ParseTargetAddress(target);
+  SqlServerAddress* address = parsed ? std::get_if<SqlServerAddress>(&*parsed) : nullptr;
   ASSERT_TRUE(address) << target;
   address->password = password;
   {
@@ -414,4 +425,48 @@ TEST(OdbcUpgradeLock, EachAnswerOfSpGetapplockIsReadForWhatItMeans) {
       EXPECT_NE(std::string(e.what()).find(c.words), std::string::npos) << said << ": " << e.what();
     }
   }
+}
+
+namespace {
+
+std::string Shown(const TargetTraffic& t) {
+  return std::to_string(t.statements) + " statements, " + std::to_string(t.executes) + " executes, " +
+         std::to_string(t.commits) + " commits, " + std::to_string(t.roundTrips) + " round trips";
+}
+
+}  // namespace
+
+// Each exchange is counted where the program starts it: the connect, the driver's product
+// name, a text's prepare once, each execute, a table's two catalog calls, a write committed
+// on its own, and a batch's switches of autocommit and its one commit.
+TEST(TargetTraffic, EachExchangeWithAnOdbcDatabaseIsCountedOnce) {
+  TempDir dir;
+  CreateEmbeddedTarget(dir.File("odbc.db"), false);
+  OdbcConnection db(SqliteOdbcConnectionString(dir.File("odbc.db")), EmbeddedDialect());
+  EXPECT_EQ(Shown(db.Traffic()), "0 statements, 0 executes, 0 commits, 1 round trips");
+  EXPECT_EQ(db.DbmsName(), "SQLite");
+  EXPECT_EQ(Shown(db.Traffic()), "0 statements, 0 executes, 0 commits, 2 round trips");
+  db.Table("G_Cfg_WareHouseList");
+  EXPECT_EQ(Shown(db.Traffic()), "2 statements, 0 executes, 0 commits, 4 round trips");
+  const std::string emptying = "delete from G_Cfg_WareHouseList where 1 = 0";
+  db.Execute(emptying);
+  db.Execute(emptying);
+  EXPECT_EQ(Shown(db.Traffic()), "4 statements, 2 executes, 2 commits, 7 round trips");
+  db.Select("select * from G_Cfg_WareHouseList");
+  EXPECT_EQ(Shown(db.Traffic()), "5 statements, 3 executes, 2 commits, 9 round trips");
+  db.ExecuteBatch({emptying, emptying});
+  EXPECT_EQ(Shown(db.Traffic()), "7 statements, 5 executes, 3 commits, 14 round trips");
+}
+
+// The embedded database sends nothing out of the process: its statements are its executes,
+// and its commits those of its batches.
+TEST(TargetTraffic, TheEmbeddedDatabaseCountsItsBatchesAndNoRoundTrips) {
+  TempDir dir;
+  CreateEmbeddedTarget(dir.File("zv30.db"), false);
+  SqliteConnection db(dir.File("zv30.db"));
+  for (int batch = 0; batch < 2; ++batch) {  // committed by the owner, or by the watch when it grew old
+    db.Execute("delete from G_Cfg_WareHouseList where 1 = 0");
+    db.CommitWrites();
+  }
+  EXPECT_EQ(Shown(db.Traffic()), "2 statements, 2 executes, 2 commits, 0 round trips");
 }

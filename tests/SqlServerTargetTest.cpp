@@ -168,21 +168,6 @@ TEST(SqlServerTarget, DriversAreTriedInTurnUntilALoginIsRefused) {
   }
 }
 
-TEST(SqlServerTarget, TargetTextsNameLoginServerAndDatabase) {
-  std::optional<SqlServerAddress> address = ParseSqlServerTarget("mssql://sa@.\\SQLEXPRESS/zvra30");
-  ASSERT_TRUE(address);
-  EXPECT_EQ(address->login, "sa");
-  EXPECT_EQ(address->server, ".\\SQLEXPRESS");
-  EXPECT_EQ(address->database, "zvra30");
-  EXPECT_EQ(address->password, "");
-  std::optional<SqlServerAddress> windows = ParseSqlServerTarget("mssql://@SHOP-PC\\SQLEXPRESS/zvra30");
-  ASSERT_TRUE(windows);
-  EXPECT_EQ(windows->login, "");
-  EXPECT_EQ(windows->server, "SHOP-PC\\SQLEXPRESS");
-  EXPECT_FALSE(ParseSqlServerTarget("mssql://shop/zvra30"));
-  EXPECT_FALSE(ParseSqlServerTarget("sqlite:/tmp/x.db"));
-}
-
 // Through the real driver manager and FreeTDS, to a loopback port where nothing listens:
 // a Chinese sentence, then the driver's own reason; the password is never shown.
 TEST(SqlServerTarget, AnUnreachableServerGivesTheDriversReason) {

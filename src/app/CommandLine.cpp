@@ -8,6 +8,7 @@
 #include <iostream>
 #include <map>
 #include <optional>
+#include <variant>
 
 #include "app/AppSettings.h"
 #include "app/TerminalView.h"
@@ -17,12 +18,12 @@
 #include "platform/TerminalColumns.h"
 #include "targets/EmbeddedTarget.h"
 #include "targets/SqlServerScript.h"
-#include "targets/SqlServerTarget.h"
 #include "toolkit/Error.h"
 #include "toolkit/Utf8Path.h"
 #include "upgrade/RunReport.h"
 #include "upgrade/RunSession.h"
 #include "upgrade/StandardOpener.h"
+#include "upgrade/TargetAddress.h"
 
 namespace zv {
 namespace {
@@ -37,7 +38,9 @@ constexpr const char* kUsage =
     "                [--replace-existing]\n"
     "      把2.3文件升级到目标：sqlite:路径（内嵌的3.0数据库）或\n"
     "      mssql://登录名@服务器/数据库（密码取自 ZV_TARGET_PASSWORD，否则在终端询问；\n"
-    "      登录名留空即 mssql://@服务器/数据库，用当前的Windows账户登录）；\n"
+    "      登录名留空即 mssql://@服务器/数据库，用当前的Windows账户登录）或\n"
+    "      odbc:连接字符串（任一ODBC连接字符串，如 odbc:DSN=zv30;UID=sa;PWD=密码，\n"
+    "      或 odbc:Driver=驱动程序名;…；SQL Server 或内嵌数据库（SQLite）均可，报告中不写密码）；\n"
     "      目标中已有数据（订单、货品、客户、出入库单、便签……；新建的3.0数据库预置的记录不算）时，\n"
     "      只有给出 --replace-existing 才会清空后升级\n"
     "  zvupgrade init-target [--force] sqlite:路径\n"
@@ -51,8 +54,6 @@ constexpr const char* kUsage =
     "  出错或被 Ctrl-C、SIGTERM、SIGHUP 停止时也是 1；2 无法开始（用法有误；源文件、目标、图片文件夹、\n"
     "  临时文件夹打不开；2.3文件或3.0数据库不完整；3.0数据库正在使用中；目标中已有数据而未给出\n"
     "  --replace-existing），什么都没有改动\n";
-
-constexpr std::string_view kSqlitePrefix = "sqlite:";
 
 enum ExitCode { kDone = 0, kStopped = 1, kCannotStart = 2 };
 
@@ -122,11 +123,15 @@ int InitTarget(const std::vector<std::string>& args, std::ostream& out, std::ost
     out << SqlServerSchemaScript();
     return kDone;
   }
-  if (options.positional.size() != 1 || !options.positional[0].starts_with(kSqlitePrefix) ||
-      options.positional[0].size() == kSqlitePrefix.size()) {
-    throw UsageError("init-target：请以 sqlite:路径 的形式给出一个目标");
+  std::optional<TargetAddress> address = options.positional.size() == 1 ? ParseTargetAddress(options.positional[0])
+                                                                         : std::nullopt;
+  if (address && !std::holds_alternative<EmbeddedAddress>(*address)) {
+    throw UsageError("init-target 只能新建内嵌的3.0数据库（sqlite:路径）：SQL Server 上的3.0数据库由3.0版本安装时建立，"
+                     "缺少的表可用 zvupgrade init-target --sql mssql 打印的脚本在SQL Server中建立；"
+                     "经ODBC使用的内嵌数据库请先用 init-target sqlite:路径 新建，再以 odbc: 连接");
   }
-  std::string target = options.positional[0].substr(kSqlitePrefix.size());
+  if (!address) throw UsageError("init-target：请以 sqlite:路径 的形式给出一个目标");
+  std::string target = std::get<EmbeddedAddress>(*address).path;
   EmbeddedTargetSummary summary;
   try {
     summary = CreateEmbeddedTarget(target, options.Has("--force"));
@@ -149,16 +154,17 @@ std::string TargetPassword() {
 }
 
 void ApplyTarget(const std::string& target, UpgradeSettings& settings) {
-  if (target.starts_with(kSqlitePrefix) && target.size() > kSqlitePrefix.size()) {
-    settings.server = target;
-  } else if (auto address = ParseSqlServerTarget(target)) {
-    settings.login = address->login;
-    settings.server = address->server;
-    settings.database = address->database;
-    if (!address->login.empty()) settings.password = TargetPassword();  // else the Windows account
-  } else {
-    throw UsageError("--target 应为 sqlite:路径 或 mssql://登录名@服务器/数据库");
+  std::optional<TargetAddress> address = ParseTargetAddress(target);
+  if (!address) throw UsageError("--target 应为 sqlite:路径、mssql://登录名@服务器/数据库 或 odbc:连接字符串");
+  auto* server = std::get_if<SqlServerAddress>(&*address);
+  if (!server) {
+    settings.server = target;  // the server box names the embedded file and an ODBC database whole
+    return;
   }
+  settings.login = server->login;
+  settings.server = server->server;
+  settings.database = server->database;
+  if (!server->login.empty()) settings.password = TargetPassword();  // else the Windows account
 }
 
 // The rows each written 3.0 table holds after the run (the reset emptied them before).

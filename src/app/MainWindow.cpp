@@ -29,6 +29,7 @@
 #include "app/ServerComboBox.h"
 #include "toolkit/Utf8Path.h"
 #include "upgrade/OutcomeTexts.h"
+#include "upgrade/TargetAddress.h"
 
 namespace zv {
 namespace {
@@ -277,8 +278,8 @@ void TForm2::FillRememberedBoxes() {
 void TForm2::RememberBoxes() const {
   UpgradeSettings shown = ReadSettings();
   try {
-    AppSettings::RememberBoxes({shown.server, shown.login, shown.database, shown.sourceFile, shown.picturesFrom,
-                                shown.picturesTo});
+    AppSettings::RememberBoxes({WithSecretsMasked(shown.server), shown.login, shown.database, shown.sourceFile,
+                                shown.picturesFrom, shown.picturesTo});
   } catch (const std::exception&) {
   }
 }

@@ -30,6 +30,7 @@ void CommitBatch::Watch() {
     if (!sqlite3_get_autocommit(db_) && std::chrono::steady_clock::now() - opened_ >= kMaxAge) {
       try {
         ExecSqlite(db_, "commit");
+        ++commits_;
       } catch (const std::exception& e) {
         watchFailure_ = e.what();
       }
@@ -64,7 +65,9 @@ void CommitBatch::Written() {
 void CommitBatch::Commit() {
   std::lock_guard guard(lock_);
   ThrowWatchFailure();
-  if (!sqlite3_get_autocommit(db_)) ExecSqlite(db_, "commit");
+  if (sqlite3_get_autocommit(db_)) return;
+  ExecSqlite(db_, "commit");
+  ++commits_;
 }
 
 void CommitBatch::CommitQuietly() noexcept {

@@ -2,9 +2,11 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -39,6 +41,8 @@ class CommitBatch {
   // The same where an error is already on its way (or in a destructor): a failing commit
   // must not replace it, and the rows of the batch are then lost.
   void CommitQuietly() noexcept;
+  // The batches committed so far, by the owner or the watch.
+  std::uint64_t Commits() const { return commits_; }
 
  private:
   void Watch();
@@ -49,6 +53,7 @@ class CommitBatch {
   std::size_t writes_ = 0;
   std::chrono::steady_clock::time_point opened_;
   std::string watchFailure_;
+  std::atomic<std::uint64_t> commits_ = 0;
   bool stopping_ = false;
   std::condition_variable_any wake_;
   std::thread watch_;

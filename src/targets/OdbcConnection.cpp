@@ -60,6 +60,7 @@ OdbcConnection::OdbcConnection(const std::string& connectionString, const SqlDia
   std::u16string text = Utf8ToUtf16(connectionString);
   SQLRETURN result = SQLDriverConnectW(connection_.Get(), nullptr, WideArgument(text),
                                        static_cast<SQLSMALLINT>(text.size()), nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+  ++traffic_.roundTrips;
   if (!SQL_SUCCEEDED(result)) throw ConnectFailure(connection_);
   ReadCodePage(dialect_.CodePage());
 }
@@ -92,6 +93,7 @@ OdbcStatement& OdbcConnection::Prepared(const std::string& sql) {
   }
   auto statement = std::make_unique<OdbcStatement>(connection_, kCommandTimeoutSeconds, dialect_.MoneyAsTicks());
   statement->Prepare(dialect_.Translate(sql));
+  ++traffic_.roundTrips;
   return *statements_.emplace(sql, std::move(statement)).first->second;
 }
 
@@ -128,6 +130,7 @@ ResultSet OdbcConnection::Select(const std::string& sql, const std::vector<Value
   OdbcStatement& statement = Prepared(sql);
   statement.Execute(params);
   ++sent_;
+  CountExecute(false);
   ResultSet result;
   if (statement.SkipToRows()) {
     result.columns = ResultColumns(sql, statement, result.table);
@@ -143,6 +146,7 @@ void OdbcConnection::ForEachRow(const std::string& sql, const std::function<void
   OdbcStatement& statement = Prepared(sql);
   statement.Execute({});
   ++sent_;
+  CountExecute(false);
   try {
     if (statement.SkipToRows()) {
       std::string table;
@@ -167,6 +171,7 @@ std::int64_t OdbcConnection::Execute(const std::string& sql, const std::vector<V
     throw;
   }
   ++sent_;
+  CountExecute(true);
   std::int64_t changed = statement.RowsChanged();
   statement.Finish();
   batch_.push_back({&statement, params, record_});
@@ -198,6 +203,7 @@ std::int64_t OdbcConnection::ExecuteUntimed(const std::string& sql) {
     OdbcStatement statement = Fresh(0);
     statement.ExecuteDirect(dialect_.Translate(sql), {});
     ++sent_;
+    CountExecute(true);
     changed = statement.RowsChanged();
     statement.Finish();
   } catch (...) {
@@ -210,6 +216,8 @@ std::int64_t OdbcConnection::ExecuteUntimed(const std::string& sql) {
 
 void OdbcConnection::SetAutocommit(bool on) {
   SetConnectionAttribute(SQL_ATTR_AUTOCOMMIT, on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF, "3.0版本数据库无法切换自动提交");
+  autocommit_ = on;
+  ++traffic_.roundTrips;  // the drivers of SQL Server tell the server at once
 }
 
 // All statements of the batch or, on an error, none of them.
@@ -221,6 +229,7 @@ void OdbcConnection::ExecuteBatch(const std::vector<BatchStatement>& statements)
       OdbcStatement& statement = Prepared(batched.sql);
       statement.Execute(batched.params);
       ++sent_;
+      CountExecute(true);
       statement.Finish();
     }
   } catch (...) {
@@ -259,7 +268,8 @@ void OdbcConnection::SendArray(OdbcStatement* statement, std::vector<std::size_t
     SendAgainUpToTheFault();
     return;
   }
-  ++sent_;
+  sent_ += rows.size();
+  CountExecute(true);
   rows.clear();
 }
 
@@ -268,7 +278,8 @@ void OdbcConnection::EndBatch(SQLSMALLINT completion) {
   batch_.clear();
   waiting_.clear();
   inBatch_ = false;
-  ++sent_;
+  ++traffic_.roundTrips;
+  if (completion == SQL_COMMIT) ++traffic_.commits;
   connection_.Check(SQLEndTran(SQL_HANDLE_DBC, connection_.Get(), completion),
                     completion == SQL_COMMIT ? "3.0版本数据库无法提交" : "3.0版本数据库无法撤销");
 }
@@ -294,6 +305,7 @@ void OdbcConnection::SendAgainUpToTheFault() {
     try {
       written.statement->Execute(written.values);
       ++sent_;
+      CountExecute(true);
       written.statement->Finish();
     } catch (const ValueRefused& e) {
       EndBatch(SQL_COMMIT);
@@ -316,6 +328,7 @@ ResultSet OdbcConnection::RunOnce(const std::string& sql, const std::vector<Valu
   OdbcStatement statement = Fresh(kCommandTimeoutSeconds);
   statement.ExecuteDirect(sql, values);
   ++sent_;
+  CountExecute(false);
   ResultSet result;
   if (statement.SkipToRows()) {
     result.columns = ResultColumns(sql, statement, result.table);
@@ -330,6 +343,7 @@ void OdbcConnection::CallProcedure(const std::string& name, std::vector<Procedur
   OpenBatch();
   ProcedureText call = dialect_.CallProcedure(name, params);
   TakeOutputs(params, RunOnce(call.sql, call.values));
+  if (autocommit_) ++traffic_.commits;  // a procedure writes: G_GetSysID its counter
 }
 
 void RequireLockGranted(const ResultSet& answer, const std::string& database) {
@@ -368,6 +382,7 @@ const TableInfo& OdbcConnection::Table(const std::string& name) {
                                      static_cast<SQLSMALLINT>(pattern.size()), nullptr, 0),
                          "3.0版本数据库无法列出表" + name + "的列");
   ++sent_;
+  ++traffic_.roundTrips;
   TableInfo info;
   // An underscore in the name is a wildcard to the catalog: keep the rows of this table only.
   while (SQL_SUCCEEDED(SQLFetch(columns.Handle().Get()))) {
@@ -384,6 +399,7 @@ const TableInfo& OdbcConnection::Table(const std::string& name) {
                                       static_cast<SQLSMALLINT>(realName.size())),
                       "3.0版本数据库无法列出表" + name + "的主键");
   ++sent_;
+  ++traffic_.roundTrips;
   std::vector<std::pair<int, std::string>> keyColumns;
   while (SQL_SUCCEEDED(SQLFetch(keys.Handle().Get()))) {
     keyColumns.emplace_back(std::stoi(CatalogText(keys, 5)), CatalogText(keys, 4));
@@ -391,6 +407,17 @@ const TableInfo& OdbcConnection::Table(const std::string& name) {
   std::sort(keyColumns.begin(), keyColumns.end());
   for (auto& [order, column] : keyColumns) info.primaryKey.push_back(column);
   return tables_.emplace(key, std::move(info)).first->second;
+}
+
+std::string OdbcConnection::DbmsName() {
+  std::u16string name(128, u'\0');
+  SQLSMALLINT bytes = 0;
+  connection_.Check(SQLGetInfoW(connection_.Get(), SQL_DBMS_NAME, WideArgument(name),
+                                static_cast<SQLSMALLINT>(name.size() * sizeof(char16_t)), &bytes),
+                    "3.0版本数据库的驱动程序没有说出数据库的种类");
+  ++traffic_.roundTrips;
+  name.resize(std::min<std::size_t>(static_cast<std::size_t>(bytes) / sizeof(char16_t), name.size() - 1));
+  return Utf16ToUtf8(name);
 }
 
 }  // namespace zv

@@ -72,6 +72,9 @@ class OdbcConnection : public Connection {
   static constexpr std::size_t kArrayRows = 1000;
   static constexpr std::size_t kBatchRows = 10'000;
   static constexpr std::chrono::milliseconds kBatchAge{500};
+  TargetTraffic Traffic() const override { return {sent_, traffic_.executes, traffic_.commits, traffic_.roundTrips}; }
+  // The database's product name as the driver answers it ("Microsoft SQL Server", "SQLite").
+  std::string DbmsName();
   // Takes the dialect's lock; an Error when another upgrade holds the database.
   void HoldForRun() override;
 
@@ -95,6 +98,12 @@ class OdbcConnection : public Connection {
   void CommitWhenDue();
   void SendAgainUpToTheFault();
   void SetConnectionAttribute(SQLINTEGER attribute, SQLULEN value, std::string_view sentence);
+  // An execute, one exchange; a write outside a transaction is committed by the server with it.
+  void CountExecute(bool writes) {
+    ++traffic_.executes;
+    ++traffic_.roundTrips;
+    if (writes && autocommit_) ++traffic_.commits;
+  }
 
   const SqlDialect& dialect_;
   OdbcEnvironment environment_;
@@ -108,6 +117,7 @@ class OdbcConnection : public Connection {
   bool inBatch_ = false;
   bool autocommit_ = true;
   std::string record_;
+  TargetTraffic traffic_;
 };
 
 }  // namespace zv

@@ -1,7 +1,6 @@
 #include "targets/SqlServerTarget.h"
 
 #include <algorithm>
-#include <regex>
 
 #include "platform/SqlServerDrivers.h"
 #include "targets/OdbcConnection.h"
@@ -138,13 +137,6 @@ ConnectFailed AllFailed(const std::vector<std::pair<std::string, ConnectFailed>>
 }
 
 }  // namespace
-
-std::optional<SqlServerAddress> ParseSqlServerTarget(const std::string& text) {
-  static const std::regex kTarget(R"(^mssql://([^@/]*)@([^/]+)/(.+)$)");
-  std::smatch match;
-  if (!std::regex_match(text, match, kTarget)) return std::nullopt;
-  return SqlServerAddress{match[2], match[1], "", match[3]};
-}
 
 std::string ConnectionStringValue(std::string_view value, std::string_view field) {
   if (value.find('\0') != std::string_view::npos) {

@@ -2,7 +2,6 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,10 +17,6 @@ struct SqlServerAddress {
   std::string password;
   std::string database;
 };
-
-// The address in a target text "mssql://LOGIN@SERVER/DATABASE" (the password left empty;
-// "mssql://@SERVER/DATABASE" logs in with the Windows account); nullopt for any other text.
-std::optional<SqlServerAddress> ParseSqlServerTarget(const std::string& text);
 
 // A connection-string value that the driver manager and FreeTDS both read back exactly: as
 // typed when it holds no ";" and does not start with "{", else braced when it holds no "}"

@@ -45,6 +45,9 @@ class SqliteConnection : public Connection {
   void CallProcedure(const std::string& name, std::vector<ProcedureParam>& params) override;
   const TableInfo& Table(const std::string& name) override;
   std::uint64_t StatementsSent() const override { return sent_; }
+  // Each statement is one execute; the run's commits are its batches'. Nothing leaves the
+  // process, so no round trips.
+  TargetTraffic Traffic() const override { return {sent_, sent_, batch_->Commits(), 0}; }
   void CommitWrites() override { batch_->Commit(); }
   // Locks the database file for this connection (see FileLock), then makes sure that no
   // other program is writing into it.

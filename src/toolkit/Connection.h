@@ -63,6 +63,15 @@ struct ColumnEquals {
 struct BatchStatement {
   std::string sql;
   std::vector<Value> params;
+// What a run cost its target: the statements the steps sent, the executes that carried them
+// (an execute of many rows counts once), the commits, and the exchanges the program started
+// with a server and waited for (connects, executes, separate prepares, commits, catalog
+// calls); a database inside this process has none.
+struct TargetTraffic {
+  std::uint64_t statements = 0;
+  std::uint64_t executes = 0;
+  std::uint64_t commits = 0;
+  std::uint64_t roundTrips = 0;
 };
 
 // A database the record-set layer works on. Values travel as bound parameters ("?").
@@ -111,6 +120,9 @@ class Connection {
   virtual void RecordInHand(std::string) {}
   // Statements sent to the database so far, for tests and benchmarks.
   virtual std::uint64_t StatementsSent() const = 0;
+  // The traffic so far, for benchmarks; a database that counts no more than its statements
+  // reports those alone.
+  virtual TargetTraffic Traffic() const { return {StatementsSent()}; }
 
   // The texts written through this connection that were cut to fit their columns.
   RecordTally& TextCuts() { return textCuts_; }

@@ -8,6 +8,7 @@
 #include "targets/EmbeddedTarget.h"
 #include "toolkit/Error.h"
 #include "toolkit/Utf8Path.h"
+#include "upgrade/TargetAddress.h"
 
 namespace zv {
 namespace {
@@ -24,7 +25,7 @@ CheckDatabase::CheckDatabase(UpgradeSettings& settings) {
     folder_ = platform::NewTemporaryFolder("zvupgrade-check-");
     std::string database = Utf8FromPath(folder_ / "zv30.db");
     CreateEmbeddedTarget(database, false);
-    settings.server = "sqlite:" + database;
+    settings.server = EmbeddedTargetText(database);
     settings.login.clear();
     settings.password.clear();
     settings.database.clear();

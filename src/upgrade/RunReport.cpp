@@ -10,8 +10,10 @@
 #include "toolkit/Error.h"
 #include "toolkit/FieldModes.h"
 #include "toolkit/FileStamp.h"
+#include "toolkit/Overload.h"
 #include "toolkit/SqlText.h"
 #include "toolkit/Utf8Path.h"
+#include "upgrade/TargetAddress.h"
 #include "upgrade/TargetReset.h"
 #include "upgrade/UpgradeBalance.h"
 
@@ -115,8 +117,12 @@ std::string LocalTime(const char* format) {
 
 std::string TargetName(const UpgradeSettings& settings) {
   if (settings.trial) return "检查用的临时数据库（检查后已删除）";
-  if (settings.server.starts_with("sqlite:")) return "内嵌数据库 " + settings.server.substr(7);
-  return "SQL Server " + settings.server + "，数据库 " + settings.database + "，登录名 " + settings.login;
+  return std::visit(Overload{[](const EmbeddedAddress& embedded) { return "内嵌数据库 " + embedded.path; },
+                             [](const SqlServerAddress& server) {
+                               return "SQL Server " + server.server + "，数据库 " + server.database + "，登录名 " + server.login;
+                             },
+                             [](const OdbcAddress& odbc) { return "ODBC " + MaskedSecrets(odbc.connectionString); }},
+                    TargetOf(settings));
 }
 
 }  // namespace

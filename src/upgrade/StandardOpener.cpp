@@ -3,28 +3,30 @@
 #include <filesystem>
 
 #include "access/AccessConnection.h"
-#include "toolkit/Error.h"
-#include "toolkit/Utf8Path.h"
+#include "targets/OdbcTarget.h"
 #include "targets/SqliteConnection.h"
-#include "targets/SqlServerTarget.h"
+#include "toolkit/Error.h"
+#include "toolkit/Overload.h"
+#include "toolkit/Utf8Path.h"
+#include "upgrade/TargetAddress.h"
 
 namespace zv {
-
-constexpr std::string_view kEmbeddedPrefix = "sqlite:";
 
 std::unique_ptr<Connection> StandardOpener::OpenSource(const std::string& file, const std::string& password) {
   return std::make_unique<AccessConnection>(file, password);
 }
 
 std::unique_ptr<Connection> StandardOpener::OpenTarget(const UpgradeSettings& settings) {
-  if (settings.server.starts_with(kEmbeddedPrefix)) {
-    std::string path = settings.server.substr(kEmbeddedPrefix.size());
-    if (!std::filesystem::is_regular_file(PathFromUtf8(path))) {
-      throw Error("找不到内嵌的3.0数据库“" + path + "”（可用 zvupgrade init-target sqlite:路径 新建）");
-    }
-    return std::make_unique<SqliteConnection>(path);
-  }
-  return OpenSqlServer({settings.server, settings.login, settings.password, settings.database});
+  return std::visit(
+      Overload{[](const EmbeddedAddress& embedded) -> std::unique_ptr<Connection> {
+                 if (!std::filesystem::is_regular_file(PathFromUtf8(embedded.path))) {
+                   throw Error("找不到内嵌的3.0数据库“" + embedded.path + "”（可用 zvupgrade init-target sqlite:路径 新建）");
+                 }
+                 return std::make_unique<SqliteConnection>(embedded.path);
+               },
+               [](const SqlServerAddress& server) { return OpenSqlServer(server); },
+               [](const OdbcAddress& odbc) { return OpenOdbcTarget(odbc.connectionString); }},
+      TargetOf(settings));
 }
 
 }  // namespace zv

@@ -2,13 +2,15 @@
 
 #include <filesystem>
 #include <string_view>
+#include <variant>
 
+#include "toolkit/Overload.h"
 #include "toolkit/Utf8Path.h"
+#include "upgrade/TargetAddress.h"
 
 namespace zv {
 namespace {
 
-constexpr std::string_view kEmbeddedPrefix = "sqlite:";
 constexpr const char* kInvalidSource = "无效的2.3个人版源数据！";
 constexpr const char* kChooseSource =
     "下一步：请选择2.3个人版的数据文件（通常是2.3安装目录下的 db23.mdb），然后重新开始。";
@@ -80,7 +82,7 @@ std::string NotA23FileMessage(const std::string& file, const std::string& why) {
 }
 
 std::string TargetGapsMessage(const UpgradeSettings& settings, const std::vector<std::string>& gaps) {
-  std::string nextStep = settings.server.starts_with(kEmbeddedPrefix)
+  std::string nextStep = std::holds_alternative<EmbeddedAddress>(TargetOf(settings))
                              ? "下一步：请选对内嵌的3.0数据库，或用 zvupgrade init-target sqlite:路径 新建一个，再升级。"
                              : "下一步：请确认3.0版本已正确安装，“3.0版本数据库”填的是3.0安装时建立的数据库"
                                "（默认 zvra30），再升级。";
@@ -91,8 +93,12 @@ std::string TargetGapsMessage(const UpgradeSettings& settings, const std::vector
 }
 
 std::string TargetName(const UpgradeSettings& settings) {
-  if (settings.server.starts_with(kEmbeddedPrefix)) return settings.server.substr(kEmbeddedPrefix.size());
-  return settings.database.empty() ? settings.server : settings.server + "/" + settings.database;
+  return std::visit(Overload{[](const EmbeddedAddress& embedded) { return embedded.path; },
+                             [](const SqlServerAddress& server) {
+                               return server.database.empty() ? server.server : server.server + "/" + server.database;
+                             },
+                             [](const OdbcAddress& odbc) { return MaskedSecrets(odbc.connectionString); }},
+                    TargetOf(settings));
 }
 
 }  // namespace zv

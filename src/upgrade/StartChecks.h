@@ -23,8 +23,8 @@ std::string NotA23FileMessage(const std::string& file, const std::string& why);
 // A 3.0 database that lacks tables or columns the run needs; the gaps go in the detail.
 std::string TargetGapsMessage(const UpgradeSettings& settings, const std::vector<std::string>& gaps);
 
-// The 3.0 database the run writes, as the user named it: the embedded file's path, else the
-// server and the database.
+// The 3.0 database the run writes, as the user named it: the embedded file's path, the
+// server and the database, or the ODBC connection string with its secrets masked.
 std::string TargetName(const UpgradeSettings& settings);
 
 }  // namespace zv

@@ -6,7 +6,8 @@ namespace zv {
 
 // The settings of one run, as the user typed them.
 struct UpgradeSettings {
-  std::string server;        // a SQL Server name, or "sqlite:PATH" for the embedded 3.0 database
+  // A SQL Server name, "sqlite:PATH" for the embedded 3.0 database, or "odbc:CONNECTION-STRING"
+  std::string server;
   std::string login;
   std::string password;
   std::string database;      // the 3.0 database name

@@ -17,6 +17,7 @@
 #include "ReportGate.h"
 #include "TempDir.h"
 #include "TestDatabases.h"
+#include "TestTarget.h"
 #include "WindowRig.h"
 #include "access/AccessConnection.h"
 #include "app/WindowApp.h"
@@ -497,11 +498,6 @@ class UpgradeRunTest : public QObject {
   // 检查 copies the pictures into a folder of its own, which goes with it: the 3.0 picture
   // folder the window shows is left as it was, however the boxes are filled.
   void checkLeavesTheThreePointZeroPicturesAlone() {
-    zv::StandardOpener standard;
-    rig_ = std::make_unique<WindowRig>();
-    rig_->otherOpener = &standard;
-    rig_->Create().show();
-    zv::mdbgen::WriteJet4(zv::mdbgen::MakeSample23(), folder_->File("db23.mdb"));
     testdb::MakeTarget(folder_->File("zv30.sqlite"));
     std::filesystem::create_directories(folder_->File("pic"));
     std::filesystem::create_directories(folder_->File("file"));
@@ -519,6 +515,26 @@ class UpgradeRunTest : public QObject {
     std::ifstream kept(folder_->File("file/G001_1.jpg"));
     QCOMPARE(std::string(std::istreambuf_iterator<char>(kept), {}), std::string("G001 in 3.0"));
     rig_.reset();
+  }
+
+  // The server box takes an ODBC connection string as it takes "sqlite:": the run writes the
+  // database the driver reaches, and the report names it without its password.
+  void serverBoxTakesAnOdbcConnectionString() {
+    rig_->opener.targetFile = folder_->File("zv30.sqlite");
+    testdb::MakeTarget(rig_->opener.targetFile);
+    std::string connection = SqliteOdbcConnectionString(rig_->opener.targetFile) + ";PWD=secret-pw";
+    rig_->Find<QComboBox>("Edit1")->setEditText(QString::fromStdString("odbc:" + connection));
+    SetText("Edit8", folder_->File("db23.mdb").c_str());
+    Start();
+    QCOMPARE(rig_->window->boxes.size(), 1u);
+    QString text = rig_->window->boxes[0].text;
+    QVERIFY2(text.startsWith(QStringLiteral("升级完毕！\n\n升级报告已保存：")), qPrintable(text));
+    QCOMPARE(TargetCount("G_Goods_GoodsList"), 13);
+    std::ifstream file(text.section(QStringLiteral("升级报告已保存："), 1).toStdString(), std::ios::binary);
+    std::string report((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    QVERIFY2(report.find("ODBC Driver=SQLite3;") != std::string::npos, report.c_str());
+    QVERIFY2(report.find(";PWD=***") != std::string::npos, report.c_str());
+    QVERIFY2(report.find("secret-pw") == std::string::npos, report.c_str());
   }
 
   // The boxes of a start, but not the passwords, fill the window the next time it opens; the
@@ -546,6 +562,23 @@ class UpgradeRunTest : public QObject {
     auto perms = std::filesystem::status(folder_->File("zvupgrade.ini")).permissions();
     QCOMPARE(int(perms & std::filesystem::perms::all),
              int(std::filesystem::perms::owner_read | std::filesystem::perms::owner_write));
+  }
+
+  // An ODBC connection string in the server box is remembered with its password masked, to
+  // be typed again as the password box is.
+  void anOdbcPasswordIsNotRemembered() {
+    rig_ = std::make_unique<WindowRig>();
+    rig_->settings = zv::AppSettings::Load();
+    rig_->Create().show();
+    rig_->Find<QComboBox>("Edit1")->setEditText(QStringLiteral("odbc:DSN=zv30;UID=sa;PWD=secret"));
+    Start();
+    rig_ = std::make_unique<WindowRig>();
+    rig_->settings = zv::AppSettings::Load();
+    rig_->Create().show();
+    QCOMPARE(rig_->Find<QComboBox>("Edit1")->currentText(), QStringLiteral("odbc:DSN=zv30;UID=sa;PWD=***"));
+    std::ifstream file(folder_->File("zvupgrade.ini"));
+    std::string kept((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    QVERIFY2(kept.find("secret") == std::string::npos, kept.c_str());
   }
 
   // Each start check that fails says why in a message of its own, its headline first and

@@ -45,7 +45,11 @@ struct UpgradeFigures {
   TaskTime afterTasks{"after the tasks"};
   double wall = 0;
   double cpu = 0;
+  // What the target was sent (see zv::TargetTraffic).
   unsigned long long statements = 0;
+  unsigned long long executes = 0;
+  unsigned long long commits = 0;
+  unsigned long long roundTrips = 0;
   long peakKb = 0;
   std::string failure;  // empty when the run ended with "升级完毕！"
 

@@ -56,7 +56,7 @@ UpgradeFigures Upgrade(const std::string& mdb, const std::string& target) {
   Stopwatch after;
   {
     zv::UpgradeSettings settings;
-    settings.server = "sqlite:" + target;
+    settings.server = target;
     settings.sourceFile = mdb;
     settings.sourceDbPassword = "pelmur";
     zv::StandardOpener opener;
@@ -67,7 +67,13 @@ UpgradeFigures Upgrade(const std::string& mdb, const std::string& target) {
     } catch (const std::exception& e) {
       figures.failure = e.what();
     }
-    if (driver.LastRun()) figures.statements = driver.LastRun()->target.StatementsSent();
+    if (driver.LastRun()) {
+      zv::TargetTraffic traffic = driver.LastRun()->target.Traffic();
+      figures.statements = traffic.statements;
+      figures.executes = traffic.executes;
+      figures.commits = traffic.commits;
+      figures.roundTrips = traffic.roundTrips;
+    }
     after = view.SinceLastTask();
   }  // the connections close here
   figures.afterTasks = {"after the tasks", after.Wall(), after.Cpu()};
@@ -81,7 +87,8 @@ UpgradeFigures Upgrade(const std::string& mdb, const std::string& target) {
 
 std::string Encode(const UpgradeFigures& f) {
   std::ostringstream out;
-  out << f.wall << ' ' << f.cpu << ' ' << f.statements << ' ' << f.peakKb << ' ' << f.tasks.size() << '\n';
+  out << f.wall << ' ' << f.cpu << ' ' << f.statements << ' ' << f.executes << ' ' << f.commits << ' ' << f.roundTrips
+      << ' ' << f.peakKb << ' ' << f.tasks.size() << '\n';
   for (const TaskTime& task : f.Phases()) out << task.wall << ' ' << task.cpu << ' ' << task.caption << '\n';
   out << f.failure;
   return out.str();
@@ -91,7 +98,7 @@ UpgradeFigures Decode(const std::string& text) {
   std::istringstream in(text);
   UpgradeFigures f;
   std::size_t tasks = 0;
-  in >> f.wall >> f.cpu >> f.statements >> f.peakKb >> tasks;
+  in >> f.wall >> f.cpu >> f.statements >> f.executes >> f.commits >> f.roundTrips >> f.peakKb >> tasks;
   f.tasks.resize(tasks);
   std::vector<TaskTime*> phases{&f.beforeTasks};
   for (TaskTime& task : f.tasks) phases.push_back(&task);

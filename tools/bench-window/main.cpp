@@ -33,6 +33,7 @@
 #include "mdbgen/Synthetic23.h"
 #include "targets/EmbeddedTarget.h"
 #include "upgrade/StandardOpener.h"
+#include "upgrade/TargetAddress.h"
 
 namespace {
 
@@ -138,7 +139,7 @@ class Liveness : public QObject {
 
 std::string TerminalRun(const std::string& source, const std::string& target) {
   std::ostringstream out, err;
-  int code = zv::RunCommandLine({"run", "--source", source, "--target", "sqlite:" + target}, out, err);
+  int code = zv::RunCommandLine({"run", "--source", source, "--target", zv::EmbeddedTargetText(target)}, out, err);
   return code == 0 ? "" : "exit " + std::to_string(code) + ": " + err.str();
 }
 
@@ -161,7 +162,7 @@ WindowFigures WindowRun(const std::string& source, const std::string& target) {
   CapturingWindow window(opener, zv::AppSettings::Load(), registry, discovery, pickers);
   window.show();
   QCoreApplication::processEvents();
-  Child<QComboBox>(window, "Edit1").setEditText(QString::fromStdString("sqlite:" + target));
+  Child<QComboBox>(window, "Edit1").setEditText(QString::fromStdString(zv::EmbeddedTargetText(target)));
   Child<QLineEdit>(window, "Edit8").setText(QString::fromStdString(source));
   Liveness liveness(Child<QTableWidget>(window, "ListView1"), Child<QProgressBar>(window, "ProgressBar1"),
                     Child<QLabel>(window, "Label8"));
