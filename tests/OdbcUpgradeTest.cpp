@@ -22,6 +22,7 @@
 #include "targets/SqlServerTarget.h"
 #include "toolkit/Error.h"
 #include "toolkit/FieldModes.h"
+#include "toolkit/Lookups.h"
 #include "toolkit/SqlText.h"
 #include "upgrade/TargetReset.h"
 #include "upgrade/UpgradeDriver.h"
@@ -230,10 +231,11 @@ TEST_F(OdbcUpgrade, IntoSqlServerTheSampleGivesTheRowsOfTheEmbeddedRun) {
 
 namespace {
 
-// The embedded dialect but for the answer its run lock gives.
+// The embedded dialect but for the answers its run lock and its collation give.
 class LockAnswer : public SqlDialect {
  public:
-  explicit LockAnswer(std::string answer) : answer_(std::move(answer)) {}
+  explicit LockAnswer(std::string answer, std::string collation = EmbeddedDialect().DatabaseCollation())
+      : answer_(std::move(answer)), collation_(std::move(collation)) {}
   std::string Translate(std::string_view sql) const override { return EmbeddedDialect().Translate(sql); }
   std::string TextCollation() const override { return EmbeddedDialect().TextCollation(); }
   bool MoneyAsTicks() const override { return true; }
@@ -241,9 +243,11 @@ class LockAnswer : public SqlDialect {
     return EmbeddedDialect().CallProcedure(name, params);
   }
   std::string HoldForRun() const override { return answer_; }
+  std::string DatabaseCollation() const override { return collation_; }
 
  private:
   std::string answer_;
+  std::string collation_;
 };
 
 }  // namespace
@@ -308,5 +312,25 @@ TEST(OdbcUpgradeLock, EachAnswerOfSpGetapplockIsReadForWhatItMeans) {
       EXPECT_FALSE(c.inUse) << said << ": " << e.what();
       EXPECT_NE(std::string(e.what()).find(c.words), std::string::npos) << said << ": " << e.what();
     }
+  }
+}
+
+// A run holds its lookups only where the database compares texts by the 3.0 server's
+// collation, which the program reproduces; under any other each lookup asks the database.
+TEST(OdbcUpgradeLookups, UnderAnotherCollationEveryLookupAsksTheDatabase) {
+  TempDir dir;
+  CreateEmbeddedTarget(dir.File("odbc.db"), false);
+  OdbcConnection(SqliteOdbcConnectionString(dir.File("odbc.db")), EmbeddedDialect())
+      .Execute("insert into G_Cfg_ShopList (ShopID, ShopName) values (7, '小店'), (8, 'Shop')");
+  for (auto [collation, asked] : {std::pair{"select 'Chinese_PRC_CI_AS'", 0}, {"select 'Latin1_General_CI_AS'", 1},
+                                  {"select 'Chinese_PRC_CS_AS'", 1}, {"select null", 1}}) {
+    LockAnswer dialect("select 0", collation);
+    OdbcConnection target(SqliteOdbcConnectionString(dir.File("odbc.db")), dialect);
+    target.HoldForRun();
+    EXPECT_EQ(LookupId(target, "G_Cfg_ShopList", "ShopID", "ShopName", "小店 "), 7) << collation;
+    auto before = target.StatementsSent();
+    EXPECT_EQ(LookupId(target, "G_Cfg_ShopList", "ShopID", "ShopName", "SHOP"), 8) << collation;
+    EXPECT_EQ(LookupId(target, "G_Cfg_ShopList", "ShopID", "ShopName", "大店"), 0) << collation;
+    EXPECT_EQ(target.StatementsSent() - before, 2u * asked) << collation;
   }
 }

@@ -108,3 +108,12 @@ TEST(SqlDialect, TheRunLockOnSqlServerIsASessionApplockTakenWithoutWaiting) {
             "SELECT @granted;\n");
   ExpectParsesAsTsql({SqlServerDialect().HoldForRun()});
 }
+
+// The run reads which collation the database compares its texts by before it holds its
+// lookups; the embedded stand-in compares by the 3.0 server's own.
+TEST(SqlDialect, TheDatabaseCollationIsAskedInTsqlThatSqlServer2000Knows) {
+  EXPECT_EQ(SqlServerDialect().DatabaseCollation(),
+            "SELECT CONVERT(nvarchar(128), DATABASEPROPERTYEX(DB_NAME(), 'Collation'))");
+  ExpectParsesAsTsql({SqlServerDialect().DatabaseCollation() + ";\n"});
+  EXPECT_EQ(EmbeddedDialect().DatabaseCollation(), "select 'Chinese_PRC_CI_AS'");
+}

@@ -144,6 +144,23 @@ void OdbcConnection::ForEachRow(const std::string& sql, const std::function<void
 }
 
 std::int64_t OdbcConnection::Execute(const std::string& sql, const std::vector<Value>& params) {
+  HeldLookups::Guard guard(lookups_);
+  lookups_.Written(sql);
+  return ExecutePrepared(sql, params);
+}
+
+std::int64_t OdbcConnection::ExecuteRow(const std::string& sql, const Row& row, const std::vector<char>& picked) {
+  HeldLookups::Guard guard(lookups_);
+  std::vector<Value> values;
+  for (std::size_t i = 0; i < row.size(); ++i) {
+    if (picked[i]) values.push_back(row[i]);
+  }
+  std::int64_t changed = ExecutePrepared(sql, values);
+  lookups_.Inserted(sql, row, picked);
+  return changed;
+}
+
+std::int64_t OdbcConnection::ExecutePrepared(const std::string& sql, const std::vector<Value>& params) {
   OdbcStatement& statement = Prepared(sql);
   statement.Execute(params);
   ++sent_;
@@ -153,6 +170,8 @@ std::int64_t OdbcConnection::Execute(const std::string& sql, const std::vector<V
 }
 
 std::int64_t OdbcConnection::ExecuteUntimed(const std::string& sql) {
+  HeldLookups::Guard guard(lookups_);
+  lookups_.Written(sql);
   OdbcStatement statement = Fresh(0);
   statement.ExecuteDirect(dialect_.Translate(sql), {});
   ++sent_;
@@ -167,6 +186,7 @@ void OdbcConnection::SetAutocommit(bool on) {
 
 // All statements of the batch or, on an error, none of them.
 void OdbcConnection::ExecuteBatch(const std::vector<std::string>& statements) {
+  HeldLookups::Guard guard(lookups_);
   SetAutocommit(false);
   try {
     for (const auto& sql : statements) Execute(sql);
@@ -220,6 +240,16 @@ void OdbcConnection::HoldForRun() {
   SQLINTEGER length = 0;
   SQLGetConnectAttr(connection_.Get(), SQL_ATTR_CURRENT_CATALOG, name, sizeof name - 1, &length);
   RequireLockGranted(answer, name);
+  ResultSet collation = RunOnce(dialect_.DatabaseCollation(), {});
+  bool named = !collation.rows.empty() && !collation.rows[0].empty();
+  const std::string* text = named ? std::get_if<std::string>(&collation.rows[0][0]) : nullptr;
+  lookups_.Hold(text ? *text : "");
+}
+
+ResultSet OdbcConnection::SelectFirstMatching(const std::string& table, const std::string& columns,
+                                              const std::vector<ColumnEquals>& conditions) {
+  if (std::optional<ResultSet> held = lookups_.First(table, columns, conditions)) return std::move(*held);
+  return SelectFirstMatchingWith(table, columns, conditions, dialect_.TextCollation());
 }
 
 // From the driver's catalog: columns with type, length and key, read once per table.

@@ -4,6 +4,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "targets/HeldLookups.h"
 #include "targets/OdbcHandle.h"
 #include "targets/OdbcStatement.h"
 #include "targets/SqlDialect.h"
@@ -50,21 +51,25 @@ class OdbcConnection : public Connection {
   ResultSet Select(const std::string& sql, const std::vector<Value>& params = {}) override;
   void ForEachRow(const std::string& sql, const std::function<void(const Row&)>& take) override;
   std::int64_t Execute(const std::string& sql, const std::vector<Value>& params = {}) override;
+  // A row the program inserts; while the run holds the database, its lookups hold it too.
+  std::int64_t ExecuteRow(const std::string& sql, const Row& row, const std::vector<char>& picked) override;
   std::int64_t ExecuteUntimed(const std::string& sql) override;
   void ExecuteBatch(const std::vector<std::string>& statements) override;
+  // While the connection holds the database for its run, and where the database's collation
+  // is the 3.0 server's, answered from memory (see HeldLookups); otherwise by SQL.
   ResultSet SelectFirstMatching(const std::string& table, const std::string& columns,
-                                const std::vector<ColumnEquals>& conditions) override {
-    return SelectFirstMatchingWith(table, columns, conditions, dialect_.TextCollation());
-  }
+                                const std::vector<ColumnEquals>& conditions) override;
   void CallProcedure(const std::string& name, std::vector<ProcedureParam>& params) override;
   const TableInfo& Table(const std::string& name) override;
   std::uint64_t StatementsSent() const override { return sent_; }
-  // Takes the dialect's lock; an Error when another upgrade holds the database.
+  // Takes the dialect's lock; an Error when another upgrade holds the database. Then lookups
+  // are held, where the database's collation allows.
   void HoldForRun() override;
 
  private:
   // Runs a text once, unprepared, and fetches the rows of its last result.
   ResultSet RunOnce(const std::string& sql, const std::vector<Value>& values);
+  std::int64_t ExecutePrepared(const std::string& sql, const std::vector<Value>& params);
   OdbcStatement& Prepared(const std::string& sql);
   OdbcStatement Fresh(int timeoutSeconds) const;
   std::vector<ColumnInfo> ResultColumns(const std::string& sql, OdbcStatement& statement, std::string& table);
@@ -77,6 +82,7 @@ class OdbcConnection : public Connection {
   std::unordered_map<std::string, std::unique_ptr<OdbcStatement>, StatementTextHash> statements_;
   std::unordered_map<std::string, TableInfo> tables_;  // by lower-case name
   std::uint64_t sent_ = 0;
+  HeldLookups lookups_{*this};
 };
 
 }  // namespace zv

@@ -58,6 +58,10 @@ class SqlServer : public SqlDialect {
            "SELECT @granted;\n";
   }
 
+  std::string DatabaseCollation() const override {
+    return "SELECT CONVERT(nvarchar(128), DATABASEPROPERTYEX(DB_NAME(), 'Collation'))";
+  }
+
  private:
   static std::string VariableType(const Value& value) {
     if (std::holds_alternative<std::int64_t>(value)) return "int";
@@ -93,6 +97,8 @@ class Embedded : public SqlDialect {
   // Reached through ODBC the stand-in serves the tests of that backend alone; a run on the
   // embedded database locks its file through its own connection.
   std::string HoldForRun() const override { return "select 0"; }
+  // The server's comparison is registered under the server collation's name.
+  std::string DatabaseCollation() const override { return std::string("select '") + kServerCollation + "'"; }
 };
 
 }  // namespace

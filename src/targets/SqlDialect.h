@@ -31,6 +31,8 @@ class SqlDialect {
   // A text that takes the lock an upgrade holds on the database until its connection closes,
   // without waiting, and selects one integer: negative when another session holds it.
   virtual std::string HoldForRun() const = 0;
+  // A select of one text: the name of the database's collation, which its texts compare by.
+  virtual std::string DatabaseCollation() const = 0;
 };
 
 // SQL Server itself: the steps' texts pass unchanged; procedures run through EXEC.
