@@ -158,7 +158,6 @@ TEST_F(OriginalOrdersTest, AHeldTargetAnswersTheLookupsOfEveryOrderFromWhatItRea
   auto counting = std::make_unique<CountingTarget>(std::move(target_));
   CountingTarget& target = *counting;
   target_ = std::move(counting);
-  target_->HoldForRun();
   Run();
   EXPECT_GE(target.Lookups(), 5u * kOrders);
   EXPECT_LE(target.SentOnItsOwn(), 60u) << target.Lookups() << " lookups";
