@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 
 #include "FakeStepFrame.h"
@@ -9,6 +10,7 @@
 #include "TestTarget.h"
 #include "targets/EmbeddedTarget.h"
 #include "toolkit/Error.h"
+#include "toolkit/Query.h"
 
 using namespace zv;
 
@@ -268,9 +270,38 @@ TEST_F(HeldLookupsTest, ARolledBackBatchLeavesNoRowToFind) {
   EXPECT_EQ(Spec(11, "红"), 110);
 }
 
-// Found or not, a lookup of a table already read asks the embedded database nothing; what
+// Rows the run inserts as the steps do (through a query) are found at once without asking
+// the database; a row leaving a compared column to the table's default, and an insert the
+// database refuses, are found as the database holds them.
+TEST_F(HeldLookupsTest, RowsTheRunInsertsAreFoundAtOnce) {
+  auto insertShop = [&](std::optional<int> name, std::int64_t id) {
+    Query shop(*db_);
+    shop.SetSql("select top 0 * from G_Cfg_ShopList");
+    shop.Open();
+    shop.Append();
+    shop.FieldByName("ShopID").SetAsInteger(id);
+    if (name) shop.FieldByName("ShopName").SetAsString("店" + std::to_string(*name));
+    shop.Post();
+  };
+  auto unnamed = [&] { return FirstMatchingId(*db_, "G_Cfg_ShopList", "ShopID", {{"ShopName", std::string()}}); };
+  EXPECT_EQ(Shop("店1"), 0);  // read now, then kept in step
+  EXPECT_EQ(unnamed(), 0);
+  for (int i = 1; i <= 3; ++i) insertShop(i % 2, 20 + i);
+  auto before = db_->StatementsSent();
+  EXPECT_EQ(Shop("店1 "), 21);  // the first of two
+  EXPECT_EQ(Shop("店0"), 22);
+  EXPECT_EQ(Shop("店2"), 0);
+  EXPECT_EQ(db_->StatementsSent(), before);
+  insertShop(std::nullopt, 30);
+  EXPECT_EQ(unnamed(), 30);
+  EXPECT_THROW(insertShop(2, 30), Error);
+  EXPECT_EQ(Shop("店2"), 0);
+  EXPECT_EQ(Shop("店1"), 21);
+}
+
+// Found or not, a lookup of a table already read asks the database nothing; what
 // the cache cannot answer (a name it does not know) still goes to the database.
-TEST_F(HeldLookupsTest, LookupsOfATableReadOnceAskTheEmbeddedDatabaseNothing) {
+TEST_F(HeldLookupsTest, LookupsOfATableReadOnceAskTheDatabaseNothing) {
   EXPECT_EQ(LookupId(*db_, "G_Cfg_ProviderList", "ProviderID", "ProviderName", "Plain"), 6);  // the first of two
   EXPECT_EQ(LookupGoodsSpec(*db_, "A1", "红").specId, 100);
   auto before = db_->StatementsSent();
@@ -278,9 +309,7 @@ TEST_F(HeldLookupsTest, LookupsOfATableReadOnceAskTheEmbeddedDatabaseNothing) {
   EXPECT_EQ(LookupId(*db_, "G_Cfg_ProviderList", "ProviderID", "ProviderName", "Nobody"), 0);
   EXPECT_EQ(LookupGoodsSpec(*db_, "a1", "蓝").goodsId, 10);
   EXPECT_EQ(LookupGoodsSpec(*db_, "C3", "红").goodsId, 0);
-  if (!TestsRunThroughOdbc()) {
-    EXPECT_EQ(db_->StatementsSent(), before);
-  }
+  EXPECT_EQ(db_->StatementsSent(), before);
   db_->Execute("update G_Cfg_ProviderList set ClassID=null where ProviderID=5");
   EXPECT_EQ(LookupId(*db_, "G_Cfg_ProviderList", "ClassID", "ProviderName", "O'Neil 供应商"), 0);
   EXPECT_THROW(LookupId(*db_, "G_Cfg_ProviderList", "NoSuchColumn", "ProviderName", "x"), Error);

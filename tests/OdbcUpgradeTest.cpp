@@ -24,6 +24,7 @@
 #include "toolkit/Error.h"
 #include "toolkit/FieldModes.h"
 #include "toolkit/Query.h"
+#include "toolkit/Lookups.h"
 #include "toolkit/SqlText.h"
 #include "upgrade/StandardOpener.h"
 #include "upgrade/TargetAddress.h"
@@ -319,11 +320,12 @@ TEST(OdbcText, ATextThatIsNotAsciiNeverReachesTheDriver) {
 
 namespace {
 
-// The embedded dialect but for the answers its run lock and its code page give.
+// The embedded dialect but for the answers its run lock, its code page and its collation give.
 class LockAnswer : public SqlDialect {
  public:
-  explicit LockAnswer(std::string answer, std::string codePage = EmbeddedDialect().CodePage())
-      : answer_(std::move(answer)), codePage_(std::move(codePage)) {}
+  explicit LockAnswer(std::string answer, std::string collation = EmbeddedDialect().DatabaseCollation(),
+                      std::string codePage = EmbeddedDialect().CodePage())
+      : answer_(std::move(answer)), collation_(std::move(collation)), codePage_(std::move(codePage)) {}
   std::string Translate(std::string_view sql) const override { return EmbeddedDialect().Translate(sql); }
   std::string TextCollation() const override { return EmbeddedDialect().TextCollation(); }
   bool MoneyAsTicks() const override { return true; }
@@ -332,9 +334,11 @@ class LockAnswer : public SqlDialect {
   }
   std::string HoldForRun() const override { return answer_; }
   std::string CodePage() const override { return codePage_; }
+  std::string DatabaseCollation() const override { return collation_; }
 
  private:
   std::string answer_;
+  std::string collation_;
   std::string codePage_;
 };
 
@@ -365,7 +369,7 @@ TEST(OdbcCodePage, TheDatabasesAnswerSetsWhatItsVarcharColumnsKeep) {
   std::string twentyOne;
   for (int i = 0; i < 21; ++i) twentyOne += "é";
   for (auto [answer, codePage, kept] : {std::tuple{"select 1252", 1252u, 20}, {"select 936", 936u, 10}}) {
-    LockAnswer dialect("select 0", answer);
+    LockAnswer dialect("select 0", EmbeddedDialect().DatabaseCollation(), answer);
     OdbcConnection target(SqliteOdbcConnectionString(dir.File("odbc.db")), dialect);
     EXPECT_EQ(target.CodePage(), codePage);
     Query q(target);
@@ -377,7 +381,7 @@ TEST(OdbcCodePage, TheDatabasesAnswerSetsWhatItsVarcharColumnsKeep) {
     EXPECT_EQ(q.FieldByName("Zip").AsString(), twentyOne.substr(0, kept * std::string("é").size())) << answer;
     EXPECT_EQ(target.LostCharacters().Count("G_Trade_TradeList.Tel"), codePage == 1252 ? 1 : 0) << answer;
   }
-  LockAnswer none("select 0", "select 0");
+  LockAnswer none("select 0", EmbeddedDialect().DatabaseCollation(), "select 0");
   EXPECT_THROW(OdbcConnection(SqliteOdbcConnectionString(dir.File("odbc.db")), none), TargetError);
 }
 
@@ -469,4 +473,24 @@ TEST(TargetTraffic, TheEmbeddedDatabaseCountsItsBatchesAndNoRoundTrips) {
     db.CommitWrites();
   }
   EXPECT_EQ(Shown(db.Traffic()), "2 statements, 2 executes, 2 commits, 0 round trips");
+}
+
+// A run holds its lookups only where the database compares texts by the 3.0 server's
+// collation, which the program reproduces; under any other each lookup asks the database.
+TEST(OdbcUpgradeLookups, UnderAnotherCollationEveryLookupAsksTheDatabase) {
+  TempDir dir;
+  CreateEmbeddedTarget(dir.File("odbc.db"), false);
+  OdbcConnection(SqliteOdbcConnectionString(dir.File("odbc.db")), EmbeddedDialect())
+      .Execute("insert into G_Cfg_ShopList (ShopID, ShopName) values (7, '小店'), (8, 'Shop')");
+  for (auto [collation, asked] : {std::pair{"select 'Chinese_PRC_CI_AS'", 0}, {"select 'Latin1_General_CI_AS'", 1},
+                                  {"select 'Chinese_PRC_CS_AS'", 1}, {"select null", 1}}) {
+    LockAnswer dialect("select 0", collation);
+    OdbcConnection target(SqliteOdbcConnectionString(dir.File("odbc.db")), dialect);
+    target.HoldForRun();
+    EXPECT_EQ(LookupId(target, "G_Cfg_ShopList", "ShopID", "ShopName", "小店 "), 7) << collation;
+    auto before = target.StatementsSent();
+    EXPECT_EQ(LookupId(target, "G_Cfg_ShopList", "ShopID", "ShopName", "SHOP"), 8) << collation;
+    EXPECT_EQ(LookupId(target, "G_Cfg_ShopList", "ShopID", "ShopName", "大店"), 0) << collation;
+    EXPECT_EQ(target.StatementsSent() - before, 2u * asked) << collation;
+  }
 }

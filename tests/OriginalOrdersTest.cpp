@@ -1,3 +1,4 @@
+#include "CountingTarget.h"
 #include "StepTest.h"
 #include "steps/Steps.h"
 
@@ -133,4 +134,36 @@ TEST_F(OriginalOrdersTest, GoodsLinesCarryTheBillIdOfTheirOrder) {
                  "TradeGoodsName, TradeGoodsSpec, TradeGoodsNO from G_API_TradeGoods order by RecNO"),
             (Table{{"3", bills[0][0], g001, "0", "钥匙扣", "送钥匙扣", "M", "2", "59.5", "纯棉T恤", "M", "G001"},
                    {"4", bills[1][0], "0", "0", "", "", "M", "0", "0", "", "M", "NOSUCH"}}));
+}
+
+// A run holds its target and so its lookups: hundreds of orders, each asking for its shop,
+// logistics company, customer, flag and goods, and platform orders asking for the orders
+// written earlier in the run (some by a number in another case), ask the target for each
+// table once, not once for each order; and every platform order still finds its own order.
+TEST_F(OriginalOrdersTest, AHeldTargetAnswersTheLookupsOfEveryOrderFromWhatItReadOnce) {
+  constexpr int kOrders = 300;
+  Add("kx_Shop", {{"Name", S("柠檬店")}});
+  Add("kx_SndStyle", {{"Style", S("EMS")}});
+  Add("kx_TradeFlag", {{"tag", I(1)}, {"sFlag", S("加急")}});
+  AddGoods("G001");
+  target_->Execute("insert into G_Customer_CustomerList (CustomerID, NickName) values (321, '小猪')");
+  for (int i = 0; i < kOrders; ++i) {
+    std::string id = std::to_string(i);
+    Add("kx_Trade", {{"ID", S(id.c_str())}, {"TradeNO", std::string("T" + id)}, {"Shop", S("柠檬店")},
+                     {"sndStyle", S("EMS")}, {"CustomerID", S("小猪")}, {"flag", S("加急")}});
+    Add("kx_TradeGoods", {{"TradeID", S(id.c_str())}, {"GoodsNO", S("G001")}, {"RecNO", I(i)}});
+    AddPlatformOrder(("P" + id).c_str(), {{"TradeNO", std::string("P" + id)},
+                                          {"TradeURL", std::string(i % 2 ? "t" : "T") + id}});
+  }
+  auto counting = std::make_unique<CountingTarget>(std::move(target_));
+  CountingTarget& target = *counting;
+  target_ = std::move(counting);
+  Run();
+  EXPECT_GE(target.Lookups(), 5u * kOrders);
+  EXPECT_LE(target.SentOnItsOwn(), 60u) << target.Lookups() << " lookups";
+  Table links = Rows("select a.TradeNO, t.TradeNO, t.ShopID, t.CustomerID from G_API_TradeList a "
+                     "left join G_Trade_TradeList t on t.TradeID = a.TradeID");
+  ASSERT_EQ(links.size(), static_cast<std::size_t>(kOrders));
+  std::string shop = Id("select ShopID from G_Cfg_ShopList where ShopName='柠檬店'");
+  for (const auto& link : links) EXPECT_EQ(link, (std::vector<std::string>{link[0], "T" + link[0].substr(1), shop, "321"}));
 }

@@ -55,6 +55,8 @@ struct EndCase {
 // A fixture whose 2.3 file is written, and the settings of a run from it into its 3.0 database.
 class RunTest : public StepTest {
  protected:
+  RunTest() : StepTest(false) {}  // the run holds the target itself
+
   UpgradeSettings WriteSourceAndSettings() {
     mdbgen::WriteJet4(source_, dir_.File("db23.mdb"));
     UpgradeSettings settings;

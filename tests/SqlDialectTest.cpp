@@ -117,3 +117,12 @@ TEST(SqlDialect, TheCodePageOnSqlServerComesFromTheDatabasesCollation) {
             "DATABASEPROPERTYEX(DB_NAME(), 'Collation')), 'CodePage'))");
   ExpectParsesAsTsql({sql});
 }
+
+// The run reads which collation the database compares its texts by before it holds its
+// lookups; the embedded stand-in compares by the 3.0 server's own.
+TEST(SqlDialect, TheDatabaseCollationIsAskedInTsqlThatSqlServer2000Knows) {
+  EXPECT_EQ(SqlServerDialect().DatabaseCollation(),
+            "SELECT CONVERT(nvarchar(128), DATABASEPROPERTYEX(DB_NAME(), 'Collation'))");
+  ExpectParsesAsTsql({SqlServerDialect().DatabaseCollation() + ";\n"});
+  EXPECT_EQ(EmbeddedDialect().DatabaseCollation(), "select 'Chinese_PRC_CI_AS'");
+}

@@ -28,11 +28,13 @@ class StepTest : public ::testing::Test {
   using Routine = void (*)(zv::UpgradeContext&);
 
  protected:
-  StepTest() {
+  // `held`: the target is held as a run holds it, and with it its lookups.
+  explicit StepTest(bool held = true) {
     source_.tables = zv::mdbgen::Schema23Tables();
     source_.password = "pelmur";
     zv::CreateEmbeddedTarget(dir_.File("zv30.db"), false);
     target_ = OpenTestTarget(dir_.File("zv30.db"));
+    if (held) target_->HoldForRun();
   }
 
   // Adds a row by column names; the other columns stay NULL.

@@ -1,7 +1,3 @@
-// Debian's SQLite has the pre-update hook built in; its header declares it only when asked.
-#define SQLITE_ENABLE_PREUPDATE_HOOK 1
-#include <sqlite3.h>
-
 #include "targets/LookupCache.h"
 
 #include <algorithm>
@@ -9,74 +5,11 @@
 #include <cstring>
 
 #include "targets/ServerCollation.h"
-#include "targets/SqliteStatement.h"
+#include "toolkit/AsciiCase.h"
+#include "toolkit/SqlText.h"
 
 namespace zv {
 namespace {
-
-// 't', the folded text's length, the folded text (folded in place, its length written after).
-void AppendText(std::string& key, std::string_view text) {
-  key += 't';
-  std::size_t sizeAt = key.size();
-  key.append(sizeof(std::uint32_t), '\0');
-  AppendServerTextKey(key, text);
-  auto size = static_cast<std::uint32_t>(key.size() - sizeAt - sizeof(std::uint32_t));
-  std::memcpy(key.data() + sizeAt, &size, sizeof size);
-}
-
-void AppendNumber(std::string& key, std::int64_t number) {
-  key += 'i';
-  key.append(reinterpret_cast<const char*>(&number), sizeof number);
-}
-
-// The key of a stored row, into `key`: false when a compared value equals no value asked
-// for (NULL, or what is not a whole number where one is compared).
-bool StoredKey(const LookupCache::Shape& shape, const std::vector<sqlite3_value*>& values, std::string& key) {
-  key.clear();
-  for (std::size_t i = 0; i < shape.compared.size(); ++i) {
-    sqlite3_value* value = values[i];
-    int type = sqlite3_value_type(value);
-    if (type == SQLITE_NULL) return false;
-    if (shape.comparedAsText[i]) {
-      auto text = reinterpret_cast<const char*>(sqlite3_value_text(value));
-      AppendText(key, {text, static_cast<std::size_t>(sqlite3_value_bytes(value))});
-    } else if (type == SQLITE_INTEGER) {
-      AppendNumber(key, sqlite3_value_int64(value));
-    } else if (double real = sqlite3_value_double(value); type == SQLITE_FLOAT && std::trunc(real) == real &&
-                                                          std::abs(real) < 9.2e18) {
-      AppendNumber(key, static_cast<std::int64_t>(real));
-    } else {
-      return false;
-    }
-  }
-  return true;
-}
-
-void AskedKey(const LookupCache::Shape& shape, const std::vector<ColumnEquals>& conditions, std::string& key) {
-  key.clear();
-  for (std::size_t i = 0; i < shape.compared.size(); ++i) {
-    if (shape.comparedAsText[i]) AppendText(key, std::get<std::string>(conditions[i].value));
-    else AppendNumber(key, std::get<std::int64_t>(conditions[i].value));
-  }
-}
-
-// The values the hook shows of a row, old or new, in the shape's order.
-template <class Get>
-std::vector<sqlite3_value*> HookValues(const LookupCache::Shape& shape, Get get) {
-  std::vector<sqlite3_value*> values;
-  for (const std::vector<int>* columns : {&shape.compared, &shape.answered}) {
-    for (int column : *columns) {
-      sqlite3_value* value = nullptr;
-      if (get(column, &value) != SQLITE_OK) value = nullptr;
-      values.push_back(value);
-    }
-  }
-  return values;
-}
-
-bool AllPresent(const std::vector<sqlite3_value*>& values) {
-  return std::all_of(values.begin(), values.end(), [](sqlite3_value* v) { return v != nullptr; });
-}
 
 std::uint64_t KeyHash(std::string_view key) { return std::hash<std::string_view>{}(key); }
 
@@ -86,12 +19,95 @@ constexpr std::size_t kFirstSlots = 1024;
 
 std::uint64_t Tag(std::uint64_t hash) { return hash >> 32 << 32; }
 
+void AskedKey(const LookupCache::Shape& shape, const std::vector<ColumnEquals>& conditions, std::string& key) {
+  key.clear();
+  for (std::size_t i = 0; i < shape.compared.size(); ++i) {
+    if (shape.comparedAsText[i]) LookupCache::AppendKeyText(key, std::get<std::string>(conditions[i].value));
+    else LookupCache::AppendKeyNumber(key, std::get<std::int64_t>(conditions[i].value));
+  }
+}
+
+// The items of a select list, blanks around them dropped.
+std::vector<std::string> SplitSelectList(std::string_view list) {
+  std::vector<std::string> items;
+  for (std::size_t start = 0; start <= list.size();) {
+    std::size_t comma = std::min(list.find(',', start), list.size());
+    std::string_view item = list.substr(start, comma - start);
+    std::size_t first = item.find_first_not_of(" \t\r\n");
+    std::size_t last = item.find_last_not_of(" \t\r\n");
+    items.emplace_back(first == std::string_view::npos ? "" : item.substr(first, last - first + 1));
+    start = comma + 1;
+  }
+  return items;
+}
+
+std::optional<LookupCache::Shape> MakeShape(const TableInfo& table, const std::string& columns,
+                                            const std::vector<ColumnEquals>& conditions) {
+  auto position = [&](std::string_view name) -> std::optional<int> {
+    auto column = std::find_if(table.columns.begin(), table.columns.end(),
+                               [&](const ColumnInfo& c) { return SameName(c.name, name); });
+    if (column == table.columns.end()) return std::nullopt;
+    return static_cast<int>(column - table.columns.begin());
+  };
+  LookupCache::Shape shape{table.name, {}, {}, {}, {}};
+  for (const ColumnEquals& condition : conditions) {
+    std::optional<int> at = position(condition.column);
+    if (!at) return std::nullopt;
+    ColumnKind kind = table.columns[static_cast<std::size_t>(*at)].kind;
+    bool text = std::holds_alternative<std::string>(condition.value);
+    bool number = std::holds_alternative<std::int64_t>(condition.value);
+    if (!(text && (kind == ColumnKind::Text || kind == ColumnKind::Memo)) && !(number && kind == ColumnKind::Integer)) {
+      return std::nullopt;
+    }
+    shape.compared.push_back(*at);
+    shape.comparedAsText.push_back(text);
+  }
+  for (const std::string& name : SplitSelectList(columns)) {
+    std::optional<int> at = position(name);
+    if (!at) return std::nullopt;
+    shape.answered.push_back(*at);
+    shape.answerColumns.push_back(table.columns[static_cast<std::size_t>(*at)]);
+    shape.answerColumns.back().name = name;
+  }
+  if (shape.compared.empty() || shape.answered.empty()) return std::nullopt;
+  return shape;
+}
+
 }  // namespace
+
+// 't', the folded text's length, the folded text (folded in place, its length written after).
+void LookupCache::AppendKeyText(std::string& key, std::string_view text) {
+  key += 't';
+  std::size_t sizeAt = key.size();
+  key.append(sizeof(std::uint32_t), '\0');
+  AppendServerTextKey(key, text);
+  auto size = static_cast<std::uint32_t>(key.size() - sizeAt - sizeof(std::uint32_t));
+  std::memcpy(key.data() + sizeAt, &size, sizeof size);
+}
+
+void LookupCache::AppendKeyNumber(std::string& key, std::int64_t number) {
+  key += 'i';
+  key.append(reinterpret_cast<const char*>(&number), sizeof number);
+}
+
+bool LookupCache::AppendKeyWholeReal(std::string& key, double real) {
+  if (std::trunc(real) != real || std::abs(real) >= 9.2e18) return false;
+  AppendKeyNumber(key, static_cast<std::int64_t>(real));
+  return true;
+}
+
+// The key of a stored row, into key_: false when a compared value equals no value asked for.
+bool LookupCache::Index::StoredKey(const RowCells& cells) {
+  key_.clear();
+  for (std::size_t i = 0; i < shape_.compared.size(); ++i) {
+    if (!cells.AppendKey(i, shape_.comparedAsText[i], key_)) return false;
+  }
+  return true;
+}
 
 std::string_view LookupCache::Index::KeyOf(const Entry& entry) const {
   return std::string_view(blocks_[entry.block]).substr(entry.offset, entry.length);
 }
-
 const LookupCache::Index::Slot* LookupCache::Index::FindSlot(std::string_view key, std::uint64_t hash) const {
   if (slots_.empty()) return nullptr;
   std::size_t mask = slots_.size() - 1;
@@ -138,14 +154,14 @@ void LookupCache::Index::Grow() {
   }
 }
 
-void LookupCache::Index::Add(const std::vector<sqlite3_value*>& values, sqlite3_int64 row) {
-  if (!StoredKey(shape_, values, key_)) return;
+void LookupCache::Index::Add(const RowCells& cells, std::int64_t row) {
+  if (!StoredKey(cells)) return;
   if ((used_ + 1) * 4 > slots_.size() * 3) Grow();
   std::uint64_t hash = KeyHash(key_);
   Slot& slot = SlotOf(key_, hash);
   auto index = static_cast<std::uint32_t>(entries_.size());
   for (std::size_t i = 0; i < shape_.answered.size(); ++i) {
-    answers_.push_back(ReadSqliteValue(values[shape_.compared.size() + i], shape_.answerColumns[i]));
+    answers_.push_back(cells.Answer(shape_.compared.size() + i, shape_.answerColumns[i]));
   }
   Entry entry{row, kNone, 0, 0, static_cast<std::uint32_t>(key_.size())};
   if (slot == 0) {
@@ -170,8 +186,8 @@ void LookupCache::Index::Add(const std::vector<sqlite3_value*>& values, sqlite3_
   entries_.push_back(entry);
 }
 
-void LookupCache::Index::Remove(const std::vector<sqlite3_value*>& values, sqlite3_int64 row) {
-  if (!StoredKey(shape_, values, key_)) return;
+void LookupCache::Index::Remove(const RowCells& cells, std::int64_t row) {
+  if (!StoredKey(cells)) return;
   std::uint64_t hash = KeyHash(key_);
   auto* slot = const_cast<Slot*>(FindSlot(key_, hash));
   if (!slot) return;
@@ -206,7 +222,7 @@ std::optional<Row> LookupCache::First(const Shape& shape, const std::vector<Colu
   auto held = std::find_if(indexes.begin(), indexes.end(), [&](const Index& i) { return i.shape() == shape; });
   if (held == indexes.end()) {
     Index fresh{shape};
-    read([&](sqlite3_int64 row, const std::vector<sqlite3_value*>& rowValues) { fresh.Add(rowValues, row); });
+    read([&](std::int64_t row, const RowCells& cells) { fresh.Add(cells, row); });
     recent_.Clear();  // the indexes may have moved
     held = indexes.insert(indexes.end(), std::move(fresh));
   }
@@ -214,25 +230,30 @@ std::optional<Row> LookupCache::First(const Shape& shape, const std::vector<Colu
   return held->First(asked_);
 }
 
-void LookupCache::Change(sqlite3* db, int op, const char* table, sqlite3_int64 oldRow, sqlite3_int64 newRow) {
-  auto found = tables_.find(std::string_view(table));
-  if (found == tables_.end()) return;
-  for (Index& index : found->second) {
-    std::vector<sqlite3_value*> old, fresh;
-    if (op != SQLITE_INSERT) {
-      old = HookValues(index.shape(), [&](int c, sqlite3_value** v) { return sqlite3_preupdate_old(db, c, v); });
-    }
-    if (op != SQLITE_DELETE) {
-      fresh = HookValues(index.shape(), [&](int c, sqlite3_value** v) { return sqlite3_preupdate_new(db, c, v); });
-    }
-    if (!AllPresent(old) || !AllPresent(fresh)) {
-      recent_.Clear();
-      tables_.erase(found);  // a row it cannot see: the table is read again when asked
-      return;
-    }
-    if (!old.empty()) index.Remove(old, oldRow);
-    if (!fresh.empty()) index.Add(fresh, newRow);
+void LookupCache::Forget(std::string_view table) {
+  recent_.Clear();
+  std::erase_if(tables_, [&](const auto& held) { return SameName(held.first, table); });
+}
+
+const std::optional<LookupCache::Shape>& LookupShapes::Of(const TableInfo& table, const std::string& columns,
+                                                          const std::vector<ColumnEquals>& conditions) {
+  key_.assign(table.name).append(1, '\n').append(columns);
+  for (const ColumnEquals& condition : conditions) {
+    key_.append(1, '\n').append(condition.column).append(1, ' ').append(1, static_cast<char>('0' + condition.value.index()));
   }
+  auto found = shapes_.find(key_);
+  if (found == shapes_.end()) found = shapes_.emplace(key_, MakeShape(table, columns, conditions)).first;
+  return found->second;
+}
+
+std::string ShapeSelectList(const TableInfo& table, const LookupCache::Shape& shape) {
+  std::string list;
+  for (const std::vector<int>* columns : {&shape.compared, &shape.answered}) {
+    for (int column : *columns) {
+      list += (list.empty() ? "" : ", ") + QuoteIdentifier(table.columns[static_cast<std::size_t>(column)].name);
+    }
+  }
+  return list;
 }
 
 }  // namespace zv

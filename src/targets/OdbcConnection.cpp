@@ -162,6 +162,7 @@ void OdbcConnection::ForEachRow(const std::string& sql, const std::function<void
 // Within the open batch, after the rows waiting: a failure commits those before it.
 std::int64_t OdbcConnection::Execute(const std::string& sql, const std::vector<Value>& params) {
   SendWaiting();
+  lookups_.Written(sql);
   OdbcStatement& statement = Prepared(sql);
   OpenBatch();
   try {
@@ -187,6 +188,7 @@ std::int64_t OdbcConnection::ExecuteRow(const std::string& sql, const Row& row, 
     if (picked[i]) values.push_back(row[i]);
   }
   batch_.push_back({&statement, std::move(values), record_});
+  lookups_.Inserted(sql, row, picked);
   std::vector<std::size_t>& waiting = waiting_[&statement];
   waiting.push_back(batch_.size() - 1);
   if (waiting.size() >= kArrayRows) SendArray(&statement, waiting);
@@ -197,6 +199,7 @@ std::int64_t OdbcConnection::ExecuteRow(const std::string& sql, const Row& row, 
 // Runs long and on its own: the batch before it is committed first, and it after.
 std::int64_t OdbcConnection::ExecuteUntimed(const std::string& sql) {
   CommitWrites();
+  lookups_.Written(sql);
   OpenBatch();
   std::int64_t changed = 0;
   try {
@@ -226,6 +229,7 @@ void OdbcConnection::ExecuteBatch(const std::vector<BatchStatement>& statements)
   OpenBatch();
   try {
     for (const BatchStatement& batched : statements) {
+      lookups_.Written(batched.sql);
       OdbcStatement& statement = Prepared(batched.sql);
       statement.Execute(batched.params);
       ++sent_;
@@ -275,6 +279,7 @@ void OdbcConnection::SendArray(OdbcStatement* statement, std::vector<std::size_t
 
 void OdbcConnection::EndBatch(SQLSMALLINT completion) {
   if (!inBatch_) return;
+  if (completion == SQL_ROLLBACK) lookups_.Forget();  // it holds rows that are undone
   batch_.clear();
   waiting_.clear();
   inBatch_ = false;
@@ -370,6 +375,16 @@ void OdbcConnection::HoldForRun() {
   SQLINTEGER bytes = 0;
   SQLGetConnectAttrW(connection_.Get(), SQL_ATTR_CURRENT_CATALOG, name, sizeof name - sizeof *name, &bytes);
   RequireLockGranted(answer, WideResult(name, std::size(name)));
+  ResultSet collation = RunOnce(dialect_.DatabaseCollation(), {});
+  bool named = !collation.rows.empty() && !collation.rows[0].empty();
+  const std::string* text = named ? std::get_if<std::string>(&collation.rows[0][0]) : nullptr;
+  lookups_.Hold(text ? *text : "");
+}
+
+ResultSet OdbcConnection::SelectFirstMatching(const std::string& table, const std::string& columns,
+                                              const std::vector<ColumnEquals>& conditions) {
+  if (std::optional<ResultSet> held = lookups_.First(table, columns, conditions)) return std::move(*held);
+  return SelectFirstMatchingWith(table, columns, conditions, dialect_.TextCollation());
 }
 
 // From the driver's catalog: columns with type, length and key, read once per table.

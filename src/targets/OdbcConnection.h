@@ -5,6 +5,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "targets/HeldLookups.h"
 #include "targets/OdbcHandle.h"
 #include "targets/OdbcStatement.h"
 #include "targets/SqlDialect.h"
@@ -54,13 +55,14 @@ class OdbcConnection : public Connection {
   // The row waits with the others of its insert text and goes in a parameter array of up to
   // kArrayRows rows; the open batch is committed once it holds kBatchRows rows or is
   // kBatchAge old. Anything else that reaches the server sends the waiting rows first.
+  // While the run holds the database, its lookups hold the row too.
   std::int64_t ExecuteRow(const std::string& sql, const Row& row, const std::vector<char>& picked) override;
   std::int64_t ExecuteUntimed(const std::string& sql) override;
   void ExecuteBatch(const std::vector<BatchStatement>& statements) override;
+  // While the connection holds the database for its run, and where the database's collation
+  // is the 3.0 server's, answered from memory (see HeldLookups); otherwise by SQL.
   ResultSet SelectFirstMatching(const std::string& table, const std::string& columns,
-                                const std::vector<ColumnEquals>& conditions) override {
-    return SelectFirstMatchingWith(table, columns, conditions, dialect_.TextCollation());
-  }
+                                const std::vector<ColumnEquals>& conditions) override;
   void CallProcedure(const std::string& name, std::vector<ProcedureParam>& params) override;
   const TableInfo& Table(const std::string& name) override;
   std::uint64_t StatementsSent() const override { return sent_; }
@@ -75,12 +77,14 @@ class OdbcConnection : public Connection {
   TargetTraffic Traffic() const override { return {sent_, traffic_.executes, traffic_.commits, traffic_.roundTrips}; }
   // The database's product name as the driver answers it ("Microsoft SQL Server", "SQLite").
   std::string DbmsName();
-  // Takes the dialect's lock; an Error when another upgrade holds the database.
+  // Takes the dialect's lock; an Error when another upgrade holds the database. Then lookups
+  // are held, where the database's collation allows.
   void HoldForRun() override;
 
  private:
   // Runs a text once, unprepared, and fetches the rows of its last result.
   ResultSet RunOnce(const std::string& sql, const std::vector<Value>& values);
+  std::int64_t ExecutePrepared(const std::string& sql, const std::vector<Value>& params);
   OdbcStatement& Prepared(const std::string& sql);
   OdbcStatement Fresh(int timeoutSeconds) const;
   std::vector<ColumnInfo> ResultColumns(const std::string& sql, OdbcStatement& statement, std::string& table);
@@ -118,6 +122,7 @@ class OdbcConnection : public Connection {
   bool autocommit_ = true;
   std::string record_;
   TargetTraffic traffic_;
+  HeldLookups lookups_{*this};
 };
 
 }  // namespace zv

@@ -64,6 +64,10 @@ class SqlServer : public SqlDialect {
            "DATABASEPROPERTYEX(DB_NAME(), 'Collation')), 'CodePage'))";
   }
 
+  std::string DatabaseCollation() const override {
+    return "SELECT CONVERT(nvarchar(128), DATABASEPROPERTYEX(DB_NAME(), 'Collation'))";
+  }
+
  private:
   static std::string VariableType(const Value& value) {
     if (std::holds_alternative<std::int64_t>(value)) return "int";
@@ -101,6 +105,9 @@ class Embedded : public SqlDialect {
   std::string HoldForRun() const override { return "select 0"; }
   // The stand-in keeps Unicode alone, but counts and flags texts as a Chinese server would.
   std::string CodePage() const override { return "select 936"; }
+
+  // The server's comparison is registered under the server collation's name.
+  std::string DatabaseCollation() const override { return std::string("select '") + kServerCollation + "'"; }
 };
 
 }  // namespace

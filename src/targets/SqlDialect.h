@@ -34,6 +34,9 @@ class SqlDialect {
   // A select of one integer: the code page of the database's own collation, which its 8-bit
   // (varchar) columns keep their texts in.
   virtual std::string CodePage() const = 0;
+
+  // A select of one text: the name of the database's collation, which its texts compare by.
+  virtual std::string DatabaseCollation() const = 0;
 };
 
 // SQL Server itself: the steps' texts pass unchanged; procedures run through EXEC.

@@ -20,18 +20,63 @@ namespace {
 constexpr int kBusyTimeoutMs = 30'000;       // the command time-out
 constexpr std::size_t kStatementCacheSize = 512;
 
-// The items of a select list, blanks around them dropped.
-std::vector<std::string> SplitSelectList(std::string_view list) {
-  std::vector<std::string> items;
-  for (std::size_t start = 0; start <= list.size();) {
-    std::size_t comma = std::min(list.find(',', start), list.size());
-    std::string_view item = list.substr(start, comma - start);
-    std::size_t first = item.find_first_not_of(" \t\r\n");
-    std::size_t last = item.find_last_not_of(" \t\r\n");
-    items.emplace_back(first == std::string_view::npos ? "" : item.substr(first, last - first + 1));
-    start = comma + 1;
+// The cells of a row as SQLite shows them, in a lookup shape's order.
+class SqliteCells : public LookupCache::RowCells {
+ public:
+  explicit SqliteCells(const std::vector<sqlite3_value*>& values) : values_(values) {}
+  bool AppendKey(std::size_t cell, bool asText, std::string& key) const override {
+    sqlite3_value* value = values_[cell];
+    int type = sqlite3_value_type(value);
+    if (type == SQLITE_NULL) return false;
+    if (asText) {
+      auto text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+      LookupCache::AppendKeyText(key, {text, static_cast<std::size_t>(sqlite3_value_bytes(value))});
+      return true;
+    }
+    if (type == SQLITE_INTEGER) {
+      LookupCache::AppendKeyNumber(key, sqlite3_value_int64(value));
+      return true;
+    }
+    return type == SQLITE_FLOAT && LookupCache::AppendKeyWholeReal(key, sqlite3_value_double(value));
   }
-  return items;
+  Value Answer(std::size_t cell, const ColumnInfo& column) const override {
+    return ReadSqliteValue(values_[cell], column);
+  }
+
+ private:
+  const std::vector<sqlite3_value*>& values_;
+};
+
+// The values the hook shows of a row, old or new, in the shape's order; nothing when it
+// cannot show one of them.
+template <class Get>
+std::optional<std::vector<sqlite3_value*>> HookValues(const LookupCache::Shape& shape, Get get) {
+  std::vector<sqlite3_value*> values;
+  for (const std::vector<int>* columns : {&shape.compared, &shape.answered}) {
+    for (int column : *columns) {
+      sqlite3_value* value = nullptr;
+      if (get(column, &value) != SQLITE_OK || !value) return std::nullopt;
+      values.push_back(value);
+    }
+  }
+  return values;
+}
+
+// Moves a row the pre-update hook shows from its old key to its new one in the index; false
+// when the hook cannot show a column the index needs.
+bool FollowHookRow(LookupCache::Index& index, sqlite3* db, int op, sqlite3_int64 oldRow, sqlite3_int64 newRow) {
+  std::optional<std::vector<sqlite3_value*>> old, fresh;
+  if (op != SQLITE_INSERT) {
+    old = HookValues(index.shape(), [&](int c, sqlite3_value** v) { return sqlite3_preupdate_old(db, c, v); });
+    if (!old) return false;
+  }
+  if (op != SQLITE_DELETE) {
+    fresh = HookValues(index.shape(), [&](int c, sqlite3_value** v) { return sqlite3_preupdate_new(db, c, v); });
+    if (!fresh) return false;
+  }
+  if (old) index.Remove(SqliteCells(*old), oldRow);
+  if (fresh) index.Add(SqliteCells(*fresh), newRow);
+  return true;
 }
 
 // Rolls back on destruction unless committed. As a savepoint it also nests in an open
@@ -176,7 +221,9 @@ void SqliteConnection::OnRowChange(void* self, sqlite3* db, int op, const char*,
                                    sqlite3_int64 oldRow, sqlite3_int64 newRow) {
   auto* connection = static_cast<SqliteConnection*>(self);
   connection->counters_->Change(db, op, table);
-  connection->lookups_.Change(db, op, table, oldRow, newRow);
+  connection->lookups_.Change(table, [&](LookupCache::Index& index) {
+    return FollowHookRow(index, db, op, oldRow, newRow);
+  });
 }
 
 SqliteConnection::Prepared& SqliteConnection::Prepare(const std::string& sql) {
@@ -276,68 +323,16 @@ void SqliteConnection::ExecuteBatch(const std::vector<BatchStatement>& statement
   });
 }
 
-// How the cache would answer the lookup: every condition compares a text column with a
-// text or a whole-number column with a whole number, and the select list names columns of
-// the table. Nothing when it would not, so that SQL answers (or names the mistake).
-std::optional<LookupCache::Shape> SqliteConnection::CacheShape(const TableInfo& table, const std::string& columns,
-                                                               const std::vector<ColumnEquals>& conditions) const {
-  auto position = [&](std::string_view name) -> std::optional<int> {
-    auto column = std::find_if(table.columns.begin(), table.columns.end(),
-                               [&](const ColumnInfo& c) { return SameName(c.name, name); });
-    if (column == table.columns.end()) return std::nullopt;
-    return static_cast<int>(column - table.columns.begin());
-  };
-  LookupCache::Shape shape{table.name, {}, {}, {}, {}};
-  for (const ColumnEquals& condition : conditions) {
-    std::optional<int> at = position(condition.column);
-    if (!at) return std::nullopt;
-    ColumnKind kind = table.columns[static_cast<std::size_t>(*at)].kind;
-    bool text = std::holds_alternative<std::string>(condition.value);
-    bool number = std::holds_alternative<std::int64_t>(condition.value);
-    if (!(text && (kind == ColumnKind::Text || kind == ColumnKind::Memo)) && !(number && kind == ColumnKind::Integer)) {
-      return std::nullopt;
-    }
-    shape.compared.push_back(*at);
-    shape.comparedAsText.push_back(text);
-  }
-  for (const std::string& name : SplitSelectList(columns)) {
-    std::optional<int> at = position(name);
-    if (!at) return std::nullopt;
-    shape.answered.push_back(*at);
-    shape.answerColumns.push_back(table.columns[static_cast<std::size_t>(*at)]);
-    shape.answerColumns.back().name = name;
-  }
-  if (shape.compared.empty() || shape.answered.empty()) return std::nullopt;
-  return shape;
-}
-
-// The shape of a lookup, worked out once for each table, select list, compared columns and
-// kinds of value.
-const std::optional<LookupCache::Shape>& SqliteConnection::ShapeOf(const TableInfo& table, const std::string& columns,
-                                                                   const std::vector<ColumnEquals>& conditions) {
-  std::string& key = shapeKey_;  // built anew for every lookup, in the memory of the last
-  key.assign(table.name).append(1, '\n').append(columns);
-  for (const ColumnEquals& condition : conditions) {
-    key.append(1, '\n').append(condition.column).append(1, ' ').append(1, static_cast<char>('0' + condition.value.index()));
-  }
-  auto found = shapes_.find(key);
-  if (found == shapes_.end()) found = shapes_.emplace(key, CacheShape(table, columns, conditions)).first;
-  return found->second;
-}
-
 void SqliteConnection::ReadShape(const TableInfo& table, const LookupCache::Shape& shape,
                                  const LookupCache::AddRow& add) {
-  std::string sql = "select rowid";
-  for (const std::vector<int>* columns : {&shape.compared, &shape.answered}) {
-    for (int column : *columns) sql += ", " + QuoteIdentifier(table.columns[static_cast<std::size_t>(column)].name);
-  }
-  SqliteStatement read(db_, sql + " from " + QuoteIdentifier(table.name));
+  SqliteStatement read(db_, "select rowid, " + ShapeSelectList(table, shape) + " from " + QuoteIdentifier(table.name));
   ++sent_;
   std::vector<sqlite3_value*> values(shape.compared.size() + shape.answered.size());
+  SqliteCells cells(values);
   while (read.Step()) {
     sqlite3_stmt* stmt = read.Handle();
     for (std::size_t i = 0; i < values.size(); ++i) values[i] = sqlite3_column_value(stmt, static_cast<int>(i + 1));
-    add(sqlite3_column_int64(stmt, 0), values);
+    add(sqlite3_column_int64(stmt, 0), cells);
   }
 }
 
@@ -345,7 +340,7 @@ ResultSet SqliteConnection::SelectFirstMatching(const std::string& table, const 
                                                 const std::vector<ColumnEquals>& conditions) {
   std::lock_guard guard(lock_);
   const TableInfo& info = Table(table);
-  const std::optional<LookupCache::Shape>* shape = heldForRun_ ? &ShapeOf(info, columns, conditions) : nullptr;
+  const std::optional<LookupCache::Shape>* shape = heldForRun_ ? &shapes_.Of(info, columns, conditions) : nullptr;
   if (!shape || !*shape) {
     return SelectFirstMatchingWith(table, columns, conditions, std::string(" collate ") + kServerCollation);
   }

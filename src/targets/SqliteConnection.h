@@ -72,10 +72,6 @@ class SqliteConnection : public Connection {
   int GetSysId(const std::string& table, const std::string& field);
   void Run(const char* sql);
   void WriteAheadLog();
-  std::optional<LookupCache::Shape> CacheShape(const TableInfo& table, const std::string& columns,
-                                              const std::vector<ColumnEquals>& conditions) const;
-  const std::optional<LookupCache::Shape>& ShapeOf(const TableInfo& table, const std::string& columns,
-                                                   const std::vector<ColumnEquals>& conditions);
   const TableInfo& Remember(const TableInfo& table);
   void ReadShape(const TableInfo& table, const LookupCache::Shape& shape, const LookupCache::AddRow& add);
   void WatchRows();
@@ -88,12 +84,11 @@ class SqliteConnection : public Connection {
   std::unordered_map<std::string, Prepared, StatementTextHash> statements_;
   std::unordered_map<std::string, TableInfo> tables_;  // by lower-case name
   RecentEntries<const TableInfo*, 4> recentTables_;
-  std::string shapeKey_;
   std::uint64_t sent_ = 0;
   std::unique_ptr<CommitBatch> batch_;
   std::unique_ptr<IdCounters> counters_;
   LookupCache lookups_;
-  std::unordered_map<std::string, std::optional<LookupCache::Shape>> shapes_;
+  LookupShapes shapes_;
   bool heldForRun_ = false;
   bool inWal_ = false;
   bool watchingRows_ = false;
