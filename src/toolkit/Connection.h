@@ -63,6 +63,8 @@ struct ColumnEquals {
 struct BatchStatement {
   std::string sql;
   std::vector<Value> params;
+};
+
 // What a run cost its target: the statements the steps sent, the executes that carried them
 // (an execute of many rows counts once), the commits, and the exchanges the program started
 // with a server and waited for (connects, executes, separate prepares, commits, catalog
