@@ -37,7 +37,7 @@ class CountingTarget : public zv::Connection {
     ++asked_;
     return target_->ExecuteUntimed(sql);
   }
-  void ExecuteBatch(const std::vector<std::string>& statements) override {
+  void ExecuteBatch(const std::vector<zv::BatchStatement>& statements) override {
     asked_ += statements.size();
     target_->ExecuteBatch(statements);
   }
@@ -53,6 +53,8 @@ class CountingTarget : public zv::Connection {
   const zv::TableInfo& Table(const std::string& name) override { return target_->Table(name); }
   void CommitWrites() override { target_->CommitWrites(); }
   void HoldForRun() override { target_->HoldForRun(); }
+  bool NamesRecords() const override { return target_->NamesRecords(); }
+  void RecordInHand(std::string name) override { target_->RecordInHand(std::move(name)); }
   std::uint64_t StatementsSent() const override { return target_->StatementsSent(); }
 
   std::uint64_t Lookups() const { return lookups_; }

@@ -294,7 +294,12 @@ TEST_F(HeldLookupsTest, RowsTheRunInsertsAreFoundAtOnce) {
   EXPECT_EQ(db_->StatementsSent(), before);
   insertShop(std::nullopt, 30);
   EXPECT_EQ(unnamed(), 30);
-  EXPECT_THROW(insertShop(2, 30), Error);
+  EXPECT_THROW(
+      {
+        insertShop(2, 30);  // the id is taken: refused at once, or once a row array is sent
+        db_->CommitWrites();
+      },
+      Error);
   EXPECT_EQ(Shop("店2"), 0);
   EXPECT_EQ(Shop("店1"), 21);
 }

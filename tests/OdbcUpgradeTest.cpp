@@ -440,26 +440,26 @@ std::string Shown(const TargetTraffic& t) {
 
 }  // namespace
 
-// Each exchange is counted where the program starts it: the connect, the driver's product
-// name, a text's prepare once, each execute, a table's two catalog calls, a write committed
-// on its own, and a batch's switches of autocommit and its one commit.
+// Each exchange is counted where the program starts it: the connect with its read of the
+// code page, the driver's product name, a text's prepare once, each execute, a table's two
+// catalog calls; writes wait for the batch's one commit, autocommit switched off once.
 TEST(TargetTraffic, EachExchangeWithAnOdbcDatabaseIsCountedOnce) {
   TempDir dir;
   CreateEmbeddedTarget(dir.File("odbc.db"), false);
   OdbcConnection db(SqliteOdbcConnectionString(dir.File("odbc.db")), EmbeddedDialect());
-  EXPECT_EQ(Shown(db.Traffic()), "0 statements, 0 executes, 0 commits, 1 round trips");
+  EXPECT_EQ(Shown(db.Traffic()), "1 statements, 1 executes, 0 commits, 3 round trips");
   EXPECT_EQ(db.DbmsName(), "SQLite");
-  EXPECT_EQ(Shown(db.Traffic()), "0 statements, 0 executes, 0 commits, 2 round trips");
+  EXPECT_EQ(Shown(db.Traffic()), "1 statements, 1 executes, 0 commits, 4 round trips");
   db.Table("G_Cfg_WareHouseList");
-  EXPECT_EQ(Shown(db.Traffic()), "2 statements, 0 executes, 0 commits, 4 round trips");
+  EXPECT_EQ(Shown(db.Traffic()), "3 statements, 1 executes, 0 commits, 6 round trips");
   const std::string emptying = "delete from G_Cfg_WareHouseList where 1 = 0";
   db.Execute(emptying);
   db.Execute(emptying);
-  EXPECT_EQ(Shown(db.Traffic()), "4 statements, 2 executes, 2 commits, 7 round trips");
+  EXPECT_EQ(Shown(db.Traffic()), "5 statements, 3 executes, 0 commits, 10 round trips");
   db.Select("select * from G_Cfg_WareHouseList");
-  EXPECT_EQ(Shown(db.Traffic()), "5 statements, 3 executes, 2 commits, 9 round trips");
-  db.ExecuteBatch({emptying, emptying});
-  EXPECT_EQ(Shown(db.Traffic()), "7 statements, 5 executes, 3 commits, 14 round trips");
+  EXPECT_EQ(Shown(db.Traffic()), "6 statements, 4 executes, 0 commits, 12 round trips");
+  db.ExecuteBatch({{emptying, {}}, {emptying, {}}});  // the writes before are committed first
+  EXPECT_EQ(Shown(db.Traffic()), "8 statements, 6 executes, 2 commits, 16 round trips");
 }
 
 // The embedded database sends nothing out of the process: its statements are its executes,
@@ -481,7 +481,7 @@ TEST(OdbcUpgradeLookups, UnderAnotherCollationEveryLookupAsksTheDatabase) {
   TempDir dir;
   CreateEmbeddedTarget(dir.File("odbc.db"), false);
   OdbcConnection(SqliteOdbcConnectionString(dir.File("odbc.db")), EmbeddedDialect())
-      .Execute("insert into G_Cfg_ShopList (ShopID, ShopName) values (7, '小店'), (8, 'Shop')");
+      .Execute("insert into G_Cfg_ShopList (ShopID, ShopName) values (7, ?), (8, 'Shop')", {std::string("小店")});
   for (auto [collation, asked] : {std::pair{"select 'Chinese_PRC_CI_AS'", 0}, {"select 'Latin1_General_CI_AS'", 1},
                                   {"select 'Chinese_PRC_CS_AS'", 1}, {"select null", 1}}) {
     LockAnswer dialect("select 0", collation);

@@ -146,7 +146,7 @@ TEST_F(OriginalOrdersTest, AHeldTargetAnswersTheLookupsOfEveryOrderFromWhatItRea
   Add("kx_SndStyle", {{"Style", S("EMS")}});
   Add("kx_TradeFlag", {{"tag", I(1)}, {"sFlag", S("加急")}});
   AddGoods("G001");
-  target_->Execute("insert into G_Customer_CustomerList (CustomerID, NickName) values (321, '小猪')");
+  target_->Execute("insert into G_Customer_CustomerList (CustomerID, NickName) values (321, ?)", {S("小猪")});
   for (int i = 0; i < kOrders; ++i) {
     std::string id = std::to_string(i);
     Add("kx_Trade", {{"ID", S(id.c_str())}, {"TradeNO", std::string("T" + id)}, {"Shop", S("柠檬店")},
@@ -164,6 +164,6 @@ TEST_F(OriginalOrdersTest, AHeldTargetAnswersTheLookupsOfEveryOrderFromWhatItRea
   Table links = Rows("select a.TradeNO, t.TradeNO, t.ShopID, t.CustomerID from G_API_TradeList a "
                      "left join G_Trade_TradeList t on t.TradeID = a.TradeID");
   ASSERT_EQ(links.size(), static_cast<std::size_t>(kOrders));
-  std::string shop = Id("select ShopID from G_Cfg_ShopList where ShopName='柠檬店'");
+  std::string shop = modes::ReadString(target_->Select("select ShopID from G_Cfg_ShopList where ShopName=?", {S("柠檬店")}).rows.at(0).at(0));
   for (const auto& link : links) EXPECT_EQ(link, (std::vector<std::string>{link[0], "T" + link[0].substr(1), shop, "321"}));
 }

@@ -256,6 +256,30 @@ std::string Done(bool counted) {
   return done;
 }
 
+// A result of one int column and one row holding `value`, as a server answers a select of
+// one number, and a final DONE.
+std::string OneIntRow(std::int32_t value) {
+  std::string reply = "\x81";
+  PutU16(reply, 1);                    // one column
+  PutU32(reply, 0);                    // user type
+  PutU16(reply, 0x0001);               // nullable
+  reply += std::string{'\x26', 4};     // INTN of four bytes
+  reply += '\0';                       // no name
+  reply += std::string{'\xD1', 4};     // the row: four bytes
+  PutU32(reply, static_cast<std::uint32_t>(value));
+  return reply + Done(true);
+}
+
+// Whether the request asks for the database's code page, which a connection reads first.
+bool AsksForTheCodePage(const std::string& message) {
+  static const std::string kWanted = [] {
+    std::string wide;
+    for (char c : std::string("'CodePage'")) wide += {c, '\0'};
+    return wide;
+  }();
+  return message.find(kWanted) != std::string::npos;
+}
+
 // A login acknowledged in the client's own protocol version, and a final DONE.
 std::string LoginGrant(std::uint32_t tdsVersion) {
   std::u16string program = u"listener";
@@ -396,7 +420,7 @@ void TdsLoginListener::Take(Client& client) {
         std::lock_guard lock(mutex_);
         requests_.push_back(std::move(request));
       }
-      Answer(client, kReply, Done(true));
+      Answer(client, kReply, AsksForTheCodePage(client.message) ? OneIntRow(936) : Done(true));
     } else {
       client.done = true;  // anything else is no login this listener reads
     }

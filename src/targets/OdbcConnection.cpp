@@ -53,7 +53,8 @@ ConnectFailed ConnectFailure(const OdbcHandle& connection) {
 
 }  // namespace
 
-OdbcConnection::OdbcConnection(const std::string& connectionString, const SqlDialect& dialect)
+OdbcConnection::OdbcConnection(const std::string& connectionString, const SqlDialect* dialect,
+                               DialectChooser choose)
     : dialect_(dialect), connection_(SQL_HANDLE_DBC, environment_.Get()) {
   SetConnectionAttribute(SQL_ATTR_LOGIN_TIMEOUT, kLoginTimeoutSeconds, "无法设置3.0版本数据库的登录超时");
   SetConnectionAttribute(SQL_ATTR_CONNECTION_TIMEOUT, kLoginTimeoutSeconds, "无法设置3.0版本数据库的连接超时");
@@ -62,7 +63,8 @@ OdbcConnection::OdbcConnection(const std::string& connectionString, const SqlDia
                                        static_cast<SQLSMALLINT>(text.size()), nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
   ++traffic_.roundTrips;
   if (!SQL_SUCCEEDED(result)) throw ConnectFailure(connection_);
-  ReadCodePage(dialect_.CodePage());
+  if (choose) dialect_ = &choose(DbmsName());
+  ReadCodePage(dialect_->CodePage());
 }
 
 void OdbcConnection::SetConnectionAttribute(SQLINTEGER attribute, SQLULEN value, std::string_view sentence) {
@@ -80,7 +82,7 @@ OdbcConnection::~OdbcConnection() {
 }
 
 OdbcStatement OdbcConnection::Fresh(int timeoutSeconds) const {
-  return OdbcStatement(connection_, timeoutSeconds, dialect_.MoneyAsTicks());
+  return OdbcStatement(connection_, timeoutSeconds, dialect_->MoneyAsTicks());
 }
 
 // Statements are prepared once per text: the insert of a table's rows, a lookup's select.
@@ -91,8 +93,8 @@ OdbcStatement& OdbcConnection::Prepared(const std::string& sql) {
     CommitWrites();  // the open batch refers to its statements
     statements_.clear();
   }
-  auto statement = std::make_unique<OdbcStatement>(connection_, kCommandTimeoutSeconds, dialect_.MoneyAsTicks());
-  statement->Prepare(dialect_.Translate(sql));
+  auto statement = std::make_unique<OdbcStatement>(connection_, kCommandTimeoutSeconds, dialect_->MoneyAsTicks());
+  statement->Prepare(dialect_->Translate(sql));
   ++traffic_.roundTrips;
   return *statements_.emplace(sql, std::move(statement)).first->second;
 }
@@ -204,7 +206,7 @@ std::int64_t OdbcConnection::ExecuteUntimed(const std::string& sql) {
   std::int64_t changed = 0;
   try {
     OdbcStatement statement = Fresh(0);
-    statement.ExecuteDirect(dialect_.Translate(sql), {});
+    statement.ExecuteDirect(dialect_->Translate(sql), {});
     ++sent_;
     CountExecute(true);
     changed = statement.RowsChanged();
@@ -346,7 +348,7 @@ ResultSet OdbcConnection::RunOnce(const std::string& sql, const std::vector<Valu
 void OdbcConnection::CallProcedure(const std::string& name, std::vector<ProcedureParam>& params) {
   SendWaiting();
   OpenBatch();
-  ProcedureText call = dialect_.CallProcedure(name, params);
+  ProcedureText call = dialect_->CallProcedure(name, params);
   TakeOutputs(params, RunOnce(call.sql, call.values));
   if (autocommit_) ++traffic_.commits;  // a procedure writes: G_GetSysID its counter
 }
@@ -370,12 +372,12 @@ void RequireLockGranted(const ResultSet& answer, const std::string& database) {
 
 void OdbcConnection::HoldForRun() {
   CommitWrites();
-  ResultSet answer = RunOnce(dialect_.HoldForRun(), {});
+  ResultSet answer = RunOnce(dialect_->HoldForRun(), {});
   SQLWCHAR name[256] = {};
   SQLINTEGER bytes = 0;
   SQLGetConnectAttrW(connection_.Get(), SQL_ATTR_CURRENT_CATALOG, name, sizeof name - sizeof *name, &bytes);
   RequireLockGranted(answer, WideResult(name, std::size(name)));
-  ResultSet collation = RunOnce(dialect_.DatabaseCollation(), {});
+  ResultSet collation = RunOnce(dialect_->DatabaseCollation(), {});
   bool named = !collation.rows.empty() && !collation.rows[0].empty();
   const std::string* text = named ? std::get_if<std::string>(&collation.rows[0][0]) : nullptr;
   lookups_.Hold(text ? *text : "");
@@ -384,7 +386,7 @@ void OdbcConnection::HoldForRun() {
 ResultSet OdbcConnection::SelectFirstMatching(const std::string& table, const std::string& columns,
                                               const std::vector<ColumnEquals>& conditions) {
   if (std::optional<ResultSet> held = lookups_.First(table, columns, conditions)) return std::move(*held);
-  return SelectFirstMatchingWith(table, columns, conditions, dialect_.TextCollation());
+  return SelectFirstMatchingWith(table, columns, conditions, dialect_->TextCollation());
 }
 
 // From the driver's catalog: columns with type, length and key, read once per table.

@@ -44,7 +44,13 @@ class OdbcConnection : public Connection {
  public:
   // Connects with a 10-second login and connection time-out and never a login prompt,
   // through the wide call so that every character arrives as typed.
-  OdbcConnection(const std::string& connectionString, const SqlDialect& dialect);
+  OdbcConnection(const std::string& connectionString, const SqlDialect& dialect)
+      : OdbcConnection(connectionString, &dialect, nullptr) {}
+  // The dialect of the database the driver says it reached, by its product name; `choose`
+  // throws for a database it does not know.
+  using DialectChooser = const SqlDialect& (*)(const std::string& dbmsName);
+  OdbcConnection(const std::string& connectionString, DialectChooser choose)
+      : OdbcConnection(connectionString, nullptr, choose) {}
   ~OdbcConnection() override;
   OdbcConnection(const OdbcConnection&) = delete;
   OdbcConnection& operator=(const OdbcConnection&) = delete;
@@ -109,7 +115,9 @@ class OdbcConnection : public Connection {
     if (writes && autocommit_) ++traffic_.commits;
   }
 
-  const SqlDialect& dialect_;
+  OdbcConnection(const std::string& connectionString, const SqlDialect* dialect, DialectChooser choose);
+
+  const SqlDialect* dialect_;
   OdbcEnvironment environment_;
   OdbcHandle connection_;
   std::unordered_map<std::string, std::unique_ptr<OdbcStatement>, StatementTextHash> statements_;

@@ -498,6 +498,11 @@ class UpgradeRunTest : public QObject {
   // 检查 copies the pictures into a folder of its own, which goes with it: the 3.0 picture
   // folder the window shows is left as it was, however the boxes are filled.
   void checkLeavesTheThreePointZeroPicturesAlone() {
+    zv::StandardOpener standard;
+    rig_ = std::make_unique<WindowRig>();
+    rig_->otherOpener = &standard;
+    rig_->Create().show();
+    zv::mdbgen::WriteJet4(zv::mdbgen::MakeSample23(), folder_->File("db23.mdb"));
     testdb::MakeTarget(folder_->File("zv30.sqlite"));
     std::filesystem::create_directories(folder_->File("pic"));
     std::filesystem::create_directories(folder_->File("file"));
@@ -520,6 +525,11 @@ class UpgradeRunTest : public QObject {
   // The server box takes an ODBC connection string as it takes "sqlite:": the run writes the
   // database the driver reaches, and the report names it without its password.
   void serverBoxTakesAnOdbcConnectionString() {
+    zv::StandardOpener standard;
+    rig_ = std::make_unique<WindowRig>();
+    rig_->otherOpener = &standard;
+    rig_->Create().show();
+    zv::mdbgen::WriteJet4(zv::mdbgen::MakeSample23(), folder_->File("db23.mdb"));
     rig_->opener.targetFile = folder_->File("zv30.sqlite");
     testdb::MakeTarget(rig_->opener.targetFile);
     std::string connection = SqliteOdbcConnectionString(rig_->opener.targetFile) + ";PWD=secret-pw";
