@@ -213,13 +213,13 @@ void OdbcStatement::ExecuteSameTypes(const std::vector<const Row*>& rows, std::s
   SQLFreeStmt(h, SQL_RESET_PARAMS);
   auto toOneRow = [&] {
     SQLFreeStmt(h, SQL_RESET_PARAMS);
-    SQLSetStmtAttr(h, SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN{1}), 0);
+    SQLSetStmtAttrW(h, SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN{1}), 0);
   };
   try {
     std::vector<ColumnArray> columns;
     for (std::size_t c = 0; c < rows[first]->size(); ++c) columns.emplace_back(rows, first, count, c, moneyAsTicks_);
-    SQLSetStmtAttr(h, SQL_ATTR_PARAM_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQLULEN{SQL_PARAM_BIND_BY_COLUMN}), 0);
-    Check(SQLSetStmtAttr(h, SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(count)), 0));
+    SQLSetStmtAttrW(h, SQL_ATTR_PARAM_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQLULEN{SQL_PARAM_BIND_BY_COLUMN}), 0);
+    Check(SQLSetStmtAttrW(h, SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(count)), 0));
     for (std::size_t c = 0; c < columns.size(); ++c) {
       ColumnArray& a = columns[c];
       Check(SQLBindParameter(h, static_cast<SQLUSMALLINT>(c + 1), SQL_PARAM_INPUT, a.cType, a.sqlType, a.size,
