@@ -250,3 +250,20 @@ TEST_F(CustomersTest, AnAmountBeyondMoneyNamesTheCustomer) {
   }
   EXPECT_EQ(Rows("select NickName as A from G_Customer_CustomerList"), (Table{{"ok"}}));
 }
+
+// A customer takes one id: taken for all of them at once where the target answers several
+// in one exchange, and each used, in its order, so that a whole run leaves no gap and the
+// counter stops at the last one used.
+TEST_F(CustomersTest, EveryCustomerTakesTheNextIdAndNoneIsLeftOver) {
+  const char* customers[] = {"甲", "乙", "丙", "丁", "戊", "己", "庚"};
+  for (const char* customer : customers) AddCustomer(customer);
+  Run();
+  Table ids = Rows("select CustomerID from G_Customer_CustomerList order by CustomerID");
+  ASSERT_EQ(ids.size(), std::size(customers));
+  int first = std::stoi(ids[0][0]);
+  for (std::size_t i = 0; i < ids.size(); ++i) EXPECT_EQ(std::stoi(ids[i][0]), first + static_cast<int>(i));
+  for (std::size_t i = 0; i < std::size(customers); ++i) {
+    EXPECT_EQ(Column("CustomerID", customers[i]), std::to_string(first + static_cast<int>(i))) << customers[i];
+  }
+  EXPECT_EQ(FirstId("select LastID from G_Sys_IdCounter where TableName='g_customer_customerlist'"), ids.back()[0]);
+}

@@ -333,6 +333,9 @@ class LockAnswer : public SqlDialect {
     return EmbeddedDialect().CallProcedure(name, params);
   }
   std::string HoldForRun() const override { return answer_; }
+  IdsText SysIds(const std::string& table, const std::string& field, int count) const override {
+    return EmbeddedDialect().SysIds(table, field, count);
+  }
   std::string CodePage() const override { return codePage_; }
   std::string DatabaseCollation() const override { return collation_; }
 

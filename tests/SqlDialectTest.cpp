@@ -62,6 +62,18 @@ TEST(SqlDialect, GetSysIdOnSqlServerBindsItsInputsAndSelectsItsOutput) {
   EXPECT_THROW(SqlServerDialect().CallProcedure("G_GetSysID", badName), Error);
 }
 
+// The ids of the records to come in one exchange: the same call in a loop, each id in its
+// turn, in T-SQL that SQL Server 2000 runs; the count, table and column are bound.
+TEST(SqlDialect, SeveralIdsOnSqlServerComeInOneBatchInTheirOrder) {
+  SqlDialect::IdsText ids = SqlServerDialect().SysIds("G_Customer_CustomerList", "CustomerID", 1000);
+  EXPECT_FALSE(ids.answersHighest);
+  EXPECT_EQ(ids.text.values,
+            (std::vector<Value>{std::int64_t{1000}, std::string("G_Customer_CustomerList"), std::string("CustomerID")}));
+  EXPECT_NE(ids.text.sql.find("EXEC G_GetSysID @_TableName = ?, @_FieldName = ?, @nID = @id OUTPUT;"), std::string::npos);
+  EXPECT_NE(ids.text.sql.find("SELECT id FROM @ids ORDER BY n;"), std::string::npos);
+  ExpectParsesAsTsql({WithServerMarks(ids.text.sql)});
+}
+
 TEST(SqlDialect, OutputsComeFromTheSelectedRowAndNullStaysNull) {
   std::vector<ProcedureParam> params = GetSysIdParams("T", "F");
   TakeOutputs(params, ResultSet{{}, {{std::int64_t{42}}}, ""});

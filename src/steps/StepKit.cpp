@@ -1,5 +1,7 @@
 #include "steps/StepKit.h"
 
+#include <algorithm>
+
 #include "toolkit/Error.h"
 #include "toolkit/FieldModes.h"
 
@@ -132,6 +134,7 @@ void ForEachRecord(UpgradeContext& context, Query& source, std::string_view stat
   RecordTally* tallies[] = {&context.target.TextCuts(), &context.target.LostCharacters(), &context.unresolvedLookups,
                             &context.missingNames};
   for (int position = 1; !source.Eof(); source.Next(), ++position) {
+    context.recordsAhead = std::max(1, source.RecordCount() - position + 1);
     if (context.target.NamesRecords()) context.target.RecordInHand(DescribeRecord(source, key, position));
     try {
       perRecord();
@@ -146,6 +149,7 @@ void ForEachRecord(UpgradeContext& context, Query& source, std::string_view stat
     }
   }
   if (context.target.NamesRecords()) context.target.RecordInHand({});
+  context.recordsAhead = 1;
 }
 
 Money NumberOf(const Query& source, const char* column, std::string_view text) {

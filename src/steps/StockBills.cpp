@@ -12,7 +12,7 @@ void CopyStockBills(UpgradeContext& context, const StockBillTables& tables, Stoc
       context, source, std::string("升级：") + tables.bills, std::string("select * from ") + tables.bills,
       [&] {
         ShowRecordDone(context);
-        ids.billId = AllocateSysId(context.target, tables.targetBills, tables.idField);
+        ids.billId = AllocateSysId(context, tables.targetBills, tables.idField);
         AppendRow(target, tables.targetBills, bill, source);
         lines.SetSql(linesOfBill, {source.FieldByName("ID").AsString()});
         for (lines.Open(); !lines.Eof(); lines.Next()) {

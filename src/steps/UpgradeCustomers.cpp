@@ -27,7 +27,7 @@ void MemberGradesSection(StepQueries& q) {
   ForEachRecord(
       q.context, q.source, "升级：kx_member_Grade", "select * from kx_member_Grade",
       [&] {
-        id = AllocateSysId(q.context.target, "G_Cfg_MemberGrade", "MemberGradeID");
+        id = AllocateSysId(q.context, "G_Cfg_MemberGrade", "MemberGradeID");
         ShowRecordDone(q.context);
         AppendRow(q.target, "G_Cfg_MemberGrade", mapping, q.source);
       },
@@ -122,7 +122,7 @@ void CustomersSection(StepQueries& q) {
   ForEachRecord(
       context, q.source, "升级：kx_Customer", "select * from kx_Customer",
       [&] {
-        ids.customer = AllocateSysId(context.target, "G_Customer_CustomerList", "CustomerID");
+        ids.customer = AllocateSysId(context, "G_Customer_CustomerList", "CustomerID");
         std::string className = Text(q.source, "Class");
         std::string grade = Text(q.source, "memberGrade");
         std::string seller = Text(q.source, "Seller");

@@ -41,7 +41,7 @@ void GoodsClassesSection(StepQueries& q) {
       [&] {
         level = Text(q.source, "Level");
         father = Text(q.source, "Father");
-        id = AllocateSysId(q.context.target, "G_Goods_GoodsClass", "ClassID");
+        id = AllocateSysId(q.context, "G_Goods_GoodsClass", "ClassID");
         ShowRecordDone(q.context);
         AppendRow(q.target, "G_Goods_GoodsClass", mapping, q.source);
       },
@@ -184,7 +184,7 @@ void GoodsSection(StepQueries& q) {
       context, q.source, "升级：kx_Goods", "select * from kx_Goods",
       [&] {
         g.Read(q.source);
-        g.goodsId = AllocateSysId(context.target, "G_Goods_GoodsList", "GoodsID");
+        g.goodsId = AllocateSysId(context, "G_Goods_GoodsList", "GoodsID");
         g.classId = ResolveClassPath(context, g.classPath);
         g.providerId = LookupId(context, "G_Cfg_ProviderList", "ProviderID", "ProviderName", g.provider);
         ShowRecordDone(context);
@@ -242,7 +242,7 @@ void KitsSection(StepQueries& q) {
       [&] {
         ShowRecordDone(q.context);
         std::string id = Text(q.source, "ID");
-        kitId = AllocateSysId(q.context.target, "G_Goods_GoodsListFit", "GoodsID");
+        kitId = AllocateSysId(q.context, "G_Goods_GoodsListFit", "GoodsID");
         AppendRow(q.target, "G_Goods_GoodsListFit", kit, q.source);
         lines.SetSql("select * from kx_GoodsFit_Detail where ID=?", {id});
         for (lines.Open(); !lines.Eof(); lines.Next()) {

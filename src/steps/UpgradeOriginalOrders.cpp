@@ -121,7 +121,7 @@ void UpgradeOriginalOrders(UpgradeContext& context) {
       context, source, "升级：es_TradeLog", kSelectPlatformOrders,
       [&] {
         ShowRecordDone(context);
-        p.billId = AllocateSysId(context.target, "G_API_TradeList", "BillID");
+        p.billId = AllocateSysId(context, "G_API_TradeList", "BillID");
         p.shopId = LookupId(context, "G_Cfg_ShopList", "ShopID", "ShopName", Text(source, "ShopName"));
         std::string tradeUrl = Text(source, "TradeURL");
         p.tradeId = tradeUrl.empty() ? 0 : LookupId(context, "G_Trade_TradeList", "TradeID", "TradeNO", tradeUrl);

@@ -353,6 +353,20 @@ void OdbcConnection::CallProcedure(const std::string& name, std::vector<Procedur
   if (autocommit_) ++traffic_.commits;  // a procedure writes: G_GetSysID its counter
 }
 
+std::vector<Value> OdbcConnection::SysIds(const std::string& table, const std::string& field, int count) {
+  if (count <= 1) return Connection::SysIds(table, field, count);
+  SendWaiting();
+  OpenBatch();
+  SqlDialect::IdsText ids = dialect_->SysIds(table, field, count);
+  std::vector<Value> answered;
+  for (Row& row : RunOnce(ids.text.sql, ids.text.values).rows) answered.push_back(std::move(row.at(0)));
+  if (!ids.answersHighest || answered.size() != 1 || IsNull(answered[0])) return answered;
+  std::int64_t highest = modes::ReadInteger(answered[0]);
+  answered.clear();
+  for (std::int64_t id = highest - count + 1; id <= highest; ++id) answered.emplace_back(id);
+  return answered;
+}
+
 void RequireLockGranted(const ResultSet& answer, const std::string& database) {
   bool answered = answer.rows.size() == 1 && answer.rows[0].size() == 1 && !IsNull(answer.rows[0][0]);
   std::int64_t code = answered ? modes::ReadInteger(answer.rows[0][0]) : -999;

@@ -70,6 +70,8 @@ class OdbcConnection : public Connection {
   ResultSet SelectFirstMatching(const std::string& table, const std::string& columns,
                                 const std::vector<ColumnEquals>& conditions) override;
   void CallProcedure(const std::string& name, std::vector<ProcedureParam>& params) override;
+  // The calls for all `count` records in one exchange, committed with the batch.
+  std::vector<Value> SysIds(const std::string& table, const std::string& field, int count) override;
   const TableInfo& Table(const std::string& name) override;
   std::uint64_t StatementsSent() const override { return sent_; }
   // Sends the waiting rows and commits the open batch.

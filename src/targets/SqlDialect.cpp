@@ -68,6 +68,26 @@ class SqlServer : public SqlDialect {
     return "SELECT CONVERT(nvarchar(128), DATABASEPROPERTYEX(DB_NAME(), 'Collation'))";
   }
 
+  // The calls in a loop, each id kept in a table variable in its turn: T-SQL that SQL Server
+  // 2000 runs.
+  IdsText SysIds(const std::string& table, const std::string& field, int count) const override {
+    return {{"SET NOCOUNT ON;\n"
+             "DECLARE @ids TABLE (n int IDENTITY(1, 1) PRIMARY KEY, id int);\n"
+             "DECLARE @id int;\n"
+             "DECLARE @left int;\n"
+             "SET @left = ?;\n"
+             "WHILE @left > 0\n"
+             "BEGIN\n"
+             "  SET @id = NULL;\n"
+             "  EXEC G_GetSysID @_TableName = ?, @_FieldName = ?, @nID = @id OUTPUT;\n"
+             "  INSERT INTO @ids (id) VALUES (@id);\n"
+             "  SET @left = @left - 1;\n"
+             "END;\n"
+             "SELECT id FROM @ids ORDER BY n;\n",
+             {std::int64_t{count}, table, field}},
+            false};
+  }
+
  private:
   static std::string VariableType(const Value& value) {
     if (std::holds_alternative<std::int64_t>(value)) return "int";
@@ -89,15 +109,12 @@ class Embedded : public SqlDialect {
     auto* table = std::get_if<std::string>(&params[0].value);
     auto* field = std::get_if<std::string>(&params[1].value);
     if (!table || !field) throw Error("G_GetSysID 的表名和列名必须是文本");
-    // Begins with "with" because the SQLite ODBC driver hands back rows only of statements
-    // that begin with select or with.
-    return {"with wanted (TableName, FieldName) as (select ?, ?) "
-            "insert into G_Sys_IdCounter (TableName, FieldName, LastID) "
-            "select TableName, FieldName, (select coalesce(max(" + QuoteIdentifier(PlainName(*field)) + "), 0) + 1 from " +
-                QuoteIdentifier(PlainName(*table)) + ") from wanted where true "
-            "on conflict (TableName, FieldName) do update set LastID = max(LastID + 1, excluded.LastID) "
-            "returning LastID",
-            {AsciiLower(*table), AsciiLower(*field)}};
+    return RaiseCounter(*table, *field, 1);
+  }
+
+  // `count` calls raise the counter by `count` at once: the highest comes back.
+  IdsText SysIds(const std::string& table, const std::string& field, int count) const override {
+    return {RaiseCounter(table, field, count), true};
   }
 
   // Reached through ODBC the stand-in serves the tests of that backend alone; a run on the
@@ -108,6 +125,20 @@ class Embedded : public SqlDialect {
 
   // The server's comparison is registered under the server collation's name.
   std::string DatabaseCollation() const override { return std::string("select '") + kServerCollation + "'"; }
+
+ private:
+  // Begins with "with" because the SQLite ODBC driver hands back rows only of statements
+  // that begin with select or with.
+  static ProcedureText RaiseCounter(const std::string& table, const std::string& field, int by) {
+    std::string step = std::to_string(by);
+    return {"with wanted (TableName, FieldName) as (select ?, ?) "
+            "insert into G_Sys_IdCounter (TableName, FieldName, LastID) "
+            "select TableName, FieldName, (select coalesce(max(" + QuoteIdentifier(PlainName(field)) + "), 0) + " + step +
+                " from " + QuoteIdentifier(PlainName(table)) + ") from wanted where true "
+            "on conflict (TableName, FieldName) do update set LastID = max(LastID + " + step + ", excluded.LastID) "
+            "returning LastID",
+            {AsciiLower(table), AsciiLower(field)}};
+  }
 };
 
 }  // namespace

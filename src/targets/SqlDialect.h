@@ -28,6 +28,14 @@ class SqlDialect {
   // Money stored as a count of ten-thousandths (true) or as a decimal of four places.
   virtual bool MoneyAsTicks() const = 0;
   virtual ProcedureText CallProcedure(const std::string& name, const std::vector<ProcedureParam>& params) const = 0;
+  // G_GetSysID called `count` times for a table's id column in one exchange. Its rows are
+  // the ids in the order handed out, or (`answersHighest`) one row with the highest of
+  // `count` ids in a row.
+  struct IdsText {
+    ProcedureText text;
+    bool answersHighest = false;
+  };
+  virtual IdsText SysIds(const std::string& table, const std::string& field, int count) const = 0;
   // A text that takes the lock an upgrade holds on the database until its connection closes,
   // without waiting, and selects one integer: negative when another session holds it.
   virtual std::string HoldForRun() const = 0;

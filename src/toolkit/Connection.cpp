@@ -25,6 +25,12 @@ std::int64_t Connection::ExecuteRow(const std::string& sql, const Row& row, cons
   return Execute(sql, values);
 }
 
+std::vector<Value> Connection::SysIds(const std::string& table, const std::string& field, int) {
+  std::vector<ProcedureParam> params{{"@_TableName", table, false}, {"@_FieldName", field, false}, {"@nID", std::int64_t{0}, true}};
+  CallProcedure("G_GetSysID", params);
+  return {params[2].value};
+}
+
 ResultSet Connection::SelectFirstMatching(const std::string& table, const std::string& columns,
                                           const std::vector<ColumnEquals>& conditions) {
   return SelectFirstMatchingWith(table, columns, conditions, "");

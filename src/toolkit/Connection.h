@@ -106,6 +106,10 @@ class Connection {
   virtual ResultSet SelectFirstMatching(const std::string& table, const std::string& columns,
                                         const std::vector<ColumnEquals>& conditions);
   virtual void CallProcedure(const std::string& name, std::vector<ProcedureParam>& params) = 0;
+  // New ids for a table's id column from the 3.0 procedure G_GetSysID, for up to `count`
+  // records to come, in the order it hands them out. A database where each call is no
+  // exchange of its own answers one at a time.
+  virtual std::vector<Value> SysIds(const std::string& table, const std::string& field, int count);
   // The columns and key of a table, fetched once per connection; an error for a missing table.
   virtual const TableInfo& Table(const std::string& name) = 0;
   // Commits what the connection holds back of the rows written so far (a target that

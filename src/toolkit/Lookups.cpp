@@ -20,6 +20,11 @@ int CheckedId(const std::string& table, const std::string& column, std::int64_t 
   return static_cast<int>(id);
 }
 
+int CheckedSysId(const std::string& table, const std::string& field, const Value& id) {
+  if (IsNull(id)) throw TargetError("存储过程G_GetSysID没有为" + table + "." + field + "返回新编号（@nID为NULL）");
+  return CheckedId(table, field, modes::ReadInteger(id));
+}
+
 }  // namespace
 
 int ReadId(Field field) { return CheckedId(field.Column().table, field.Column().name, field.AsInteger()); }
@@ -31,15 +36,19 @@ int FirstMatchingId(Connection& target, const std::string& table, const std::str
 }
 
 int AllocateSysId(Connection& target, const std::string& table, const std::string& field) {
-  std::vector<ProcedureParam> params{
-      {"@_TableName", table, false},
-      {"@_FieldName", field, false},
-      {"@nID", std::int64_t{0}, true},
-  };
-  target.CallProcedure("G_GetSysID", params);
-  const Value& id = params[2].value;
-  if (IsNull(id)) throw TargetError("存储过程G_GetSysID没有为" + table + "." + field + "返回新编号（@nID为NULL）");
-  return CheckedId(table, field, modes::ReadInteger(id));
+  return CheckedSysId(table, field, target.SysIds(table, field, 1).at(0));
+}
+
+int AllocateSysId(UpgradeContext& context, const std::string& table, const std::string& field) {
+  std::deque<int>& ahead = context.idsAhead[table + "." + field];
+  if (ahead.empty()) {
+    for (const Value& id : context.target.SysIds(table, field, context.recordsAhead)) {
+      ahead.push_back(CheckedSysId(table, field, id));
+    }
+  }
+  int id = ahead.front();
+  ahead.pop_front();
+  return id;
 }
 
 // Table and column names are the steps' own constants; the value is bound, never pasted.

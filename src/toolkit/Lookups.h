@@ -22,6 +22,10 @@ int ReadId(Field field);
 
 // A new id for the table's id column from the 3.0 procedure G_GetSysID.
 int AllocateSysId(Connection& target, const std::string& table, const std::string& field);
+// The same for a step that takes one id for each record of the table it reads: where the
+// target answers several in one exchange, the ids of the records to come are taken with
+// the first, in the order G_GetSysID hands them out, so that a complete run uses them all.
+int AllocateSysId(UpgradeContext& context, const std::string& table, const std::string& field);
 
 // resultField of the first row whose keyField equals value; 0 when none (or NULL).
 int LookupId(Connection& target, const std::string& table, const std::string& resultField,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <map>
 #include <string>
 #include <vector>
@@ -36,6 +37,10 @@ struct UpgradeContext {
   // real run, and lists it here instead.
   bool skipRecordsThatFail = false;
   std::vector<std::string> failedRecords;
+  // The records of the table being read from the one in hand on, and the ids taken ahead
+  // for them by "table.field" (see AllocateSysId).
+  int recordsAhead = 1;
+  std::map<std::string, std::deque<int>> idsAhead;
   // The 2.3 file as the run began: one changed since cannot be balanced against.
   FileStamp sourceAtStart;
 };
