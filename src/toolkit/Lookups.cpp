@@ -1,5 +1,6 @@
 #include "toolkit/Lookups.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -39,10 +40,13 @@ int AllocateSysId(Connection& target, const std::string& table, const std::strin
   return CheckedSysId(table, field, target.SysIds(table, field, 1).at(0));
 }
 
+// A thousand calls of G_GetSysID take the server well under the 30 seconds a statement may.
+constexpr int kIdsPerExchange = 1000;
+
 int AllocateSysId(UpgradeContext& context, const std::string& table, const std::string& field) {
   std::deque<int>& ahead = context.idsAhead[table + "." + field];
   if (ahead.empty()) {
-    for (const Value& id : context.target.SysIds(table, field, context.recordsAhead)) {
+    for (const Value& id : context.target.SysIds(table, field, std::min(context.recordsAhead, kIdsPerExchange))) {
       ahead.push_back(CheckedSysId(table, field, id));
     }
   }
