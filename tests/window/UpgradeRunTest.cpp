@@ -463,9 +463,7 @@ class UpgradeRunTest : public QObject {
     QFETCH(QString, stock);
     QFETCH(QString, verdict);
     zv::StandardOpener standard;
-    rig_ = std::make_unique<WindowRig>();
-    rig_->otherOpener = &standard;
-    rig_->Create().show();
+    ShowOpeningThrough(standard);
     zv::mdbgen::JetDatabase sample = zv::mdbgen::MakeSample23();
     zv::mdbgen::JetTable& goods = zv::mdbgen::FindTable(sample, "kx_Goods");
     for (std::size_t i = 0; i < goods.columns.size(); ++i) {
@@ -499,9 +497,7 @@ class UpgradeRunTest : public QObject {
   // folder the window shows is left as it was, however the boxes are filled.
   void checkLeavesTheThreePointZeroPicturesAlone() {
     zv::StandardOpener standard;
-    rig_ = std::make_unique<WindowRig>();
-    rig_->otherOpener = &standard;
-    rig_->Create().show();
+    ShowOpeningThrough(standard);
     zv::mdbgen::WriteJet4(zv::mdbgen::MakeSample23(), folder_->File("db23.mdb"));
     testdb::MakeTarget(folder_->File("zv30.sqlite"));
     std::filesystem::create_directories(folder_->File("pic"));
@@ -526,9 +522,7 @@ class UpgradeRunTest : public QObject {
   // database the driver reaches, and the report names it without its password.
   void serverBoxTakesAnOdbcConnectionString() {
     zv::StandardOpener standard;
-    rig_ = std::make_unique<WindowRig>();
-    rig_->otherOpener = &standard;
-    rig_->Create().show();
+    ShowOpeningThrough(standard);
     zv::mdbgen::WriteJet4(zv::mdbgen::MakeSample23(), folder_->File("db23.mdb"));
     rig_->opener.targetFile = folder_->File("zv30.sqlite");
     testdb::MakeTarget(rig_->opener.targetFile);
@@ -739,6 +733,13 @@ class UpgradeRunTest : public QObject {
     QList<int> rows;
     for (const QModelIndex& index : List()->selectionModel()->selectedRows()) rows << index.row();
     return rows;
+  }
+
+  // A fresh window whose runs open their databases as the program does, through `opener`.
+  void ShowOpeningThrough(zv::StandardOpener& opener) {
+    rig_ = std::make_unique<WindowRig>();
+    rig_->otherOpener = &opener;
+    rig_->Create().show();
   }
 
   void SetText(const char* edit, const char* text) { rig_->Find<QLineEdit>(edit)->setText(QString::fromUtf8(text)); }
