@@ -107,8 +107,8 @@ TEST_F(LookupsTest, LookupsFollowTheRowsWrittenAfterThem) {
   EXPECT_EQ(shop("other"), 3);
   db_->Execute("delete from G_Cfg_ShopList where ShopID=4");
   EXPECT_EQ(shop("shop"), 0);
-  EXPECT_THROW(db_->ExecuteBatch({{"insert into G_Cfg_ShopList (ShopID, ShopName) values (9, 'Lost')"},
-                                  {"insert into G_Cfg_ShopList (ShopID, ShopName) values (5, 'Twice')"}}),
+  EXPECT_THROW(db_->ExecuteBatch({{"insert into G_Cfg_ShopList (ShopID, ShopName) values (9, 'Lost')", {}},
+                                  {"insert into G_Cfg_ShopList (ShopID, ShopName) values (5, 'Twice')", {}}}),
                Error);
   EXPECT_EQ(shop("lost"), 0);
   EXPECT_EQ(shop("小店"), 5);
@@ -259,13 +259,17 @@ TEST_F(HeldLookupsTest, LookupsFollowEveryWriteOfTheRun) {
 
 TEST_F(HeldLookupsTest, ARolledBackBatchLeavesNoRowToFind) {
   EXPECT_EQ(Shop("lost"), 0);
-  EXPECT_THROW(db_->ExecuteBatch({{"insert into G_Cfg_ShopList (ShopID, ShopName) values (9, 'Lost')"},
-                                  {"insert into G_Cfg_ShopList (ShopID, ShopName) values (9, 'Twice')"}}),
+  EXPECT_THROW(db_->ExecuteBatch({{"insert into G_Cfg_ShopList (ShopID, ShopName) values (9, 'Lost')", {}},
+                                  {"insert into G_Cfg_ShopList (ShopID, ShopName) values (9, 'Twice')", {}}}),
                Error);
   EXPECT_EQ(Shop("lost"), 0);
-  EXPECT_THROW(db_->Execute("insert into G_Goods_GoodsSpec (GoodsID, SpecID, SpecName) values (11, 110, ?)",
-                            {std::string("蓝")}),
-               Error);  // SpecID is the key
+  // SpecID is the key; a target that sends rows in arrays refuses the row when it sends it
+  EXPECT_THROW(
+      {
+        db_->Execute("insert into G_Goods_GoodsSpec (GoodsID, SpecID, SpecName) values (11, 110, ?)", {std::string("蓝")});
+        db_->CommitWrites();
+      },
+      Error);
   EXPECT_EQ(Spec(11, "蓝"), 0);
   EXPECT_EQ(Spec(11, "红"), 110);
 }

@@ -72,3 +72,18 @@ TEST(SqlText, FindsTheOneTableOfASelect) {
     }
   }
 }
+
+TEST(SqlText, KnowsAnInsertOfOneRowByItsValues) {
+  const std::pair<const char*, bool> cases[] = {
+      {"insert into G_Goods_EditLog(Operator,OperatorTime,Summary,GoodsID) values(?,getdate(),?,?)", true},
+      {"  INSERT INTO [T] ([a], [b]) VALUES (?, 'x)(y') ;", true},
+      {"insert into T values (?)", true},
+      {"insert into T (a) values (?), (?)", false},
+      {"insert into T (a) values (?); delete from T", false},
+      {"insert into T (a) select a from U", false},
+      {"insert into T default values", false},
+      {"insert into T (a) values (f(?)", false},
+      {"update T set a = ?", false},
+  };
+  for (auto [sql, one] : cases) EXPECT_EQ(InsertsOneRow(sql), one) << sql;
+}

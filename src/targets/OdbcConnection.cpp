@@ -161,10 +161,12 @@ void OdbcConnection::ForEachRow(const std::string& sql, const std::function<void
   statement.Close();
 }
 
-// Within the open batch, after the rows waiting: a failure commits those before it.
+// Within the open batch, after the rows waiting: a failure commits those before it. An
+// insert of one row needs no answer but its one row, and waits in an array like any row.
 std::int64_t OdbcConnection::Execute(const std::string& sql, const std::vector<Value>& params) {
-  SendWaiting();
   lookups_.Written(sql);
+  if (InsertsOneRow(sql)) return Queue(Prepared(sql), params);
+  SendWaiting();
   OdbcStatement& statement = Prepared(sql);
   OpenBatch();
   try {
@@ -183,14 +185,17 @@ std::int64_t OdbcConnection::Execute(const std::string& sql, const std::vector<V
 }
 
 std::int64_t OdbcConnection::ExecuteRow(const std::string& sql, const Row& row, const std::vector<char>& picked) {
-  OdbcStatement& statement = Prepared(sql);
-  OpenBatch();
   Row values;
   for (std::size_t i = 0; i < row.size(); ++i) {
     if (picked[i]) values.push_back(row[i]);
   }
-  batch_.push_back({&statement, std::move(values), record_});
   lookups_.Inserted(sql, row, picked);
+  return Queue(Prepared(sql), std::move(values));
+}
+
+std::int64_t OdbcConnection::Queue(OdbcStatement& statement, Row values) {
+  OpenBatch();
+  batch_.push_back({&statement, std::move(values), record_});
   std::vector<std::size_t>& waiting = waiting_[&statement];
   waiting.push_back(batch_.size() - 1);
   if (waiting.size() >= kArrayRows) SendArray(&statement, waiting);

@@ -57,6 +57,8 @@ class OdbcConnection : public Connection {
 
   ResultSet Select(const std::string& sql, const std::vector<Value>& params = {}) override;
   void ForEachRow(const std::string& sql, const std::function<void(const Row&)>& take) override;
+  // An insert of one row by its values waits as ExecuteRow's rows do: a refusal of it comes
+  // with the exchange that sends it, naming its record.
   std::int64_t Execute(const std::string& sql, const std::vector<Value>& params = {}) override;
   // The row waits with the others of its insert text and goes in a parameter array of up to
   // kArrayRows rows; the open batch is committed once it holds kBatchRows rows or is
@@ -92,7 +94,8 @@ class OdbcConnection : public Connection {
  private:
   // Runs a text once, unprepared, and fetches the rows of its last result.
   ResultSet RunOnce(const std::string& sql, const std::vector<Value>& values);
-  std::int64_t ExecutePrepared(const std::string& sql, const std::vector<Value>& params);
+  // Keeps the row to go in its statement's next parameter array.
+  std::int64_t Queue(OdbcStatement& statement, Row values);
   OdbcStatement& Prepared(const std::string& sql);
   OdbcStatement Fresh(int timeoutSeconds) const;
   std::vector<ColumnInfo> ResultColumns(const std::string& sql, OdbcStatement& statement, std::string& table);

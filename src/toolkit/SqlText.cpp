@@ -128,6 +128,30 @@ std::optional<std::string> SingleTableOf(std::string_view sql) {
   return match[1].str();
 }
 
+bool InsertsOneRow(std::string_view sql) {
+  static const std::regex kHead(R"(^\s*insert\s+into\s+[^\s(]+\s*(?:\([^()]*\))?\s*values\s*\()", std::regex::icase);
+  std::match_results<std::string_view::const_iterator> head;
+  if (!std::regex_search(sql.begin(), sql.end(), head, kHead)) return false;
+  int depth = 1;
+  char quote = 0;
+  std::size_t at = static_cast<std::size_t>(head.length(0));
+  for (; at < sql.size() && depth > 0; ++at) {
+    char c = sql[at];
+    if (quote) {
+      if (c == quote) quote = 0;  // a doubled quote closes and opens again
+    } else if (c == '\'' || c == '"') {
+      quote = c;
+    } else if (c == '[') {
+      quote = ']';
+    } else {
+      depth += c == '(' ? 1 : c == ')' ? -1 : 0;
+    }
+  }
+  if (depth > 0) return false;
+  std::string_view rest = sql.substr(at);
+  return rest.find_first_not_of(" \t\r\n;") == std::string_view::npos;
+}
+
 std::string TranslateToSqlite(std::string_view sql) {
   std::string text = RewriteOutsideQuotes(sql, ReplaceGetDate);
   static const std::regex kTop(R"(^(\s*select\s+)top\s+(\d+)\s+([\s\S]*?)\s*;?\s*$)", std::regex::icase);

@@ -29,6 +29,10 @@ std::optional<std::string> EmptySelectTable(std::string_view sql);
 // ORDER BY); nullopt for a join, several tables or anything else.
 std::optional<std::string> SingleTableOf(std::string_view sql);
 
+// Whether the statement is an insert of one row by its values ("insert into T (...)
+// values (...)", any case and spacing): it changes exactly that one row.
+bool InsertsOneRow(std::string_view sql);
+
 // The SQL Server forms the steps send, in SQLite's words: "select top N ..." becomes
 // "select ... limit N" and getdate() the local time in the stored date-time form.
 std::string TranslateToSqlite(std::string_view sql);
