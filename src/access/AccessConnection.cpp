@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "toolkit/AsciiCase.h"
 #include "toolkit/Error.h"
@@ -12,8 +13,6 @@
 
 namespace zv {
 namespace {
-
-__extension__ typedef __int128 Wide;
 
 constexpr std::size_t kParsedCacheSize = 512;
 
@@ -52,13 +51,19 @@ int CompareNumbers(const Value& left, const Value& right) {
   if (ai && bi) return Order(*ai, *bi);
   bool exact = !std::holds_alternative<double>(a) && !std::holds_alternative<double>(b);
   if (exact) {  // money against money or integers, in ten-thousandths
-    auto ticks = [](const Value& v) {
-      return std::visit(Overload{[](Money m) { return Wide{m.ticks}; },
-                                 [](std::int64_t i) { return Wide{i} * Money::kTicksPerUnit; },
-                                 [](const auto&) { return Wide{0}; }},
+    // Whole units and the ten-thousandths beyond them, which no amount overflows.
+    auto units = [](const Value& v) {
+      return std::visit(Overload{[](Money m) {
+                                   std::int64_t whole = m.ticks / Money::kTicksPerUnit;
+                                   std::int64_t rest = m.ticks % Money::kTicksPerUnit;
+                                   return rest < 0 ? std::pair{whole - 1, rest + Money::kTicksPerUnit}
+                                                   : std::pair{whole, rest};
+                                 },
+                                 [](std::int64_t i) { return std::pair<std::int64_t, std::int64_t>{i, 0}; },
+                                 [](const auto&) { return std::pair<std::int64_t, std::int64_t>{0, 0}; }},
                         v);
     };
-    return Order(ticks(a), ticks(b));
+    return Order(units(a), units(b));
   }
   auto real = [](const Value& v) {
     return std::visit(Overload{[](double d) { return d; }, [](Money m) { return m.ToDouble(); },

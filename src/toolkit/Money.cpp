@@ -2,40 +2,62 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "toolkit/Error.h"
 
 namespace zv {
 namespace {
 
-__extension__ typedef __int128 Wide;
-
 [[noreturn]] void ThrowNotMoney() { throw ConversionError("不是金额"); }
 
-std::int64_t CheckedTicks(Wide ticks) {
-  if (ticks > std::numeric_limits<std::int64_t>::max() ||
-      ticks < std::numeric_limits<std::int64_t>::min()) {
-    throw ConversionError("超出金额的范围");
-  }
-  return static_cast<std::int64_t>(ticks);
+[[noreturn]] void ThrowOutOfRange() { throw ConversionError("超出金额的范围"); }
+
+// An amount of ticks checked against the range of signed 64-bit numbers, whose negative end
+// is one further than its positive one.
+std::int64_t CheckedTicks(std::uint64_t magnitude, bool negative) {
+  constexpr std::uint64_t kLargest = std::numeric_limits<std::int64_t>::max();
+  if (magnitude > kLargest + (negative ? 1 : 0)) ThrowOutOfRange();
+  return negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
 }
 
-// Divides by 10^shift, rounding halves to the even result.
-Wide DivideRoundHalfEven(Wide value, int shift) {
-  Wide divisor = 1;
-  for (int i = 0; i < shift; ++i) divisor *= 10;
-  Wide quotient = value / divisor;
-  Wide remainder = value % divisor;
-  Wide twice = 2 * (remainder < 0 ? -remainder : remainder);
-  int direction = value < 0 ? -1 : 1;
-  if (twice > divisor || (twice == divisor && quotient % 2 != 0)) quotient += direction;
+// The number that the decimal digits spell; at most 19 of them, which always fit.
+std::uint64_t Spelled(std::string_view digits) {
+  std::uint64_t value = 0;
+  for (char c : digits) value = value * 10 + static_cast<std::uint64_t>(c - '0');
+  return value;
+}
+
+// The digits' number divided by 10^shift (shift > 0), halves rounded to the even result.
+// Only the kept digits are summed: a result of more than 19 digits is out of range anyway.
+std::uint64_t DivideRoundHalfEven(std::string_view digits, int shift) {
+  long long kept = static_cast<long long>(digits.size()) - shift;
+  if (kept > 19) ThrowOutOfRange();
+  if (kept < 0) return 0;  // less than a tenth of a tick
+  auto cut = static_cast<std::size_t>(kept);
+  std::uint64_t quotient = Spelled(digits.substr(0, cut));
+  std::string_view dropped = digits.substr(cut);
+  int first = dropped[0] - '0';
+  bool more = dropped.find_first_not_of('0', 1) != std::string_view::npos;
+  if (first > 5 || (first == 5 && (more || quotient % 2 != 0))) ++quotient;
   return quotient;
+}
+
+// The digits' number times 10^shift.
+std::uint64_t MultiplyByPowerOfTen(std::string_view digits, int shift) {
+  if (digits.empty()) return 0;
+  if (static_cast<long long>(digits.size()) + shift > 19) ThrowOutOfRange();
+  std::uint64_t value = Spelled(digits);
+  for (int i = 0; i < shift; ++i) value *= 10;
+  return value;
 }
 
 }  // namespace
 
 Money Money::FromInteger(std::int64_t units) {
-  return Money{CheckedTicks(static_cast<Wide>(units) * kTicksPerUnit)};
+  constexpr std::int64_t kLimit = std::numeric_limits<std::int64_t>::max() / kTicksPerUnit;
+  if (units > kLimit || units < -kLimit) ThrowOutOfRange();
+  return Money{units * kTicksPerUnit};
 }
 
 Money Money::FromDouble(double value) {
@@ -50,8 +72,8 @@ Money Money::FromText(std::string_view text) {
   std::size_t pos = 0;
   bool negative = false;
   if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) negative = text[pos++] == '-';
-  Wide digits = 0;
-  int scale = 0;  // digits after the decimal point
+  std::string digits;  // the number without its point, from its first digit that is not 0
+  int scale = 0;       // digits after the decimal point
   int count = 0;
   bool pastPoint = false;
   constexpr int kMaxDigits = 30;
@@ -62,7 +84,7 @@ Money Money::FromText(std::string_view text) {
     } else if (c >= '0' && c <= '9') {
       if (count == 0 && c == '0' && !pastPoint) continue;
       if (++count > kMaxDigits) ThrowNotMoney();
-      digits = digits * 10 + (c - '0');
+      if (c != '0' || !digits.empty()) digits.push_back(c);
       if (pastPoint) ++scale;
     } else {
       break;
@@ -83,16 +105,9 @@ Money Money::FromText(std::string_view text) {
     if (negativeExponent) exponent = -exponent;
   }
   if (pos != text.size()) ThrowNotMoney();
-  if (negative) digits = -digits;
   int shift = scale - exponent - 4;  // digits * 10^(4 - scale + exponent) ticks
-  if (shift > 0) return Money{CheckedTicks(shift > 38 ? 0 : DivideRoundHalfEven(digits, shift))};
-  for (int i = 0; i < -shift; ++i) {
-    digits *= 10;
-    if (digits > std::numeric_limits<std::int64_t>::max() || -digits > std::numeric_limits<std::int64_t>::max()) {
-      throw ConversionError("超出金额的范围");
-    }
-  }
-  return Money{CheckedTicks(digits)};
+  std::uint64_t magnitude = shift > 0 ? DivideRoundHalfEven(digits, shift) : MultiplyByPowerOfTen(digits, -shift);
+  return Money{CheckedTicks(magnitude, negative)};
 }
 
 std::string Money::ToText() const {

@@ -110,7 +110,7 @@ class NativeWindowTest : public ::testing::Test {
   ReportGate gate_;
   GatedOpener opener_{gate_};
   NoRegistry registry_;
-  NoServers servers_;
+  ListedServers servers_;
   NoPickers pickers_;
   ScriptedDialogs dialogs_;
   std::unique_ptr<NativeWindow> window_;
@@ -127,6 +127,27 @@ TEST_F(NativeWindowTest, StartsWithTheFormsDefaults) {
   EXPECT_TRUE(IsWindowVisible(Control(NativeWindow::kEdit8)));
   EXPECT_FALSE(IsWindowVisible(Control(NativeWindow::kListView1)));
   EXPECT_EQ(SendMessageW(Control(NativeWindow::kEdit4), EM_GETPASSWORDCHAR, 0, 0), L'*');
+}
+
+// The server box's list is as wide as its longest name, so that no name is cut.
+TEST_F(NativeWindowTest, TheServerListIsAsWideAsItsLongestName) {
+  const wchar_t longest[] = L"SHOP-SERVER-IN-THE-BACK-OFFICE\\SQLEXPRESS2019";
+  servers_.names = {"SHOP", zv::Narrow(longest)};
+  HWND box = Control(NativeWindow::kEdit1);
+  SendMessageW(window_->Handle(), WM_COMMAND, MAKEWPARAM(NativeWindow::kEdit1, CBN_DROPDOWN),
+               reinterpret_cast<LPARAM>(box));
+  ASSERT_EQ(SendMessageW(box, CB_GETCOUNT, 0, 0), 5);
+  HDC dc = GetDC(box);
+  HGDIOBJ before = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(box, WM_GETFONT, 0, 0)));
+  SIZE text{};
+  GetTextExtentPoint32W(dc, longest, static_cast<int>(wcslen(longest)), &text);
+  SelectObject(dc, before);
+  ReleaseDC(box, dc);
+  RECT shown{};
+  GetWindowRect(box, &shown);
+  LRESULT listWidth = SendMessageW(box, CB_GETDROPPEDWIDTH, 0, 0);
+  EXPECT_GT(listWidth, text.cx + GetSystemMetrics(SM_CXVSCROLL));
+  EXPECT_GT(listWidth, shown.right - shown.left);
 }
 
 // The sample through the start button: every task 完毕 with its check mark, the rows in

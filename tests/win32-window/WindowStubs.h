@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/Pickers.h"
 #include "app/RegistryDefaults.h"
@@ -17,6 +18,15 @@ class NoRegistry : public zv::RegistryDefaults {
 class NoServers : public zv::ServerDiscovery {
  public:
   void Find(const std::function<void(const std::string&)>&) override {}
+};
+
+// The SQL Servers that a test has answer on the network.
+class ListedServers : public zv::ServerDiscovery {
+ public:
+  void Find(const std::function<void(const std::string&)>& found) override {
+    for (const std::string& name : names) found(name);
+  }
+  std::vector<std::string> names;
 };
 
 class NoPickers : public zv::Pickers {

@@ -50,6 +50,25 @@ RECT OuterRect(RECT client, DWORD style, DWORD extended, UINT dpi) {
   return client;
 }
 
+// The server box's drop-down list as wide as its longest name, so that no name is cut; never
+// narrower than the box.
+void WidenListToLongestName(HWND box) {
+  HDC dc = GetDC(box);
+  HGDIOBJ before = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(box, WM_GETFONT, 0, 0)));
+  LONG widest = 0;
+  for (LRESULT i = 0, count = SendMessageW(box, CB_GETCOUNT, 0, 0); i < count; ++i) {
+    std::wstring name(static_cast<std::size_t>(SendMessageW(box, CB_GETLBTEXTLEN, i, 0)), L'\0');
+    SendMessageW(box, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(name.data()));
+    SIZE size{};
+    GetTextExtentPoint32W(dc, name.c_str(), static_cast<int>(name.size()), &size);
+    widest = std::max(widest, size.cx);
+  }
+  SelectObject(dc, before);
+  ReleaseDC(box, dc);
+  // The list's frame and its scroll bar, and a margin on each side of the text.
+  LONG frame = 2 * GetSystemMetrics(SM_CXEDGE) + GetSystemMetrics(SM_CXVSCROLL) + 2 * GetSystemMetrics(SM_CXEDGE);
+  SendMessageW(box, CB_SETDROPPEDWIDTH, static_cast<WPARAM>(widest + frame), 0);
+}
 
 }  // namespace
 
@@ -81,7 +100,9 @@ HWND NativeWindow::Create(int showCommand, bool quitWhenClosed) {
     kind.lpfnWndProc = Procedure;
     kind.hInstance = GetModuleHandleW(nullptr);
     kind.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    kind.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
+    // The program's own icon (resource 1, zvupgrade.rc); the system's where a program has none.
+    kind.hIcon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1));
+    if (!kind.hIcon) kind.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
     kind.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     kind.lpszClassName = kClassName;
     return RegisterClassExW(&kind);
@@ -384,6 +405,7 @@ void NativeWindow::RebuildServerList() {
     // Finding servers is a convenience: whatever fails, the list keeps what it has.
   }
   SetWindowTextW(Edit1, typed.c_str());
+  WidenListToLongestName(Edit1);
 }
 
 // The folder of the 2.3 file named in its box, when that folder exists.
