@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -1112,4 +1113,32 @@ TEST_F(CommandLineTest, InitTargetForceBesideARunningUpgradeIsRefused) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(CommittedRows(dir_.File("zv30.db"), "G_Trade_TradeList"),
             static_cast<std::int64_t>(mdbgen::FindTable(mdbgen::MakeSynthetic23(kOrders), "kx_Trade").rows.size()));
+}
+
+// A newer copy of the 2.3 file in the VirtualStore stops run and check before anything is
+// touched, naming both files and the two ways on; --source-as-given upgrades the file named.
+TEST_F(CommandLineTest, ANewerVirtualStoreCopyIsRefusedUnlessTheFileNamedIsWanted) {
+  ASSERT_EQ(Zv({"init-target", Target()}).code, 0);
+  std::string copy = dir_.File("AppData/VirtualStore") + std::filesystem::absolute(Sample()).string();
+  std::filesystem::create_directories(std::filesystem::path(copy).parent_path());
+  std::filesystem::copy_file(Sample(), copy);
+  std::filesystem::last_write_time(copy, std::filesystem::last_write_time(Sample()) + std::chrono::hours(1));
+  setenv("LOCALAPPDATA", dir_.File("AppData").c_str(), 1);
+  for (const char* command : {"run", "check"}) {
+    std::vector<std::string> args{command, "--source", Sample()};
+    if (args[0] == "run") args.insert(args.end(), {"--target", Target()});
+    Outcome refused = Zv(args);
+    EXPECT_EQ(refused.code, 2) << command;
+    EXPECT_NE(refused.errors.find("较新的副本：" + copy + "（"), std::string::npos) << refused.errors;
+    EXPECT_NE(refused.errors.find("升级没有开始。要升级较新的副本，请把它作为 --source 再运行；确要升级所给的较旧的文件，"
+                                  "请加上 --source-as-given 再运行。"),
+              std::string::npos)
+        << refused.errors;
+    args.push_back("--source-as-given");
+    Outcome taken = Zv(args);
+    EXPECT_EQ(taken.code, 0) << taken.out;
+    EXPECT_NE(taken.out.find("已给出 --source-as-given：升级所给的文件。"), std::string::npos) << taken.out;
+  }
+  EXPECT_EQ(Texts("select count(*) from G_Cfg_WareHouseList"), (std::vector<std::string>{"1|"}));
+  unsetenv("LOCALAPPDATA");
 }

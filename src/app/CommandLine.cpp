@@ -31,18 +31,20 @@ namespace {
 constexpr const char* kUsage =
     "用法：\n"
     "  zvupgrade                      打开升级窗口（需要图形显示环境）\n"
-    "  zvupgrade check --source 文件.mdb [--pictures-from 目录]\n"
+    "  zvupgrade check --source 文件.mdb [--pictures-from 目录] [--source-as-given]\n"
     "      试升级到一个临时数据库，列出会使正式升级停止的值、找不到的引用、被截断的文本、\n"
     "      含3.0代码页无法保存的字符的文本和将写入的记录数\n"
     "  zvupgrade run --source 文件.mdb --target 目标 [--pictures-from 目录 --pictures-to 目录]\n"
-    "                [--replace-existing]\n"
+    "                [--replace-existing] [--source-as-given]\n"
     "      把2.3文件升级到目标：sqlite:路径（内嵌的3.0数据库）或\n"
     "      mssql://登录名@服务器/数据库（密码取自 ZV_TARGET_PASSWORD，否则在终端询问；\n"
     "      登录名留空即 mssql://@服务器/数据库，用当前的Windows账户登录）或\n"
     "      odbc:连接字符串（任一ODBC连接字符串，如 odbc:DSN=zv30;UID=sa;PWD=密码，\n"
     "      或 odbc:Driver=驱动程序名;…；SQL Server 或内嵌数据库（SQLite）均可，报告中不写密码）；\n"
     "      目标中已有数据（订单、货品、客户、出入库单、便签……；新建的3.0数据库预置的记录不算）时，\n"
-    "      只有给出 --replace-existing 才会清空后升级\n"
+    "      只有给出 --replace-existing 才会清空后升级；\n"
+    "      Windows 的兼容性文件（VirtualStore）中有这个2.3文件较新的副本时，升级不开始，\n"
+    "      除非给出 --source-as-given（check 也一样）\n"
     "  zvupgrade init-target [--force] sqlite:路径\n"
     "      在该路径新建一个内嵌的3.0数据库（--force 覆盖已有的文件，正在升级中的除外）\n"
     "  zvupgrade init-target --sql mssql\n"
@@ -187,10 +189,11 @@ UpgradeSettings SourceSettings(const ParsedOptions& options) {
 // run did not start. `stop` (a signal) stops it as the window's stop does, and the run then
 // ends with kStopped.
 template <class Report>
-int UpgradeFromTerminal(RunKind kind, const UpgradeSettings& settings, bool mayEmpty, const std::atomic<bool>& stop,
-                        std::ostream& out, std::ostream& err, Report report) {
+int UpgradeFromTerminal(RunKind kind, const UpgradeSettings& settings, const ParsedOptions& options,
+                        const std::atomic<bool>& stop, std::ostream& out, std::ostream& err, Report report) {
   StandardOpener opener;
-  TerminalView view(out, err, &out == &std::cout ? TerminalColumns() : 0, mayEmpty);
+  TerminalView view(out, err, &out == &std::cout ? TerminalColumns() : 0, options.Has("--replace-existing"),
+                    options.Has("--source-as-given"));
   RunSession session(view, opener, {}, {});
   session.ReportPathInEndMessage(false);  // written last, after the rows
   session.Start(kind, settings);
@@ -220,7 +223,8 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
                                          {"--target", "目标"},
                                          {"--pictures-from", "目录"},
                                          {"--pictures-to", "目录"},
-                                         {"--replace-existing"}});
+                                         {"--replace-existing"},
+                                         {"--source-as-given"}});
   NoPositional("run", options);
   if (!options.Has("--source") || !options.Has("--target")) throw UsageError("run 需要 --source 和 --target");
   if (options.Has("--pictures-from") != options.Has("--pictures-to")) {
@@ -230,7 +234,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   settings.picturesTo = options.Get("--pictures-to");
   ApplyTarget(options.Get("--target"), settings);
   const std::atomic<bool>& stop = platform::CatchStopSignals();  // after the password prompt
-  return UpgradeFromTerminal(RunKind::Upgrade, settings, options.Has("--replace-existing"), stop, out, err,
+  return UpgradeFromTerminal(RunKind::Upgrade, settings, options, stop, out, err,
                              [&](const UpgradeContext& run) {
                                PrintRowsWritten(run, "写入3.0的记录数：", out);
                                return kDone;
@@ -240,13 +244,13 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
 // The whole upgrade into a temporary embedded database, going past every record that would
 // stop the real run; exits 1 when there is one.
 int Check(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  ParsedOptions options = Options(args, {{"--source", "文件名"}, {"--pictures-from", "目录"}});
+  ParsedOptions options = Options(args, {{"--source", "文件名"}, {"--pictures-from", "目录"}, {"--source-as-given"}});
   NoPositional("check", options);
   if (!options.Has("--source")) throw UsageError("check 需要 --source");
   UpgradeSettings settings = SourceSettings(options);
   out << "检查在一个临时的3.0数据库中试升级，不改动2.3数据文件，也不写入任何3.0数据库。\n";
   const std::atomic<bool>& stop = platform::CatchStopSignals();
-  return UpgradeFromTerminal(RunKind::Check, settings, false, stop, out, err, [&](const UpgradeContext& run) {
+  return UpgradeFromTerminal(RunKind::Check, settings, options, stop, out, err, [&](const UpgradeContext& run) {
     PrintRowsWritten(run, "正式升级将写入3.0的记录数：", out);
     out << (run.failedRecords.empty() ? "检查通过：正式升级可以一次完成。\n"
                                       : "检查未通过：请先在2.3中改正上面列出的值，再正式升级。\n");

@@ -448,6 +448,11 @@ QString TForm2::TakeDownStopQuestion() {
   return QString::fromUtf8(kNoStopNeeded) + QStringLiteral("\n\n");
 }
 
+// 否 keeps the file chosen: the user may know why the copy is newer.
+SourceChoice TForm2::ChooseSourceCopy(std::string_view situation) {
+  return AskYesNo(FromUtf8(situation) + QString::fromUtf8(kWhichSourceCopy)) ? SourceChoice::NewerCopy : SourceChoice::Chosen;
+}
+
 bool TForm2::ConfirmEmptying(std::string_view situation) {
   return AskYesNo(FromUtf8(situation) + QStringLiteral("\n\n要清空3.0版本数据库并开始升级吗？"));
 }

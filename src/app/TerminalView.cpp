@@ -109,6 +109,16 @@ bool TerminalView::ConfirmEmptying(std::string_view situation) {
   return mayEmpty_;
 }
 
+SourceChoice TerminalView::ChooseSourceCopy(std::string_view situation) {
+  if (sourceAsGiven_) {
+    out_ << situation << "\n已给出 --source-as-given：升级所给的文件。\n" << std::flush;
+    return SourceChoice::Chosen;
+  }
+  err_ << situation << "\n升级没有开始。要升级较新的副本，请把它作为 --source 再运行；"
+       << "确要升级所给的较旧的文件，请加上 --source-as-given 再运行。\n";
+  return SourceChoice::None;
+}
+
 void TerminalView::AddTask(std::string_view caption) {
   captions_.emplace_back(caption);
   statuses_.emplace_back("等待");

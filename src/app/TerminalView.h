@@ -21,8 +21,9 @@ class TerminalView : public UpgradeView {
  public:
   // `columns`: the terminal's width for the live status line; 0 writes plain lines instead.
   // `mayEmpty`: whether a 3.0 database that holds business rows may be emptied.
-  TerminalView(std::ostream& out, std::ostream& err, int columns, bool mayEmpty)
-      : out_(out), err_(err), columns_(columns), mayEmpty_(mayEmpty) {}
+  // `sourceAsGiven`: whether the 2.3 file named is upgraded although a newer copy exists.
+  TerminalView(std::ostream& out, std::ostream& err, int columns, bool mayEmpty, bool sourceAsGiven = false)
+      : out_(out), err_(err), columns_(columns), mayEmpty_(mayEmpty), sourceAsGiven_(sourceAsGiven) {}
 
   void ShowStatus(std::string_view text) override;
   void SetProgress(int position, int maximum) override;
@@ -32,6 +33,9 @@ class TerminalView : public UpgradeView {
 
   void ShowMessage(std::string_view text, std::string_view detail = {}) override;
   bool ConfirmEmptying(std::string_view situation) override;
+  // Nothing is asked: the newer copy is named for --source, and the file named is taken only
+  // with --source-as-given.
+  SourceChoice ChooseSourceCopy(std::string_view situation) override;
   void ShowTaskPanel() override { started_ = true; }
   void AddTask(std::string_view caption) override;
   void SetTaskStatus(int row, std::string_view status) override;
@@ -53,6 +57,7 @@ class TerminalView : public UpgradeView {
   std::ostream& err_;
   int columns_;
   bool mayEmpty_;
+  bool sourceAsGiven_;
   bool started_ = false;
   std::vector<std::string> captions_;
   std::vector<std::string> statuses_;

@@ -24,9 +24,11 @@ namespace {
 
 #ifdef _WIN32
 
+// Others may read the file but not write it while it is read: a 2.3 program started meanwhile
+// cannot change pages under the reader (and one that writes it already makes the open fail).
 MappedFile::MappedFile(const std::string& path) {
-  HANDLE file = CreateFileW(PathFromUtf8(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = CreateFileW(PathFromUtf8(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) ThrowCannotOpen(path);
   LARGE_INTEGER size{};
   if (!GetFileSizeEx(file, &size)) {

@@ -26,4 +26,8 @@ std::string WindowsLoginHint();
 // Heads the run's last box when the question whether to stop still stood open at the end.
 inline constexpr const char* kNoStopNeeded = "升级已经结束，无需停止。";
 
+// The windows' question after NewerSourceCopySituation: 是 takes the newer copy.
+inline constexpr const char* kWhichSourceCopy =
+    "\n\n要升级较新的副本吗？\n是：升级兼容性文件中较新的副本；否：仍升级所选的文件。";
+
 }  // namespace zv

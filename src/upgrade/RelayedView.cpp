@@ -157,6 +157,12 @@ bool RelayedView::ConfirmEmptying(std::string_view situation) {
                    false);
 }
 
+SourceChoice RelayedView::ChooseSourceCopy(std::string_view situation) {
+  return Ask<SourceChoice>(
+      [situation = std::string(situation)](UpgradeView& view) { return view.ChooseSourceCopy(situation); },
+      SourceChoice::None);
+}
+
 void RelayedView::ShowTaskPanel() {
   Post([](UpgradeView& view) { view.ShowTaskPanel(); });
 }

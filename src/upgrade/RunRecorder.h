@@ -48,6 +48,7 @@ class RunRecorder : public UpgradeView {
 
   void ShowMessage(std::string_view text, std::string_view detail = {}) override;
   bool ConfirmEmptying(std::string_view situation) override { return view_.ConfirmEmptying(situation); }
+  SourceChoice ChooseSourceCopy(std::string_view situation) override { return view_.ChooseSourceCopy(situation); }
   void ShowTaskPanel() override;
   void AddTask(std::string_view caption) override;
   void SetTaskStatus(int row, std::string_view status) override;

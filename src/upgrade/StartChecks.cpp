@@ -4,6 +4,8 @@
 #include <string_view>
 #include <variant>
 
+#include "platform/HeldForWriting.h"
+#include "toolkit/FileStamp.h"
 #include "toolkit/Overload.h"
 #include "toolkit/Utf8Path.h"
 #include "upgrade/TargetAddress.h"
@@ -12,6 +14,7 @@ namespace zv {
 namespace {
 
 constexpr const char* kInvalidSource = "无效的2.3个人版源数据！";
+constexpr const char* kCloseThe23Program = "请先关闭2.3程序";
 constexpr const char* kChooseSource =
     "下一步：请选择2.3个人版的数据文件（通常是2.3安装目录下的 db23.mdb），然后重新开始。";
 constexpr const char* kNoPictures = "不复制货品图片时，两个图片文件夹都空着。";
@@ -69,7 +72,38 @@ std::optional<std::string> PicturesProblem(const std::string& from, const std::s
   return std::nullopt;
 }
 
+// Jet's lock file has the database's name with the extension .ldb.
+std::string LockFileBeside(const std::string& file) {
+  std::filesystem::path path = PathFromUtf8(file);
+  return Utf8FromPath(path.replace_extension(".ldb"));
+}
+
 }  // namespace
+
+std::optional<std::string> SourceInUseProblem(const std::string& file) {
+  std::string lockFile = LockFileBeside(file);
+  std::string cause;
+  if (platform::HeldForWriting(lockFile)) {
+    cause = "2.3数据文件“" + file + "”正在使用中：它旁边的锁定文件“" +
+            Utf8FromPath(PathFromUtf8(lockFile).filename()) + "”被一个正在运行的程序占着，多半是2.3程序还开着。";
+  } else if (platform::HeldForWriting(file)) {
+    cause = "2.3数据文件“" + file + "”正被一个正在运行的程序打开着，可以随时写入，多半是2.3程序还开着。";
+  } else {
+    return std::nullopt;
+  }
+  return Message(kCloseThe23Program,
+                 cause + "升级读取时2.3若改动数据，升到3.0的数据会前后不一。什么都没有改动。",
+                 "下一步：请退出2.3程序（也看看别的电脑是否通过网络开着它），再开始升级；"
+                 "2.3已经退出仍有此提示时，请重新启动电脑后再试。");
+}
+
+std::string NewerSourceCopySituation(const std::string& chosen, const std::string& copy) {
+  return "2.3数据文件有两份，兼容性文件（VirtualStore）中的一份较新：\n"
+         "  所选的文件：" + chosen + "（" + FileStamp::Of(chosen).Describe() + "）\n"
+         "  较新的副本：" + copy + "（" + FileStamp::Of(copy).Describe() + "）\n"
+         "2.3程序装在 Program Files 下、不以管理员身份运行时，Windows 让它把数据写在兼容性文件中，"
+         "它用的正是这份副本；所选的文件是较旧的数据。";
+}
 
 std::optional<std::string> SettingsProblem(const UpgradeSettings& settings) {
   if (auto problem = SourceProblem(settings.sourceFile)) return problem;

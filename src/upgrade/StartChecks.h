@@ -17,6 +17,15 @@ namespace zv {
 // not there. Nothing when the run may go on to open the databases.
 std::optional<std::string> SettingsProblem(const UpgradeSettings& settings);
 
+// The 2.3 file held by a running program, the 2.3 program most likely: the .ldb lock file
+// beside it held, or the file itself open for writing. Nothing when no program holds it.
+std::optional<std::string> SourceInUseProblem(const std::string& file);
+
+// The question when the 2.3 file `chosen` has a newer copy `copy` in the VirtualStore
+// (platform::VirtualStoreCopy): both files with their sizes and times, which is newer and why
+// the newer one is most likely what 2.3 uses.
+std::string NewerSourceCopySituation(const std::string& chosen, const std::string& copy);
+
 // A 2.3 file that is no Access database (`why`: what its first bytes are not).
 std::string NotA23FileMessage(const std::string& file, const std::string& why);
 

@@ -6,6 +6,8 @@
 
 #include "access/NotAccessFileError.h"
 #include "access/WrongPasswordError.h"
+#include "platform/StayAwake.h"
+#include "platform/VirtualStore.h"
 #include "steps/SourceReads.h"
 #include "steps/Steps.h"
 #include "toolkit/Query.h"
@@ -180,11 +182,35 @@ const char* UpgradeDriver::RunTasks(UpgradeContext& context) {
   return nullptr;
 }
 
-bool UpgradeDriver::Run(const UpgradeSettings& settings) {
+// Windows keeps what a 2.3 program without administrator rights writes under Program Files
+// in the user's VirtualStore, where 2.3 then reads it: a newer copy there is the live data,
+// taken when the user says so.
+bool UpgradeDriver::TakeTheFile23Uses(UpgradeSettings& settings) {
+  std::optional<std::string> copy = platform::VirtualStoreCopy(settings.sourceFile);
+  if (!copy || FileStamp::Of(*copy).modified <= FileStamp::Of(settings.sourceFile).modified) return true;
+  switch (view_.ChooseSourceCopy(NewerSourceCopySituation(settings.sourceFile, *copy))) {
+    case SourceChoice::NewerCopy:
+      settings.sourceFile = *copy;
+      return true;
+    case SourceChoice::Chosen:
+      return true;
+    case SourceChoice::None:
+      break;
+  }
+  return false;
+}
+
+bool UpgradeDriver::Run(UpgradeSettings& settings) {
   if (std::optional<std::string> problem = SettingsProblem(settings)) {
     view_.ShowMessage(*problem);
     return false;
   }
+  if (!TakeTheFile23Uses(settings)) return false;
+  if (std::optional<std::string> problem = SourceInUseProblem(settings.sourceFile)) {
+    view_.ShowMessage(*problem);
+    return false;
+  }
+  platform::StayAwake awake;  // a long run into a remote server must not find the PC asleep
   FileStamp sourceAtStart = FileStamp::Of(settings.sourceFile);
   if (!OpenConnections(settings) || !HoldTarget() || !SourceHoldsWhatTasksRead(settings.trial) ||
       !TargetHoldsWhatTasksWrite(settings) || !MayEmptyTarget(settings) || !NotStoppedBeforeReset(settings)) {

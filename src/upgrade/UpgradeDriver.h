@@ -26,12 +26,14 @@ class UpgradeDriver {
   // message named the task stopped; either way the view was closed. An error inside a task
   // escapes (the front end shows it). Rows written before an error or a stop stay in the
   // 3.0 database.
-  bool Run(const UpgradeSettings& settings);
+  // The settings' 2.3 file becomes its newer copy when the user takes that (ChooseSourceCopy).
+  bool Run(UpgradeSettings& settings);
 
   // What the last run found: its unresolved lookups and notices; null before a run.
   const UpgradeContext* LastRun() const { return context_.get(); }
 
  private:
+  bool TakeTheFile23Uses(UpgradeSettings& settings);
   std::unique_ptr<Connection> OpenSourceAsking(const std::string& file);
   bool SourceIsA23File(const std::string& file);
   bool OpenConnections(const UpgradeSettings& settings);

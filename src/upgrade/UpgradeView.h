@@ -9,6 +9,9 @@
 
 namespace zv {
 
+// Which 2.3 file a run upgrades when the one chosen has a newer copy (ChooseSourceCopy).
+enum class SourceChoice { NewerCopy, Chosen, None };
+
 // What the upgrade driver drives: a task list, messages, and the status line and progress
 // bar of the steps. The window and the terminal each implement it.
 class UpgradeView : public StepFrame {
@@ -30,6 +33,9 @@ class UpgradeView : public StepFrame {
   // The run is over and the user has seen "升级完毕！".
   virtual void CloseView() = 0;
 
+  // The 2.3 file chosen has a newer copy that Windows keeps for the 2.3 program (its
+  // VirtualStore); `situation` names both files with their times. None: the run does not start.
+  virtual SourceChoice ChooseSourceCopy(std::string_view /*situation*/) { return SourceChoice::None; }
   // The 2.3 file refused its password; `attempt` counts the refusals. Another password to
   // try, or nothing when the user gives none (the run does not start).
   virtual std::optional<std::string> AskSourcePassword(int /*attempt*/) { return std::nullopt; }

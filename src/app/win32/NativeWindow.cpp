@@ -572,6 +572,11 @@ std::string NativeWindow::TakeDownStopQuestion() {
 
 bool NativeWindow::AskYesNo(const std::string& question) { return dialogs_.YesNo(window_, question); }
 
+// 否 keeps the file chosen: the user may know why the copy is newer.
+SourceChoice NativeWindow::ChooseSourceCopy(std::string_view situation) {
+  return AskYesNo(std::string(situation) + kWhichSourceCopy) ? SourceChoice::NewerCopy : SourceChoice::Chosen;
+}
+
 bool NativeWindow::ConfirmEmptying(std::string_view situation) {
   return AskYesNo(std::string(situation) + "\n\n要清空3.0版本数据库并开始升级吗？");
 }

@@ -57,6 +57,7 @@ class NativeWindow : public UpgradeView, public PictureFolders {
 
   void ShowMessage(std::string_view text, std::string_view detail = {}) override;
   bool ConfirmEmptying(std::string_view situation) override;
+  SourceChoice ChooseSourceCopy(std::string_view situation) override;
   void ShowTaskPanel() override;
   void AddTask(std::string_view caption) override;
   void SetTaskStatus(int row, std::string_view status) override;
