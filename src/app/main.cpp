@@ -2,6 +2,7 @@
 
 #include "app/CommandLine.h"
 #include "app/WindowApp.h"
+#include "platform/ConsoleOutput.h"
 #include "platform/Environment.h"
 #include "platform/GraphicalDisplay.h"
 #include "platform/ProgramArguments.h"
@@ -11,8 +12,10 @@ int main(int argc, char** argv) {
   // The Access reader runs in a forked process; GLib's slice allocator keeps no locks across
   // a fork when it hands every block to malloc, which is fork-safe.
   zv::platform::SetEnvironmentDefault("G_SLICE", "always-malloc");
-  zv::platform::UseUtf8Console();
-  if (argc > 1) return zv::RunCommandLine(zv::platform::ProgramArguments(argc, argv), std::cout, std::cerr);
+  if (argc > 1) {
+    zv::platform::CommandConsole console;
+    return zv::RunCommandLine(zv::platform::ProgramArguments(argc, argv), std::cout, std::cerr);
+  }
   if (!zv::HasGraphicalDisplay()) {
     std::cerr << "错误：升级窗口需要图形显示环境，这里没有（未设置 DISPLAY）。\n"
                  "没有图形显示时请在终端升级：zvupgrade run，用法见 zvupgrade --help。\n";

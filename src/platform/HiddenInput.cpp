@@ -2,6 +2,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include "toolkit/Unicode.h"
 #else
 #include <termios.h>
 #include <unistd.h>
@@ -13,15 +15,27 @@ namespace zv::platform {
 
 #ifdef _WIN32
 
+// From a console the line is read as UTF-16, so that a Chinese password arrives whole
+// whatever the console's code page.
 std::string ReadHiddenLine() {
   HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
   DWORD saved = 0;
-  bool console = GetConsoleMode(input, &saved) != 0;
-  if (console) SetConsoleMode(input, saved & ~static_cast<DWORD>(ENABLE_ECHO_INPUT));
-  std::string line;
-  std::getline(std::cin, line);
-  if (console) SetConsoleMode(input, saved);
-  return line;
+  if (!GetConsoleMode(input, &saved)) {
+    std::string line;
+    std::getline(std::cin, line);
+    return line;
+  }
+  SetConsoleMode(input, (saved | ENABLE_LINE_INPUT) & ~static_cast<DWORD>(ENABLE_ECHO_INPUT));
+  std::u16string line;
+  char16_t buffer[256];
+  DWORD read = 0;
+  while (ReadConsoleW(input, buffer, 256, &read, nullptr) && read > 0) {
+    line.append(buffer, read);
+    if (line.back() == u'\n') break;
+  }
+  SetConsoleMode(input, saved);
+  while (!line.empty() && (line.back() == u'\n' || line.back() == u'\r')) line.pop_back();
+  return Utf16ToUtf8(line);
 }
 
 bool InputIsTerminal() {

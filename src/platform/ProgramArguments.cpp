@@ -20,16 +20,9 @@ std::vector<std::string> ProgramArguments(int, char**) {
   return arguments;
 }
 
-void UseUtf8Console() {
-  SetConsoleOutputCP(CP_UTF8);
-  SetConsoleCP(CP_UTF8);
-}
-
 #else
 
 std::vector<std::string> ProgramArguments(int argc, char** argv) { return {argv + 1, argv + argc}; }
-
-void UseUtf8Console() {}
 
 #endif
 

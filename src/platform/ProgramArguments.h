@@ -9,7 +9,4 @@ namespace zv::platform {
 // are read as UTF-16 from the system, since `argv` holds them in the ANSI code page.
 std::vector<std::string> ProgramArguments(int argc, char** argv);
 
-// Makes the console show the UTF-8 text the program writes (a no-op where it does already).
-void UseUtf8Console();
-
 }  // namespace zv::platform

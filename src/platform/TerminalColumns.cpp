@@ -10,9 +10,15 @@
 namespace zv {
 
 #ifdef _WIN32
+// The live line needs the console's virtual-terminal processing (Windows 10 and later); the
+// consoles of Windows 7 and 8.1 would show its escape sequences, so they get plain lines.
 int TerminalColumns() {
+  HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+  DWORD mode = 0;
   CONSOLE_SCREEN_BUFFER_INFO info;
-  if (!GetConsoleScreenBufferInfo(GetStdHandle(STD_OUTPUT_HANDLE), &info)) return 0;
+  if (!GetConsoleMode(output, &mode) || !(mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) ||
+      !GetConsoleScreenBufferInfo(output, &info))
+    return 0;
   return info.srWindow.Right - info.srWindow.Left + 1;
 }
 #else
