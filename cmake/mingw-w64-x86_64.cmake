@@ -1,18 +1,4 @@
-# Cross-build for 64-bit Windows with Debian's mingw-w64, posix threads variant: the win32
-# variant's library has no std::thread. Programs run here under wine.
-set(CMAKE_SYSTEM_NAME Windows)
+# Cross-build for 64-bit Windows with Debian's mingw-w64 (cmake/mingw-w64.cmake).
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
-
 set(ZV_MINGW x86_64-w64-mingw32)
-set(CMAKE_C_COMPILER ${ZV_MINGW}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${ZV_MINGW}-g++-posix)
-set(CMAKE_RC_COMPILER ${ZV_MINGW}-windres)
-
-set(CMAKE_FIND_ROOT_PATH /usr/${ZV_MINGW})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-# The programs carry their compiler's runtime, so that they run without its DLLs beside them.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64.cmake)
