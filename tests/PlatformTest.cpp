@@ -114,7 +114,9 @@ struct Pipe {
 #ifdef _WIN32
     CloseHandle(reinterpret_cast<HANDLE>(write));
     DWORD got = 0;
-    while (ReadFile(reinterpret_cast<HANDLE>(read), buffer, sizeof buffer, &got, nullptr) && got > 0) bytes.append(buffer, got);
+    while (::ReadFile(reinterpret_cast<HANDLE>(read), buffer, sizeof buffer, &got, nullptr) && got > 0) {
+      bytes.append(buffer, got);
+    }
     CloseHandle(reinterpret_cast<HANDLE>(read));
 #else
     close(static_cast<int>(write));

@@ -153,9 +153,7 @@ class SourceChangeTest : public RunTest, public ::testing::WithParamInterface<Ch
 // balanced against it; one left alone is balanced as always.
 TEST_P(SourceChangeTest, TheReportNamesA23FileChangedDuringTheRun) {
 #ifdef _WIN32
-  if (std::string_view(GetParam().name) == "ReplacedByAnother") {
-    GTEST_SKIP() << "Windows refuses to replace a file the run has open";
-  }
+  if (GetParam().change) GTEST_SKIP() << "Windows lets no program write the 2.3 file while the run reads it";
 #endif
   AddGoods("G001");
   AddGoods("G002");

@@ -14,6 +14,7 @@
 #include "JetWriter.h"
 #include "TempDir.h"
 #include "mdbgen/Schema23.h"
+#include "platform/Environment.h"
 #include "platform/FileLock.h"
 #include "targets/EmbeddedTarget.h"
 #include "targets/SqliteConnection.h"
@@ -54,8 +55,11 @@ class AnsweringView : public UpgradeView {
 // LOCALAPPDATA pointed at a folder of the test's own while it lives.
 class FakeLocalAppData {
  public:
-  explicit FakeLocalAppData(const std::string& folder) { Set(folder); }
-  ~FakeLocalAppData() { Set(""); }
+  explicit FakeLocalAppData(const std::string& folder)
+      : before_(platform::EnvironmentVariable("LOCALAPPDATA").value_or("")) {
+    Set(folder);
+  }
+  ~FakeLocalAppData() { Set(before_); }
 
  private:
   static void Set(const std::string& folder) {
@@ -69,6 +73,8 @@ class FakeLocalAppData {
     }
 #endif
   }
+
+  std::string before_;
 };
 
 // A file held open as a running 2.3 program holds its .mdb and .ldb: on Windows open to
@@ -149,9 +155,9 @@ class VirtualStoreTest : public StartCheckTest, public ::testing::WithParamInter
 // The file not to be upgraded is no database, so the run's end tells which one was read.
 TEST_P(VirtualStoreTest, ANewerCopyIsTakenOnlyWhenTheUserSaysSo) {
   const CopyCase& c = GetParam();
-  FakeLocalAppData localAppData(dir_.File("AppData/Local"));
+  FakeLocalAppData localAppData(dir_.File("LocalAppData"));
   std::filesystem::path relative = std::filesystem::absolute(PathFromUtf8(settings_.sourceFile)).relative_path();
-  std::string copy = Utf8FromPath(PathFromUtf8(dir_.File("AppData/Local/VirtualStore")) / relative);
+  std::string copy = Utf8FromPath(PathFromUtf8(dir_.File("LocalAppData")) / "VirtualStore" / relative);
   std::filesystem::create_directories(PathFromUtf8(copy).parent_path());
   std::string chosen = settings_.sourceFile;
   for (const std::string& file : {chosen, copy}) {
