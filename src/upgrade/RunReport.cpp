@@ -13,6 +13,8 @@
 #include "toolkit/Overload.h"
 #include "toolkit/SqlText.h"
 #include "toolkit/Utf8Path.h"
+#include "steps/SourceReads.h"
+#include "upgrade/ReportNumbers.h"
 #include "upgrade/TargetAddress.h"
 #include "upgrade/TargetReset.h"
 #include "upgrade/UpgradeBalance.h"
@@ -36,7 +38,7 @@ void AddTally(std::string& report, const std::string& heading, const RecordTally
   if (tally.Empty()) return;
   AddLine(report, heading);
   for (const auto& [kind, entry] : tally.Entries()) {
-    AddLine(report, "  " + kind + "：" + std::to_string(entry.count) + " 条" + Examples(entry));
+    AddLine(report, "  " + kind + "：" + CountText(entry.count) + " 条" + Examples(entry));
   }
 }
 
@@ -66,7 +68,7 @@ void AddLostReferences(std::string& report, const RecordTally& names) {
   auto sumUpRest = [&] {
     if (restNames == 0) return;
     AddLine(report, "  另有 " + std::to_string(restNames) + " 个" + WhatItNames(column) + "在3.0中没有（共 " +
-                        std::to_string(restRecords) + " 条）[" + column + "]");
+                        CountText(restRecords) + " 条）[" + column + "]");
   };
   for (const auto& [kind, entry] : names.Entries()) {
     std::size_t split = kind.find(UpgradeContext::kMissingNameSeparator);
@@ -77,7 +79,7 @@ void AddLostReferences(std::string& report, const RecordTally& names) {
     }
     if (shown++ < kNamesShownPerColumn) {
       AddLine(report, "  3.0中没有这个" + WhatItNames(column) + "：" + kind.substr(split + 1) + "（" +
-                          std::to_string(entry.count) + " 条" + Examples(entry) + "）[" + column + "]");
+                          CountText(entry.count) + " 条" + Examples(entry) + "）[" + column + "]");
     } else {
       ++restNames;
       restRecords += entry.count;
@@ -91,7 +93,7 @@ void AddLostReferences(std::string& report, const RecordTally& names) {
 std::string DescribeLeftovers(const UpgradeContext& run) {
   std::string report;
   if (!run.failedRecords.empty()) {
-    AddLine(report, "以下 " + std::to_string(run.failedRecords.size()) + " 个值无法转换，正式升级会在第一个处停止：");
+    AddLine(report, "以下 " + CountText(static_cast<std::int64_t>(run.failedRecords.size())) + " 个值无法转换，正式升级会在第一个处停止：");
   }
   for (const std::string& failure : run.failedRecords) AddLine(report, "  " + failure);
   for (const std::string& notice : run.notices) AddLine(report, notice);
@@ -138,8 +140,8 @@ std::string ErrorPlace(const RunRecorder& recorder) {
            std::to_string(recorder.Position() + 1) + " 个）";
   }
   // The bar steps as a record starts, so its position is the record in hand.
-  return place + "，" + recorder.Status() + "（共 " + std::to_string(recorder.Maximum()) + " 条，第 " +
-         std::to_string(std::max(recorder.Position(), 1)) + " 条附近）";
+  return place + "，" + recorder.Status() + "（共 " + CountText(recorder.Maximum()) + " 条，第 " +
+         CountText(std::max(recorder.Position(), 1)) + " 条附近）";
 }
 
 namespace {
@@ -181,7 +183,7 @@ std::string Verdict(const RunFacts& facts) {
   if (!facts.settings.trial || stopped) return facts.recorder.Ending();
   std::size_t problems = facts.run ? facts.run->failedRecords.size() : 0;
   if (problems == 0) return facts.recorder.Ending() + "检查通过：正式升级可以一次完成。";
-  return facts.recorder.Ending() + "检查未通过：有 " + std::to_string(problems) +
+  return facts.recorder.Ending() + "检查未通过：有 " + CountText(static_cast<std::int64_t>(problems)) +
          " 个问题，正式升级会在第一个处停止；请先在2.3中改正（见第" + kNoticesSection + "节）。";
 }
 
@@ -218,9 +220,20 @@ Lines TaskLines(const RunRecorder& recorder) {
   return lines;
 }
 
-Lines TablesRead(const RunRecorder& recorder) {
+// Every 2.3 table the tasks read, with the records it holds, as its definition counts them
+// and the start checks found them: the counts the balance reads too.
+Lines TablesRead(const UpgradeContext& run) {
   Lines lines;
-  for (const auto& [table, rows] : recorder.TablesRead()) lines.push_back("  " + table + "：" + std::to_string(rows));
+  for (const SourceTableReads& reads : kSourceReads) {
+    std::string rows;
+    try {
+      std::int64_t stored = run.source.Table(reads.table).storedRows;
+      rows = stored < 0 ? "无法统计" : CountText(stored);
+    } catch (const std::exception& e) {
+      rows = std::string("无法统计：") + e.what();
+    }
+    lines.push_back("  " + std::string(reads.table) + "：" + rows);
+  }
   return lines;
 }
 
@@ -254,7 +267,7 @@ Lines RowsWritten(Connection& target) {
   for (std::string_view table : kResetTables) {
     ResultSet count = target.Select("select count(*) from " + QuoteIdentifier(table));
     if (auto rows = modes::ReadInteger(count.rows.at(0).at(0)); rows > 0) {
-      lines.push_back("  " + std::string(table) + "：" + std::to_string(rows));
+      lines.push_back("  " + std::string(table) + "：" + CountText(rows));
     }
   }
   return lines;
@@ -276,7 +289,7 @@ std::string ReportText(const RunFacts& facts, const std::string& now) {
     std::string leftovers = DescribeLeftovers(*facts.run);
     AddSection(report, std::string(kNoticesSection) + "、需要留意的情况",
                leftovers.empty() ? Lines{"  无"} : Indented(leftovers));
-    AddSection(report, "五、读取的2.3表和记录数", TablesRead(facts.recorder));
+    AddSection(report, "五、读取的2.3表和记录数", TablesRead(*facts.run));
     try {
       AddSection(report, "六、写入的3.0表和行数", RowsWritten(facts.run->target));
     } catch (const std::exception& e) {
