@@ -21,6 +21,7 @@
 #include "targets/EmbeddedTarget.h"
 #include "targets/SqliteConnection.h"
 #include "toolkit/FieldModes.h"
+#include "upgrade/OutcomeTexts.h"
 #include "upgrade/StandardOpener.h"
 #include "upgrade/UpgradeDriver.h"
 
@@ -100,8 +101,14 @@ class RecordingView : public UpgradeView {
 };
 
 // The events without the report's path, which names a new file each run.
+// The events without what the session adds for the report: the status while it is written,
+// and the path and the points needing attention after the end message.
 Events WithoutReportPath(Events events) {
-  for (std::string& event : events) event = event.substr(0, event.find("\n\n升级报告已保存："));
+  std::erase(events, "status 正在核对数据并写升级报告…");
+  for (std::string& event : events) {
+    event = event.substr(0, event.find("\n\n升级报告已保存："));
+    event = event.substr(0, event.find("\n\n需要留意："));
+  }
   return events;
 }
 
@@ -210,6 +217,37 @@ TEST_F(RunSessionTest, EventsArriveInOrderOnTheCallersThread) {
   EXPECT_EQ(relayed, WithoutReportPath(DirectRun()));
   EXPECT_EQ(relayed.back(), "closed");
   EXPECT_EQ(Count("G_Goods_GoodsList"), 13);
+}
+
+// The end message names what needs the owner's attention, each with where the report tells
+// more, for an upgrade and for a check; a check says what it did not try; the status tells
+// while the report is written.
+TEST_F(RunSessionTest, TheEndNamesWhatNeedsAttention) {
+  WriteSample();
+  for (RunKind kind : {RunKind::Upgrade, RunKind::Check}) {
+    view_ = RecordingView();
+    CreateEmbeddedTarget(dir_.File("zv30.db"), true);
+    RunOutcome outcome = Run(kind);
+    ASSERT_EQ(outcome.ending, RunOutcome::Ending::Done);
+    for (const char* point : {"需要留意：\n", "● 18 个名称在3.0中找不到，引用它们的 ", "（见升级报告第四节）",
+                              "● 没有给出图片文件夹，图片文件没有复制",
+                              "● 按升级规则没有升级的记录：套装明细 1 条、订单货品 1 条、订单历史记录 1 条、原始订单 7 条、"}) {
+      EXPECT_NE(outcome.attention.find(point), std::string::npos) << point << "\n" << outcome.attention;
+    }
+    std::string ending = view_.events.at(view_.events.size() - 2);
+    EXPECT_NE(ending.find("\n\n" + outcome.reportPathLine + "\n\n" + outcome.attention), std::string::npos) << ending;
+    EXPECT_NE(std::find(view_.events.begin(), view_.events.end(), "status 正在核对数据并写升级报告…"), view_.events.end());
+    if (kind == RunKind::Check) {
+      EXPECT_NE(CheckEndText(outcome).find("没有连接3.0数据库"), std::string::npos) << CheckEndText(outcome);
+      EXPECT_NE(CheckEndText(outcome).find(outcome.attention), std::string::npos) << CheckEndText(outcome);
+    }
+  }
+  settings_.picturesFrom = dir_.File("");
+  settings_.picturesTo = dir_.File("");
+  CreateEmbeddedTarget(dir_.File("zv30.db"), true);
+  std::string attention = Run().attention;
+  EXPECT_EQ(attention.find("没有给出图片文件夹"), std::string::npos) << attention;
+  EXPECT_NE(attention.find("个图片文件未能复制"), std::string::npos) << attention;
 }
 
 // The question blocks the worker: nothing is emptied while it stands open, and the answer

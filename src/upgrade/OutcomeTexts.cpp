@@ -3,6 +3,13 @@
 #include "platform/SqlServerDrivers.h"
 
 namespace zv {
+namespace {
+
+// What a check does not try: it writes into a temporary embedded database of its own.
+constexpr const char* kCheckLeavesOut =
+    "检查写入的是临时的内嵌数据库，没有连接3.0数据库：登录名和密码、SQL Server对各个值的检查要到正式升级时才试。";
+
+}  // namespace
 
 std::string WithFullStop(std::string message) {
   if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') message += '.';
@@ -19,7 +26,8 @@ std::string CheckEndText(const RunOutcome& outcome) {
                             ? "检查通过：正式升级可以一次完成。"
                             : "检查未通过：有 " + std::to_string(outcome.problems.size()) +
                                   " 个值会使正式升级停止（见详情）。请先在2.3中改正它们，再检查一次。";
-  return "检查完毕！\n" + verdict + "\n\n" + outcome.reportPathLine;
+  std::string text = "检查完毕！\n" + verdict + "\n" + kCheckLeavesOut + "\n\n" + outcome.reportPathLine;
+  return outcome.attention.empty() ? text : text + "\n\n" + outcome.attention;
 }
 
 std::string WindowsLoginHint() {

@@ -273,12 +273,49 @@ Lines RowsWritten(Connection& target) {
   return lines;
 }
 
-std::string ReportText(const RunFacts& facts, const std::string& now) {
+namespace {
+
+// What needs the owner's attention, a sentence a line, each saying where the report tells
+// more; empty when nothing does.
+std::string Attention(const RunFacts& facts, const UpgradeBalance* balance) {
+  std::string text;
+  const UpgradeContext& run = *facts.run;
+  auto notes = [](const RecordTally& tally) {
+    std::int64_t records = 0;
+    for (const auto& [kind, entry] : tally.Entries()) records += entry.count;
+    return records;
+  };
+  std::string notices = std::string("（见升级报告第") + kNoticesSection + "节）";
+  if (!run.missingNames.Empty()) {
+    AddLine(text, "● " + CountText(static_cast<std::int64_t>(run.missingNames.Entries().size())) +
+                      " 个名称在3.0中找不到，引用它们的 " + CountText(notes(run.missingNames)) + " 处写入了 0" + notices);
+  }
+  if (!run.target.TextCuts().Empty()) {
+    AddLine(text, "● " + CountText(notes(run.target.TextCuts())) + " 处文本超出3.0的列宽，已截断保存" + notices);
+  }
+  if (!run.target.LostCharacters().Empty()) {
+    AddLine(text, "● " + CountText(notes(run.target.LostCharacters())) +
+                      " 处文本含有3.0数据库代码页无法保存的字符，这些字符写成了“?”" + notices);
+  }
+  for (const std::string& notice : run.notices) AddLine(text, "● " + notice);
+  if (facts.settings.picturesFrom.empty() && facts.settings.picturesTo.empty()) {
+    AddLine(text, "● 没有给出图片文件夹，图片文件没有复制");
+  }
+  if (std::string leftOut = balance ? balance->LeftOut() : ""; !leftOut.empty()) {
+    AddLine(text, "● 按升级规则没有升级的记录：" + leftOut + "（原因见升级报告第" + kBalanceSection + "节）");
+  }
+  return text.empty() ? text : "需要留意：\n" + text;
+}
+
+}  // namespace
+
+std::string ReportText(const RunFacts& facts, const std::string& now, std::string* attention) {
   std::string sourceChange = SourceChange(facts);
   // A 2.3 file changed during the run is not compared with what it holds now.
   std::optional<UpgradeBalance> balance;
   if (facts.run && sourceChange.empty()) balance.emplace(*facts.run);
   std::string summary = balance ? balance->Summary(EveryTaskDone(facts), std::string("第") + kBalanceSection + "节") : "";
+  if (attention && facts.run) *attention = Attention(facts, balance ? &*balance : nullptr);
   Lines report = Heading(facts, now, summary, sourceChange);
   AddSection(report, "一、任务", TaskLines(facts.recorder));
   if (facts.run) {
@@ -310,8 +347,8 @@ std::filesystem::path WriteNewReportFile(const std::vector<std::filesystem::path
   return {};
 }
 
-std::filesystem::path SaveReport(const RunFacts& facts) {
-  std::string text = ReportText(facts, LocalTime("%Y-%m-%d %H:%M:%S"));
+std::filesystem::path SaveReport(const RunFacts& facts, std::string* attention) {
+  std::string text = ReportText(facts, LocalTime("%Y-%m-%d %H:%M:%S"), attention);
   std::string bytes = "\xEF\xBB\xBF";  // so that Notepad reads it as UTF-8
   for (char c : text) bytes += c == '\n' ? std::string("\r\n") : std::string(1, c);
   std::string stem = std::string(facts.settings.trial ? "升级检查报告-" : "升级报告-") + LocalTime("%Y%m%d-%H%M%S");
@@ -322,9 +359,9 @@ std::filesystem::path SaveReport(const RunFacts& facts) {
   return path;
 }
 
-std::string ReportPathLine(const RunFacts& facts) {
+std::string ReportPathLine(const RunFacts& facts, std::string* attention) {
   try {
-    return "升级报告已保存：" + Utf8FromPath(SaveReport(facts));
+    return "升级报告已保存：" + Utf8FromPath(SaveReport(facts, attention));
   } catch (const std::exception& e) {
     return std::string("升级报告未能保存：") + e.what();
   }

@@ -278,13 +278,16 @@ std::string UpgradeBalance::Summary(bool complete, const std::string& balanceSec
                                                         "，按规则应为 " + CountText(f.Expected()) + " " + f.unit + "）"; });
   std::string summary = wrong.empty() ? counts + "已全部升级"
                                        : counts + "已写入3.0，但" + wrong + "与2.3不符，见" + balanceSection;
-  std::string leftOut = Listed(flows_, [](const Flow& f) { return f.LeftOut() > 0; },
-                               [](const Flow& f) { return f.Count(f.LeftOut()); });
+  std::string leftOut = LeftOut();
   if (!leftOut.empty()) summary += "；未升级的记录及原因见" + balanceSection + "：" + leftOut;
   std::string extra = Listed(flows_, [](const Flow& f) { return f.read - f.LeftOut() < f.Expected(); },
                              [](const Flow& f) { return f.Count(f.Expected() - f.read + f.LeftOut()); });
   if (!extra.empty()) summary += "；多写的记录及原因见" + balanceSection + "：" + extra;
   return summary + "。";
+}
+
+std::string UpgradeBalance::LeftOut() const {
+  return Listed(flows_, [](const Flow& f) { return f.LeftOut() > 0; }, [](const Flow& f) { return f.Count(f.LeftOut()); });
 }
 
 std::vector<std::string> UpgradeBalance::FlowLines() const {
