@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -250,6 +251,47 @@ TEST_F(RunSessionTest, TheEndNamesWhatNeedsAttention) {
   EXPECT_NE(attention.find("个图片文件未能复制"), std::string::npos) << attention;
 }
 
+// A box that ends a start holds, in its main text, the headline, the cause and the next step
+// for the kind of failure; the detail only what adds to the cause.
+TEST_F(RunSessionTest, AFailedStartSaysItsCauseAndTheNextStep) {
+  WriteSample();
+  struct Case {
+    const char* name;
+    std::function<void(UpgradeSettings&)> change;
+    const char* headline;
+    const char* cause;
+    const char* nextStep;
+  } cases[] = {
+      {"no embedded database", [&](UpgradeSettings& s) { s.server = "sqlite:" + dir_.File("none.db"); },
+       "3.0版本数据库连接失败！\n", "none.db", "下一步：请选对内嵌的3.0数据库，或用 zvupgrade init-target sqlite:路径 新建一个"},
+      {"no server listening",
+       [](UpgradeSettings& s) {
+         s.server = "127.0.0.1,1";
+         s.login = "sa";
+         s.password = "secret";
+         s.database = "zvra30";
+       },
+       "3.0版本数据库连接失败！\n", "无法连接3.0版本数据库：", "下一步：请检查“数据库服务器”（本机的SQL Server Express填 .\\SQLEXPRESS）"},
+      {"not an Access file", [&](UpgradeSettings& s) { s.sourceFile = dir_.File("zv30.db"); },
+       "无效的2.3个人版源数据！\n", "", "下一步："},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UpgradeSettings kept = settings_;
+    c.change(settings_);
+    view_ = RecordingView();
+    EXPECT_EQ(Run().ending, RunOutcome::Ending::NotStarted);
+    settings_ = kept;
+    auto box = std::find_if(view_.events.begin(), view_.events.end(),
+                            [](const std::string& e) { return e.starts_with("message "); });
+    ASSERT_NE(box, view_.events.end());
+    std::string main = box->substr(std::string("message ").size());
+    EXPECT_TRUE(main.starts_with(c.headline)) << main;
+    EXPECT_NE(main.find(c.cause), std::string::npos) << main;
+    EXPECT_NE(main.find(c.nextStep), std::string::npos) << main;
+  }
+}
+
 // The question blocks the worker: nothing is emptied while it stands open, and the answer
 // decides.
 TEST_F(RunSessionTest, EmptyingWaitsForTheAnswer) {
@@ -402,8 +444,11 @@ TEST_F(RunSessionTest, ARunThatLetsGoAtItsEndHoldsNothingAfterIt) {
     ASSERT_EQ(first.WaitUntilEnded().ending, RunOutcome::Ending::Done);
     EXPECT_EQ(first.LastRun() == nullptr, letGo);
     Events next = WithoutReportPath(DirectRun());
-    std::string ending = letGo ? "message 升级完毕！" : "message 3.0版本数据库正在使用中！";
-    EXPECT_NE(std::find(next.begin(), next.end(), ending), next.end()) << next.back();
+    // A box that ends a start says its cause and the next step in its main text.
+    std::string ending = letGo ? "message 升级完毕！" : "message 3.0版本数据库正在使用中！\n另一个升级正在使用3.0数据库";
+    auto shown = std::find_if(next.begin(), next.end(), [&](const std::string& e) { return e.starts_with(ending); });
+    ASSERT_NE(shown, next.end()) << next.back();
+    EXPECT_EQ(shown->find("下一步：") == std::string::npos, letGo) << *shown;
   }
 }
 
