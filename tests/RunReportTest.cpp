@@ -25,6 +25,7 @@
 #include "FileSizeLimit.h"
 #include "targets/SqliteConnection.h"
 #include "toolkit/Lookups.h"
+#include "upgrade/OutcomeTexts.h"
 #include "upgrade/ReportNumbers.h"
 
 using namespace zv;
@@ -429,4 +430,24 @@ TEST_F(SampleReport, TheTablesReadAgreeWithTheBalance) {
   }
   std::filesystem::remove(dir_.File("zv30.db"));
   EXPECT_NE(Report("run", mdbgen::MakeSynthetic23(2000)).find("：读取 2,000 条，写入 2,000 条"), std::string::npos);
+}
+
+TEST(OutcomeTexts, ProgressAndTimeAsTheOwnerReadsThem) {
+  struct Case {
+    const char* status;
+    int position, maximum;
+    const char* shown;
+  } cases[] = {
+      {"升级：kx_Trade", 120000, 200000, "升级：kx_Trade（订单 120,000 / 200,000）"},
+      {"升级：kx_GoodsFit_Detail", 0, 7, "升级：kx_GoodsFit_Detail（套装明细 0 / 7）"},
+      {"升级：KX_TRADE", 1, 2, "升级：KX_TRADE（订单 1 / 2）"},
+      {"升级：kx_Trade", 0, 0, "升级：kx_Trade"},
+      {"升级：默认仓库", 1, 1, "升级：默认仓库"},
+      {"删除：G_Trade_TradeList", 3, 159, "删除：G_Trade_TradeList"},
+      {"正在核对数据并写升级报告…", 0, 0, "正在核对数据并写升级报告…"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(StatusWithCount(c.status, c.position, c.maximum), c.shown) << c.status;
+  const std::pair<int, const char*> times[] = {{0, "已用时 0秒"}, {59, "已用时 59秒"}, {60, "已用时 1分00秒"},
+                                               {65, "已用时 1分05秒"}, {3599, "已用时 59分59秒"}, {3725, "已用时 1小时02分05秒"}};
+  for (auto [seconds, shown] : times) EXPECT_EQ(ElapsedText(std::chrono::seconds(seconds)), shown) << seconds;
 }

@@ -1,6 +1,8 @@
 #include "upgrade/OutcomeTexts.h"
 
 #include "platform/SqlServerDrivers.h"
+#include "steps/SourceReads.h"
+#include "upgrade/ReportNumbers.h"
 
 namespace zv {
 namespace {
@@ -33,6 +35,22 @@ std::string CheckEndText(const RunOutcome& outcome) {
 std::string WindowsLoginHint() {
   return platform::SqlServerDriverNames().front() == "FreeTDS" ? "Windows账户登录：用户名填“计算机名\\用户名”"
                                                                 : "用户名留空：用当前的Windows账户登录";
+}
+
+std::string StatusWithCount(std::string_view status, int position, int maximum) {
+  constexpr std::string_view kReading = "升级：";
+  const char* words = status.starts_with(kReading) ? OwnerWordsFor(status.substr(kReading.size())) : nullptr;
+  if (!words || maximum <= 0) return std::string(status);
+  return std::string(status) + "（" + words + " " + CountText(position) + " / " + CountText(maximum) + "）";
+}
+
+std::string ElapsedText(std::chrono::seconds elapsed) {
+  auto twoDigits = [](long long n) { return (n < 10 ? "0" : "") + std::to_string(n); };
+  long long seconds = elapsed.count();
+  if (seconds < 60) return "已用时 " + std::to_string(seconds) + "秒";
+  std::string minutes = twoDigits(seconds / 60 % 60) + "分" + twoDigits(seconds % 60) + "秒";
+  if (seconds < 3600) return "已用时 " + std::to_string(seconds / 60) + "分" + twoDigits(seconds % 60) + "秒";
+  return "已用时 " + std::to_string(seconds / 3600) + "小时" + minutes;
 }
 
 }  // namespace zv
