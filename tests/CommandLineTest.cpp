@@ -105,9 +105,12 @@ TEST_F(CommandLineTest, AnythingButAValid23FileFailsTheFirstCheck) {
 // variable that gives the right one, before the detail; the run does not start.
 TEST_F(CommandLineTest, AWrongSourcePasswordWithoutATerminalSaysHowToGiveIt) {
   ASSERT_EQ(Zv({"init-target", Target()}).code, 0);
+  mdbgen::JetDatabase ownPassword = mdbgen::MakeSample23();
+  ownPassword.password = "own23";  // neither the one given nor the usual one
+  mdbgen::WriteJet4(ownPassword, dir_.File("own.mdb"));
   std::string output;
-  int code = RunCommand("ZV_SOURCE_DB_PASSWORD=wrong " + std::string(ZVUPGRADE_BINARY) + " run --source '" + Sample() +
-                            "' --target '" + Target() + "' </dev/null 2>&1",
+  int code = RunCommand("ZV_SOURCE_DB_PASSWORD=wrong " + std::string(ZVUPGRADE_BINARY) + " run --source '" +
+                            dir_.File("own.mdb") + "' --target '" + Target() + "' </dev/null 2>&1",
                         output);
   EXPECT_EQ(code, 2) << output;
   std::istringstream lines(output);

@@ -317,6 +317,8 @@ TEST_F(RunSessionTest, EmptyingWaitsForTheAnswer) {
 
 struct PasswordCase {
   const char* name;
+  const char* filePassword;  // the 2.3 file's own
+  const char* kept;          // the password the settings hold from before
   std::vector<std::string> given;
   Events asked;  // the question events, the last one the outcome's
   RunOutcome::Ending ending;
@@ -325,10 +327,12 @@ struct PasswordCase {
 class RunSessionPasswordTest : public RunSessionTest, public ::testing::WithParamInterface<PasswordCase> {};
 
 // The 2.3 password is asked on the caller's thread until it opens the file or none is given;
-// the advice after a wrong one is the front end's own.
+// the advice after a wrong one is the front end's own. A password kept from another file
+// gives way to the usual one before anything is asked.
 TEST_P(RunSessionPasswordTest, TheSourcePasswordIsAskedOnTheCallersThread) {
+  sample_.password = GetParam().filePassword;
   WriteSample();
-  settings_.sourceDbPassword = "wrong";
+  settings_.sourceDbPassword = GetParam().kept;
   view_.passwords = GetParam().given;
   RunOutcome outcome = Run();
   EXPECT_EQ(outcome.ending, GetParam().ending);
@@ -341,11 +345,14 @@ TEST_P(RunSessionPasswordTest, TheSourcePasswordIsAskedOnTheCallersThread) {
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, RunSessionPasswordTest,
-    ::testing::Values(PasswordCase{"NoneGiven", {}, {"password asked 1"}, RunOutcome::Ending::NotStarted},
-                      PasswordCase{"RightAtTheSecond",
-                                   {"nope", "pelmur"},
-                                   {"password asked 1", "password asked 2", "password accepted pelmur", "panel"},
-                                   RunOutcome::Ending::Done}),
+    ::testing::Values(PasswordCase{"NoneGiven", "own23", "wrong", {}, {"password asked 1"}, RunOutcome::Ending::NotStarted},
+                      PasswordCase{"RightAtTheSecond", "own23", "wrong",
+                                   {"nope", "own23"},
+                                   {"password asked 1", "password asked 2", "password accepted own23", "panel"},
+                                   RunOutcome::Ending::Done},
+                      PasswordCase{"TheUsualAfterAnotherFilesOwn", kUsualSourcePassword, "own23", {},
+                                   {"password accepted pelmur", "panel"}, RunOutcome::Ending::Done},
+                      PasswordCase{"TheKeptOneOpensItsFile", "own23", "own23", {}, {"panel"}, RunOutcome::Ending::Done}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A stop during the start checks ends the run before the reset, with nothing changed.

@@ -67,15 +67,23 @@ void KeepWrittenRows(Connection& target) {
 
 }  // namespace
 
-// A wrong password is asked for again until the file opens or the user gives none.
+// A password kept from another file that does not open this one gives way to the usual
+// password first; then a wrong password is asked for again until the file opens or the user
+// gives none.
 std::unique_ptr<Connection> UpgradeDriver::OpenSourceAsking(const std::string& file) {
-  for (int attempt = 1;; ++attempt) {
+  bool changed = false;
+  for (int attempt = 1;;) {
     try {
       std::unique_ptr<Connection> source = opener_.OpenSource(file, sourcePassword_);
-      if (attempt > 1) view_.SourcePasswordAccepted(sourcePassword_);
+      if (changed) view_.SourcePasswordAccepted(sourcePassword_);
       return source;
     } catch (const WrongPasswordError&) {
-      std::optional<std::string> given = view_.AskSourcePassword(attempt);
+      changed = true;
+      if (attempt == 1 && sourcePassword_ != kUsualSourcePassword) {
+        sourcePassword_ = kUsualSourcePassword;
+        continue;
+      }
+      std::optional<std::string> given = view_.AskSourcePassword(attempt++);
       if (!given) throw;
       sourcePassword_ = std::move(*given);
     }
