@@ -421,11 +421,12 @@ TEST_F(SampleReport, TheTablesReadAgreeWithTheBalance) {
       std::string table = text.substr(from, text.find(" → ", from) - from);
       std::size_t count = at + std::string("）：读取 ").size();
       std::string rows = text.substr(count, text.find(" 条", count) - count);
-      EXPECT_NE(tables.find("\n  " + table + "：" + rows + "\n"), std::string::npos) << table << " " << rows << tables;
+      EXPECT_NE(tables.find("（" + table + "）：" + rows + "\n"), std::string::npos) << table << " " << rows << tables;
     }
+    EXPECT_NE(tables.find("\n  订单货品（kx_TradeGoods）："), std::string::npos) << tables;
     for (const char* table : {"kx_baseInfo", "kx_TradeGoods", "kx_TradeLog", "es_OrderDetail", "kx_StockIN_Detail",
                               "kx_StockOut_Detail", "kx_GoodsFit_Detail", "kx_Pic_Path"}) {
-      EXPECT_NE(tables.find(std::string("\n  ") + table + "："), std::string::npos) << table << tables;
+      EXPECT_NE(tables.find(std::string("（") + table + "）："), std::string::npos) << table << tables;
     }
   }
   std::filesystem::remove(dir_.File("zv30.db"));

@@ -232,7 +232,7 @@ Lines TablesRead(const UpgradeContext& run) {
     } catch (const std::exception& e) {
       rows = std::string("无法统计：") + e.what();
     }
-    lines.push_back("  " + std::string(reads.table) + "：" + rows);
+    lines.push_back("  " + std::string(reads.words) + "（" + reads.table + "）：" + rows);
   }
   return lines;
 }
