@@ -236,7 +236,7 @@ TEST_F(RunSessionTest, TheEndNamesWhatNeedsAttention) {
       EXPECT_NE(outcome.attention.find(point), std::string::npos) << point << "\n" << outcome.attention;
     }
     std::string ending = view_.events.at(view_.events.size() - 2);
-    EXPECT_NE(ending.find("\n\n" + outcome.reportPathLine + "\n\n" + outcome.attention), std::string::npos) << ending;
+    EXPECT_NE(ending.find("\n\n" + outcome.attention + "\n\n" + outcome.reportPathLine), std::string::npos) << ending;
     EXPECT_NE(std::find(view_.events.begin(), view_.events.end(), "status 正在核对数据并写升级报告…"), view_.events.end());
     if (kind == RunKind::Check) {
       EXPECT_NE(CheckEndText(outcome).find("没有连接3.0数据库"), std::string::npos) << CheckEndText(outcome);

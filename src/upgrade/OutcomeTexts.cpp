@@ -28,8 +28,9 @@ std::string CheckEndText(const RunOutcome& outcome) {
                             ? "检查通过：正式升级可以一次完成。"
                             : "检查未通过：有 " + std::to_string(outcome.problems.size()) +
                                   " 个值会使正式升级停止（见详情）。请先在2.3中改正它们，再检查一次。";
-  std::string text = "检查完毕！\n" + verdict + "\n" + kCheckLeavesOut + "\n\n" + outcome.reportPathLine;
-  return outcome.attention.empty() ? text : text + "\n\n" + outcome.attention;
+  std::string text = "检查完毕！\n" + verdict + "\n" + kCheckLeavesOut + "\n\n";
+  if (!outcome.attention.empty()) text += outcome.attention + "\n\n";
+  return text + outcome.reportPathLine;
 }
 
 std::string WindowsLoginHint() {

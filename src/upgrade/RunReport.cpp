@@ -315,7 +315,7 @@ std::string ReportText(const RunFacts& facts, const std::string& now, std::strin
   std::optional<UpgradeBalance> balance;
   if (facts.run && sourceChange.empty()) balance.emplace(*facts.run);
   std::string summary = balance ? balance->Summary(EveryTaskDone(facts), std::string("第") + kBalanceSection + "节") : "";
-  if (attention && facts.run) *attention = Attention(facts, balance ? &*balance : nullptr);
+  if (attention && facts.run && EveryTaskDone(facts)) *attention = Attention(facts, balance ? &*balance : nullptr);
   Lines report = Heading(facts, now, summary, sourceChange);
   AddSection(report, "一、任务", TaskLines(facts.recorder));
   if (facts.run) {

@@ -37,7 +37,7 @@ struct RunFacts {
 // The report of a run: how it ended (and where, when an error ended it), its tasks, the
 // 2.3-vs-3.0 balance, the totals, what the user should know and every table's rows.
 // `now`: "2026-12-15 09:30:00". `attention`, when given, receives what needs the owner's
-// attention, for the end message: "需要留意：" and a line for each kind of thing the report
+// attention after a run that did every task, for the end message: "需要留意：" and a line for each kind of thing the report
 // tells of (names 3.0 lacks, texts cut or with characters lost, the notices, pictures not
 // copied, records the rules left out); empty when there is none.
 std::string ReportText(const RunFacts& facts, const std::string& now, std::string* attention = nullptr);

@@ -97,7 +97,7 @@ class RunSession::Worker {
       relay_.ShowStatus(kWritingReport);
       outcome.reportPathLine = ReportPathLine({settings, *recorder_, driver_->LastRun(), {}}, &outcome.attention);
       std::string path = pathInEndMessage_ ? outcome.reportPathLine : std::string();
-      return path.empty() || outcome.attention.empty() ? path + outcome.attention : path + "\n\n" + outcome.attention;
+      return path.empty() || outcome.attention.empty() ? outcome.attention + path : outcome.attention + "\n\n" + path;
     });
     try {
       if (!driver_->Run(settings)) return outcome;

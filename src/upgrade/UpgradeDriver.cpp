@@ -104,7 +104,8 @@ bool UpgradeDriver::SourceIsA23File(const std::string& file) {
   } catch (const NotAccessFileError& e) {
     view_.ShowMessage(NotA23FileMessage(file, e.what()));
   } catch (const std::exception& e) {
-    view_.ShowMessage(kInvalidSource, e.what());
+    StartFailure failure = StartFailureOf(kInvalidSource, e, SourceOpenNextStep());
+    view_.ShowMessage(failure.text, failure.detail);
   }
   return false;
 }
