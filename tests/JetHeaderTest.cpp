@@ -1,4 +1,4 @@
-#include "access/JetHeader.h"
+#include "access/jet/Header.h"
 
 #include <gtest/gtest.h>
 

@@ -17,7 +17,7 @@
 #include "Sample23.h"
 #include "Synthetic23.h"
 #include "TempDir.h"
-#include "access/JetHeader.h"
+#include "access/jet/Header.h"
 #include "access/jet/JetDatabase.h"
 #include "mdbgen/MdbReaderTool.h"
 #include "platform/CodePage.h"

@@ -14,8 +14,8 @@
 #include "JetWriter.h"
 #include "Synthetic23.h"
 #include "TempDir.h"
-#include "access/JetValues.h"
 #include "access/jet/JetDatabase.h"
+#include "access/jet/Values.h"
 #include "toolkit/Error.h"
 #include "toolkit/Unicode.h"
 

@@ -4,8 +4,8 @@
 #include <exception>
 #include <string>
 
-#include "access/NotAccessFileError.h"
-#include "access/WrongPasswordError.h"
+#include "access/jet/NotAccessFileError.h"
+#include "access/jet/WrongPasswordError.h"
 #include "steps/SourceReads.h"
 #include "steps/Steps.h"
 #include "toolkit/Query.h"

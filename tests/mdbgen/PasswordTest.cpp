@@ -6,8 +6,8 @@
 #include "JetFormat.h"
 #include "JetHeader.h"
 #include "JetWriter.h"
-#include "access/Rc4.h"
 #include "WrittenDatabase.h"
+#include "access/jet/Rc4.h"
 #include "toolkit/Error.h"
 
 using zv::mdbgen::JetDatabase;

@@ -4,7 +4,7 @@
 #include <exception>
 
 #include "FuzzInput.h"
-#include "access/JetHeader.h"
+#include "access/jet/Header.h"
 #include "access/jet/JetDatabase.h"
 #include "toolkit/Error.h"
 

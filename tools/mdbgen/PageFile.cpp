@@ -4,9 +4,9 @@
 #include <stdexcept>
 
 #include "LittleEndian.h"
+#include "access/jet/Rc4.h"
 #include "toolkit/Error.h"
 #include "toolkit/Utf8Path.h"
-#include "access/Rc4.h"
 
 namespace zv::mdbgen {
 

@@ -1,10 +1,10 @@
 #include "access/jet/JetDatabase.h"
 
-#include "access/JetHeader.h"
-#include "access/WrongPasswordError.h"
 #include "access/jet/Catalog.h"
 #include "access/jet/Damaged.h"
+#include "access/jet/Header.h"
 #include "access/jet/TableReader.h"
+#include "access/jet/WrongPasswordError.h"
 #include "toolkit/AsciiCase.h"
 #include "toolkit/Error.h"
 

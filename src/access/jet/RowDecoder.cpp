@@ -3,9 +3,9 @@
 #include <cstring>
 #include <string>
 
-#include "access/JetValues.h"
 #include "access/jet/Damaged.h"
 #include "access/jet/LongValue.h"
+#include "access/jet/Values.h"
 
 namespace zv::jet {
 namespace {

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <unordered_set>
 
-#include "access/JetValues.h"
 #include "access/jet/Damaged.h"
+#include "access/jet/Values.h"
 #include "toolkit/Error.h"
 
 namespace zv::jet {

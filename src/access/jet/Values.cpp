@@ -1,4 +1,4 @@
-#include "access/JetValues.h"
+#include "access/jet/Values.h"
 
 #include <array>
 #include <charconv>

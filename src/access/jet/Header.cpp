@@ -1,4 +1,4 @@
-#include "access/JetHeader.h"
+#include "access/jet/Header.h"
 
 #include <array>
 #include <cstdint>
@@ -7,9 +7,9 @@
 #include <fstream>
 #include <span>
 
-#include "access/NotAccessFileError.h"
+#include "access/jet/NotAccessFileError.h"
+#include "access/jet/Rc4.h"
 #include "toolkit/Error.h"
-#include "access/Rc4.h"
 #include "toolkit/Unicode.h"
 #include "toolkit/Utf8Path.h"
 

@@ -1,4 +1,4 @@
-#include "access/Rc4.h"
+#include "access/jet/Rc4.h"
 
 #include <array>
 #include <utility>
