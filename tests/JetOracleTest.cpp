@@ -318,7 +318,7 @@ TEST_P(JetOracle, EveryTableReadsAsLibmdbAndMdbReaderReadIt) {
   if (!tool.Problem().empty()) GTEST_SKIP() << tool.Problem();
   const Dump dump = tool.Read(file.path, file.password);
   const std::unique_ptr<zv::jet::JetDatabase> database = zv::jet::JetDatabase::Open(file.path, file.password);
-  const zv::JetHeader header = zv::ReadJetHeaderOfFile(file.path);
+  const zv::jet::Header header = zv::jet::ReadHeaderOfFile(file.path);
   const unsigned codePage = header.jet4 ? 0 : static_cast<unsigned>(header.codePage);
 
   std::vector<std::string> dumped;

@@ -159,7 +159,7 @@ TEST(JetTable, Jet4TextDecodesPlainAndCompressedAndUnpairedSurrogates) {
   };
   for (const Case& c : cases) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(c.stored.data());
-    EXPECT_EQ(zv::jetvalues::DecodeJet4Text(bytes, c.stored.size()), c.text) << c.name;
+    EXPECT_EQ(zv::jet::DecodeJet4Text(bytes, c.stored.size()), c.text) << c.name;
   }
 }
 

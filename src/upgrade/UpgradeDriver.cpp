@@ -73,7 +73,7 @@ std::unique_ptr<Connection> UpgradeDriver::OpenSourceAsking(const std::string& f
       std::unique_ptr<Connection> source = opener_.OpenSource(file, sourcePassword_);
       if (attempt > 1) view_.SourcePasswordAccepted(sourcePassword_);
       return source;
-    } catch (const WrongPasswordError&) {
+    } catch (const jet::WrongPasswordError&) {
       std::optional<std::string> given = view_.AskSourcePassword(attempt);
       if (!given) throw;
       sourcePassword_ = std::move(*given);
@@ -89,10 +89,10 @@ bool UpgradeDriver::SourceIsA23File(const std::string& file) {
     query.SetSql("select bRemarkControl from kx_baseInfo");
     query.Open();
     return true;
-  } catch (const WrongPasswordError& e) {
+  } catch (const jet::WrongPasswordError& e) {
     // The headline alone reads as damaged data: the cause and the way out stand beside it.
     view_.ShowMessage(std::string(kInvalidSource) + "\n" + e.what() + "。\n" + view_.HowToGiveSourcePassword(), e.what());
-  } catch (const NotAccessFileError& e) {
+  } catch (const jet::NotAccessFileError& e) {
     view_.ShowMessage(NotA23FileMessage(file, e.what()));
   } catch (const std::exception& e) {
     view_.ShowMessage(kInvalidSource, e.what());

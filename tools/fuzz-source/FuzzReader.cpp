@@ -12,7 +12,7 @@ namespace {
 
 // With the file's own password, so that mutations reach past the header.
 void ReadEverything(const std::string& path) {
-  auto database = zv::jet::JetDatabase::Open(path, zv::ReadJetHeaderOfFile(path).password);
+  auto database = zv::jet::JetDatabase::Open(path, zv::jet::ReadHeaderOfFile(path).password);
   for (const std::string& name : database->TableNames()) {
     auto table = database->OpenTable(name);
     const std::vector<bool> all(table->Info().columns.size(), true);

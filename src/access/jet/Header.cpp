@@ -13,7 +13,7 @@
 #include "toolkit/Unicode.h"
 #include "toolkit/Utf8Path.h"
 
-namespace zv {
+namespace zv::jet {
 namespace {
 
 // The header from 0x18 is masked with the RC4 stream of this fixed key (0x6b39dac7).
@@ -62,14 +62,14 @@ std::string Jet3Password(const unsigned char* header) {
 
 }  // namespace
 
-JetHeader ReadJetHeader(std::string_view firstPage) {
+Header ReadHeader(std::string_view firstPage) {
   constexpr std::size_t kNeeded = kCreationDateOffset + 8;
   if (firstPage.size() < kNeeded || firstPage.substr(0, kMagic.size()) != kMagic) {
     throw NotAccessFileError("不是Access数据库");
   }
   std::array<std::uint8_t, kNeeded> header;
   std::memcpy(header.data(), firstPage.data(), kNeeded);
-  JetHeader result;
+  Header result;
   unsigned char version = header[kVersionOffset];
   if (version > 1) throw NotAccessFileError("不是Jet 3或Jet 4格式的Access数据库（版本 " + std::to_string(version) + "）");
   result.jet4 = version == 1;
@@ -80,7 +80,7 @@ JetHeader ReadJetHeader(std::string_view firstPage) {
   return result;
 }
 
-JetHeader ReadJetHeaderOfFile(const std::string& path) {
+Header ReadHeaderOfFile(const std::string& path) {
   std::ifstream file(PathFromUtf8(path), std::ios::binary);
   if (path.empty() || !file || std::filesystem::is_directory(PathFromUtf8(path))) {
     throw Error("无法打开Access文件“" + path + "”");
@@ -88,7 +88,7 @@ JetHeader ReadJetHeaderOfFile(const std::string& path) {
   std::string firstPage(4096, '\0');
   file.read(firstPage.data(), static_cast<std::streamsize>(firstPage.size()));
   firstPage.resize(static_cast<std::size_t>(file.gcount()));
-  return ReadJetHeader(firstPage);
+  return ReadHeader(firstPage);
 }
 
-}  // namespace zv
+}  // namespace zv::jet

@@ -17,7 +17,7 @@ constexpr const char* kWrongPassword =
 
 class FileDatabase final : public JetDatabase {
  public:
-  FileDatabase(const std::string& path, const JetHeader& header)
+  FileDatabase(const std::string& path, const Header& header)
       : file_(std::make_shared<const PageFile>(path, header.jet4 ? Format::Jet4() : Format::Jet3())),
         codePage_(header.jet4 ? 0u : static_cast<unsigned>(header.codePage)) {
     try {
@@ -57,7 +57,7 @@ class FileDatabase final : public JetDatabase {
 }  // namespace
 
 std::unique_ptr<JetDatabase> JetDatabase::Open(const std::string& path, const std::string& password) {
-  const JetHeader header = ReadJetHeaderOfFile(path);
+  const Header header = ReadHeaderOfFile(path);
   if (header.pagesEncrypted) throw Error("该Access文件已加密，请先在Access中解密");
   if (!header.password.empty() && header.password != password) throw WrongPasswordError(kWrongPassword);
   return std::make_unique<FileDatabase>(path, header);

@@ -10,8 +10,6 @@
 namespace zv::jet {
 namespace {
 
-using namespace jetvalues;
-
 template <class T>
 T Raw(const std::uint8_t* p) {
   T value;

@@ -55,7 +55,6 @@ class DefinitionReader {
 };
 
 bool KnownType(int type) {
-  using namespace jetvalues;
   return (type >= kBoolean && type <= kMemo) || type == kGuid || type == kNumeric;
 }
 
@@ -94,14 +93,14 @@ TableDefinition ReadTableDefinition(const PageFile& file, std::uint32_t page, co
     const std::size_t nameLength = format.jet4 ? in.U16(nameAt) : in.U8(nameAt);
     nameAt += format.jet4 ? 2 : 1;
     in.Need(nameAt, nameLength);
-    const std::string columnName = format.jet4 ? jetvalues::DecodeJet4Text(in.At(nameAt), nameLength)
-                                               : jetvalues::DecodeJet3Text(in.At(nameAt), nameLength, codePage);
+    const std::string columnName = format.jet4 ? DecodeJet4Text(in.At(nameAt), nameLength)
+                                               : DecodeJet3Text(in.At(nameAt), nameLength, codePage);
     nameAt += nameLength;
     if (!KnownType(column.type)) {
       throw Error("Access文件中表 " + name + " 的列 " + columnName + " 是本程序不认识的类型（" + Hex(column.type) +
                   "），无法读取。请在Access中把该列改为常用类型后再升级。");
     }
-    column.info = jetvalues::DescribeColumn(columnName, column.type, static_cast<int>(column.length), format.jet4, name);
+    column.info = DescribeColumn(columnName, column.type, static_cast<int>(column.length), format.jet4, name);
     table.columns.push_back(std::move(column));
   }
   std::stable_sort(table.columns.begin(), table.columns.end(),

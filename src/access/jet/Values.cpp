@@ -10,7 +10,7 @@
 #include "platform/CodePage.h"
 #include "toolkit/FieldModes.h"
 
-namespace zv::jetvalues {
+namespace zv::jet {
 
 ColumnInfo DescribeColumn(const std::string& name, int typeCode, int storedSize, bool jet4, const std::string& table) {
   ColumnInfo info{name, ColumnKind::Text, 0, jet4, table};
@@ -178,4 +178,4 @@ std::string NumericText(const unsigned char* p, int scale) {
   return text;
 }
 
-}  // namespace zv::jetvalues
+}  // namespace zv::jet

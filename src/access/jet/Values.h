@@ -8,7 +8,7 @@
 
 // How the cells of an Access file become values of the record-set layer, whichever code
 // reads the file's bytes.
-namespace zv::jetvalues {
+namespace zv::jet {
 
 // The column type codes of a table definition.
 enum TypeCode : std::uint8_t {
@@ -49,4 +49,4 @@ Value OleDate(double days);
 // significant first) as its digits with `scale` of them after the point.
 std::string NumericText(const unsigned char* p, int scale);
 
-}  // namespace zv::jetvalues
+}  // namespace zv::jet
