@@ -7,6 +7,7 @@
 #include <fstream>
 #include <span>
 
+#include "access/jet/Format.h"
 #include "access/jet/NotAccessFileError.h"
 #include "access/jet/Rc4.h"
 #include "toolkit/Error.h"
@@ -16,16 +17,6 @@
 namespace zv::jet {
 namespace {
 
-// The header from 0x18 is masked with the RC4 stream of this fixed key (0x6b39dac7).
-constexpr std::array<std::uint8_t, 4> kHeaderKey = {0xC7, 0xDA, 0x39, 0x6B};
-constexpr std::size_t kMaskedStart = 0x18;
-constexpr std::size_t kVersionOffset = 0x14;
-constexpr std::size_t kCodePageOffset = 0x3C;
-constexpr std::size_t kDatabaseKeyOffset = 0x3E;
-constexpr std::size_t kPasswordOffset = 0x42;
-constexpr std::size_t kCreationDateOffset = 0x72;  // Jet 4: also masks the password
-constexpr std::string_view kMagic("\x00\x01\x00\x00Standard Jet DB", 19);
-
 std::uint16_t ReadUint16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 
 std::uint32_t ReadUint32(const unsigned char* p) {
@@ -33,18 +24,18 @@ std::uint32_t ReadUint32(const unsigned char* p) {
 }
 
 // Jet 4 keeps the password as 20 UTF-16 units, masked with the creation date's whole days.
-std::string Jet4Password(unsigned char* header) {
+std::string Jet4Password(const unsigned char* bytes) {
   double created = 0;
-  std::memcpy(&created, header + kCreationDateOffset, sizeof created);
+  std::memcpy(&created, bytes + header::kCreationDate, sizeof created);
   unsigned char mask[4] = {};
   if (created > -2147483648.0 && created < 2147483648.0) {
     auto days = static_cast<std::uint32_t>(static_cast<std::int32_t>(created));
     for (int i = 0; i < 4; ++i) mask[i] = static_cast<unsigned char>(days >> (8 * i));
   }
+  const unsigned char* stored = bytes + header::kPassword;
   std::u16string password;
-  for (std::size_t i = 0; i < 40; i += 2) {
-    auto unit = static_cast<char16_t>((header[kPasswordOffset + i] ^ mask[i % 4]) |
-                                      ((header[kPasswordOffset + i + 1] ^ mask[(i + 1) % 4]) << 8));
+  for (std::size_t i = 0; i < kJet4.header.passwordSize; i += 2) {
+    auto unit = static_cast<char16_t>((stored[i] ^ mask[i % 4]) | ((stored[i + 1] ^ mask[(i + 1) % 4]) << 8));
     if (unit == 0) break;
     password += unit;
   }
@@ -52,31 +43,31 @@ std::string Jet4Password(unsigned char* header) {
 }
 
 // Jet 3 keeps up to 20 single-byte characters under the fixed mask alone.
-std::string Jet3Password(const unsigned char* header) {
+std::string Jet3Password(const unsigned char* bytes) {
+  const unsigned char* stored = bytes + header::kPassword;
   std::string password;
-  for (std::size_t i = 0; i < 20 && header[kPasswordOffset + i] != 0; ++i) {
-    AppendUtf8(password, header[kPasswordOffset + i]);
-  }
+  for (std::size_t i = 0; i < kJet3.header.passwordSize && stored[i] != 0; ++i) AppendUtf8(password, stored[i]);
   return password;
 }
 
 }  // namespace
 
 Header ReadHeader(std::string_view firstPage) {
-  constexpr std::size_t kNeeded = kCreationDateOffset + 8;
-  if (firstPage.size() < kNeeded || firstPage.substr(0, kMagic.size()) != kMagic) {
+  if (firstPage.size() < header::kSize || firstPage.substr(0, header::kMagic.size()) != header::kMagic) {
     throw NotAccessFileError("不是Access数据库");
   }
-  std::array<std::uint8_t, kNeeded> header;
-  std::memcpy(header.data(), firstPage.data(), kNeeded);
+  std::array<std::uint8_t, header::kSize> bytes;
+  std::memcpy(bytes.data(), firstPage.data(), header::kSize);
+  const unsigned version = bytes[header::kVersion];
+  if (version > header::kJet4Version) {
+    throw NotAccessFileError("不是Jet 3或Jet 4格式的Access数据库（版本 " + std::to_string(version) + "）");
+  }
   Header result;
-  unsigned char version = header[kVersionOffset];
-  if (version > 1) throw NotAccessFileError("不是Jet 3或Jet 4格式的Access数据库（版本 " + std::to_string(version) + "）");
-  result.jet4 = version == 1;
-  Rc4(kHeaderKey, std::span(header).subspan(kMaskedStart));
-  result.pagesEncrypted = ReadUint32(header.data() + kDatabaseKeyOffset) != 0;
-  result.codePage = ReadUint16(header.data() + kCodePageOffset);
-  result.password = result.jet4 ? Jet4Password(header.data()) : Jet3Password(header.data());
+  result.jet4 = version == header::kJet4Version;
+  Rc4(header::kMaskKey, std::span(bytes).subspan(header::kMaskedStart));
+  result.pagesEncrypted = ReadUint32(bytes.data() + header::kDatabaseKey) != 0;
+  result.codePage = ReadUint16(bytes.data() + header::kCodePage);
+  result.password = result.jet4 ? Jet4Password(bytes.data()) : Jet3Password(bytes.data());
   return result;
 }
 

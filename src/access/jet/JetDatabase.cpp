@@ -18,7 +18,7 @@ constexpr const char* kWrongPassword =
 class FileDatabase final : public JetDatabase {
  public:
   FileDatabase(const std::string& path, const Header& header)
-      : file_(std::make_shared<const PageFile>(path, header.jet4 ? Format::Jet4() : Format::Jet3())),
+      : file_(std::make_shared<const PageFile>(path, header.Layout())),
         codePage_(header.jet4 ? 0u : static_cast<unsigned>(header.codePage)) {
     try {
       tables_ = ReadCatalog(file_, codePage_);

@@ -70,7 +70,7 @@ class PageFile {
   };
 
   platform::MappedFile file_;
-  Format format_;
+  const Format& format_;
   std::uint32_t pageCount_ = 0;
   mutable std::vector<Window> windows_;
   mutable std::uint64_t uses_ = 0;

@@ -35,7 +35,7 @@ void TableReader::ThrowDamaged(const std::string& what, RowLocation location, co
 
 Page TableReader::DataPage(std::uint32_t number) const {
   Page page = file_->Get(number);
-  if (page.Type() != kDataPage || page.U32(4) != definition_.page) {
+  if (page.Type() != kDataPage || page.U32(kPageOwner) != definition_.page) {
     throw Damaged("第" + std::to_string(number) + "页不是该表的数据页");
   }
   return page;
@@ -47,7 +47,7 @@ bool TableReader::Advance(RowLocation& location) {
       if (pageIndex_ >= pages_.size()) return false;
       Page page = file_->Get(pages_[pageIndex_]);
       // The map may mark pages the table gave back; only its own data pages hold its rows.
-      if (page.Type() != kDataPage || page.U32(4) != definition_.page) {
+      if (page.Type() != kDataPage || page.U32(kPageOwner) != definition_.page) {
         ++pageIndex_;
         continue;
       }
