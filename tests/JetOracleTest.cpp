@@ -17,8 +17,8 @@
 #include "Sample23.h"
 #include "Synthetic23.h"
 #include "TempDir.h"
-#include "access/jet/Header.h"
 #include "access/jet/JetDatabase.h"
+#include "access/jet/PageFile.h"
 #include "mdbgen/MdbReaderTool.h"
 #include "platform/CodePage.h"
 #include "toolkit/Unicode.h"
@@ -318,7 +318,7 @@ TEST_P(JetOracle, EveryTableReadsAsLibmdbAndMdbReaderReadIt) {
   if (!tool.Problem().empty()) GTEST_SKIP() << tool.Problem();
   const Dump dump = tool.Read(file.path, file.password);
   const std::unique_ptr<zv::jet::JetDatabase> database = zv::jet::JetDatabase::Open(file.path, file.password);
-  const zv::jet::Header header = zv::jet::ReadHeaderOfFile(file.path);
+  const zv::jet::Header header = zv::jet::PageFile(file.path).FileHeader();
   const unsigned codePage = header.jet4 ? 0 : static_cast<unsigned>(header.codePage);
 
   std::vector<std::string> dumped;

@@ -4,15 +4,15 @@
 #include <exception>
 
 #include "FuzzInput.h"
-#include "access/jet/Header.h"
 #include "access/jet/JetDatabase.h"
+#include "access/jet/PageFile.h"
 #include "toolkit/Error.h"
 
 namespace {
 
 // With the file's own password, so that mutations reach past the header.
 void ReadEverything(const std::string& path) {
-  auto database = zv::jet::JetDatabase::Open(path, zv::jet::ReadHeaderOfFile(path).password);
+  auto database = zv::jet::JetDatabase::Open(path, zv::jet::PageFile(path).FileHeader().password);
   for (const std::string& name : database->TableNames()) {
     auto table = database->OpenTable(name);
     const std::vector<bool> all(table->Info().columns.size(), true);

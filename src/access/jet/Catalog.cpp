@@ -21,8 +21,8 @@ std::int64_t Number(const Value& value) {
 
 }  // namespace
 
-std::vector<CatalogTable> ReadCatalog(const std::shared_ptr<const PageFile>& file, unsigned codePage) {
-  TableReader objects(file, ReadTableDefinition(*file, catalog::kPage, catalog::kName, codePage), codePage);
+std::vector<CatalogTable> ReadCatalog(const std::shared_ptr<const PageFile>& file) {
+  TableReader objects(file, ReadTableDefinition(*file, catalog::kPage, catalog::kName));
   const TableInfo& info = objects.Info();
   const std::size_t id = ColumnIndex(info, "Id"), name = ColumnIndex(info, "Name");
   const std::size_t type = ColumnIndex(info, "Type"), flags = ColumnIndex(info, "Flags");

@@ -3,16 +3,12 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <span>
 
 #include "access/jet/Format.h"
 #include "access/jet/NotAccessFileError.h"
 #include "access/jet/Rc4.h"
-#include "toolkit/Error.h"
 #include "toolkit/Unicode.h"
-#include "toolkit/Utf8Path.h"
 
 namespace zv::jet {
 namespace {
@@ -69,17 +65,6 @@ Header ReadHeader(std::string_view firstPage) {
   result.codePage = ReadUint16(bytes.data() + header::kCodePage);
   result.password = result.jet4 ? Jet4Password(bytes.data()) : Jet3Password(bytes.data());
   return result;
-}
-
-Header ReadHeaderOfFile(const std::string& path) {
-  std::ifstream file(PathFromUtf8(path), std::ios::binary);
-  if (path.empty() || !file || std::filesystem::is_directory(PathFromUtf8(path))) {
-    throw Error("无法打开Access文件“" + path + "”");
-  }
-  std::string firstPage(4096, '\0');
-  file.read(firstPage.data(), static_cast<std::streamsize>(firstPage.size()));
-  firstPage.resize(static_cast<std::size_t>(file.gcount()));
-  return ReadHeader(firstPage);
 }
 
 }  // namespace zv::jet

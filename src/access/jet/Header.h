@@ -20,7 +20,5 @@ struct Header {
 // Reads the header of an Access file from its first bytes. Throws NotAccessFileError when
 // the bytes are not the header of a Jet 3 or Jet 4 database.
 Header ReadHeader(std::string_view firstPage);
-// The header of the Access file at `path`; Error when it cannot be opened or is none.
-Header ReadHeaderOfFile(const std::string& path);
 
 }  // namespace zv::jet

@@ -2,7 +2,6 @@
 
 #include "access/jet/Catalog.h"
 #include "access/jet/Damaged.h"
-#include "access/jet/Header.h"
 #include "access/jet/TableReader.h"
 #include "access/jet/WrongPasswordError.h"
 #include "toolkit/AsciiCase.h"
@@ -17,11 +16,9 @@ constexpr const char* kWrongPassword =
 
 class FileDatabase final : public JetDatabase {
  public:
-  FileDatabase(const std::string& path, const Header& header)
-      : file_(std::make_shared<const PageFile>(path, header.Layout())),
-        codePage_(header.jet4 ? 0u : static_cast<unsigned>(header.codePage)) {
+  explicit FileDatabase(std::shared_ptr<const PageFile> file) : file_(std::move(file)) {
     try {
-      tables_ = ReadCatalog(file_, codePage_);
+      tables_ = ReadCatalog(file_);
     } catch (const Damaged& damage) {
       throw Error(std::string("Access文件已损坏：无法读取其中的表目录：") + damage.what() +
                   "。请先在Access中对该文件执行“压缩和修复数据库”，再重新升级");
@@ -38,8 +35,7 @@ class FileDatabase final : public JetDatabase {
     for (const CatalogTable& table : tables_) {
       if (!SameName(table.name, name)) continue;
       try {
-        return std::make_unique<TableReader>(file_, ReadTableDefinition(*file_, table.page, table.name, codePage_),
-                                             codePage_);
+        return std::make_unique<TableReader>(file_, ReadTableDefinition(*file_, table.page, table.name));
       } catch (const Damaged& damage) {
         throw Error("Access文件已损坏：" + table.name + " 的表定义：" + damage.what() +
                     "。请先在Access中对该文件执行“压缩和修复数据库”，再重新升级");
@@ -50,17 +46,17 @@ class FileDatabase final : public JetDatabase {
 
  private:
   std::shared_ptr<const PageFile> file_;
-  unsigned codePage_;
   std::vector<CatalogTable> tables_;
 };
 
 }  // namespace
 
 std::unique_ptr<JetDatabase> JetDatabase::Open(const std::string& path, const std::string& password) {
-  const Header header = ReadHeaderOfFile(path);
+  auto file = std::make_shared<const PageFile>(path);
+  const Header& header = file->FileHeader();
   if (header.pagesEncrypted) throw Error("该Access文件已加密，请先在Access中解密");
   if (!header.password.empty() && header.password != password) throw WrongPasswordError(kWrongPassword);
-  return std::make_unique<FileDatabase>(path, header);
+  return std::make_unique<FileDatabase>(std::move(file));
 }
 
 }  // namespace zv::jet

@@ -106,7 +106,7 @@ Value RowDecoder::Column(const ColumnDefinition& column, const std::uint8_t* byt
 }
 
 Value RowDecoder::Text(const std::uint8_t* p, std::size_t size) const {
-  return DecodeText(p, size, file_.Layout(), codePage_);
+  return DecodeText(p, size, file_.FileHeader());
 }
 
 Value RowDecoder::Cell(const ColumnDefinition& column, const std::uint8_t* p, std::size_t size) const {

@@ -63,8 +63,7 @@ std::string Hex(int value) {
 
 }  // namespace
 
-TableDefinition ReadTableDefinition(const PageFile& file, std::uint32_t page, const std::string& name,
-                                    unsigned codePage) {
+TableDefinition ReadTableDefinition(const PageFile& file, std::uint32_t page, const std::string& name) {
   const Format& format = file.Layout();
   const std::vector<std::uint8_t> bytes = DefinitionBytes(file, page);
   const DefinitionReader in(bytes);
@@ -90,7 +89,7 @@ TableDefinition ReadTableDefinition(const PageFile& file, std::uint32_t page, co
     const std::size_t nameLength = at.nameLengthSize == 2 ? in.U16(nameAt) : in.U8(nameAt);
     nameAt += at.nameLengthSize;
     in.Need(nameAt, nameLength);
-    const std::string columnName = DecodeText(in.At(nameAt), nameLength, format, codePage);
+    const std::string columnName = DecodeText(in.At(nameAt), nameLength, file.FileHeader());
     nameAt += nameLength;
     if (!KnownType(column.type)) {
       throw Error("Access文件中表 " + name + " 的列 " + columnName + " 是本程序不认识的类型（" + Hex(column.type) +

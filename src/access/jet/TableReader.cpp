@@ -16,8 +16,8 @@ std::string PlaceOf(RowLocation location) {
 
 }  // namespace
 
-TableReader::TableReader(std::shared_ptr<const PageFile> file, TableDefinition definition, unsigned codePage)
-    : file_(std::move(file)), definition_(std::move(definition)), decoder_(*file_, definition_, codePage) {
+TableReader::TableReader(std::shared_ptr<const PageFile> file, TableDefinition definition)
+    : file_(std::move(file)), definition_(std::move(definition)), decoder_(*file_, definition_) {
   info_.name = definition_.name;
   info_.storedRows = definition_.rows;
   for (const ColumnDefinition& column : definition_.columns) info_.columns.push_back(column.info);

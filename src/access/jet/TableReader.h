@@ -15,7 +15,7 @@ namespace zv::jet {
 // A table walked page by page in the order of its usage map, its rows cracked where they lie.
 class TableReader final : public JetTable {
  public:
-  TableReader(std::shared_ptr<const PageFile> file, TableDefinition definition, unsigned codePage);
+  TableReader(std::shared_ptr<const PageFile> file, TableDefinition definition);
   TableReader(const TableReader&) = delete;  // the decoder refers to the definition held here
   TableReader& operator=(const TableReader&) = delete;
 

@@ -122,8 +122,8 @@ std::string DecodeJet3Text(const unsigned char* p, std::size_t size, unsigned co
   return platform::DecodeCodePage(bytes, 936);
 }
 
-std::string DecodeText(const unsigned char* p, std::size_t size, const Format& format, unsigned codePage) {
-  return format.unicode ? DecodeJet4Text(p, size) : DecodeJet3Text(p, size, codePage);
+std::string DecodeText(const unsigned char* p, std::size_t size, const Header& header) {
+  return header.jet4 ? DecodeJet4Text(p, size) : DecodeJet3Text(p, size, static_cast<unsigned>(header.codePage));
 }
 
 Value Real(double value) {

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string>
 
-#include "access/jet/Format.h"
+#include "access/jet/Header.h"
 #include "toolkit/Value.h"
 
 // How the cells of an Access file become values of the record-set layer.
@@ -19,8 +19,8 @@ std::string DecodeJet4Text(const unsigned char* p, std::size_t size);
 // Jet 3 text, 8-bit in the code page the file's header names. The 2.3 product wrote
 // Chinese in code page 936, also into files whose header names no code page known here.
 std::string DecodeJet3Text(const unsigned char* p, std::size_t size, unsigned codePage);
-// A text or name as the format keeps them; `codePage` is the header's, for Jet 3.
-std::string DecodeText(const unsigned char* p, std::size_t size, const Format& format, unsigned codePage);
+// A text or name of the file whose header this is.
+std::string DecodeText(const unsigned char* p, std::size_t size, const Header& header);
 
 // A NaN or an infinity has no place in the 3.0 columns; it comes across as a bad value.
 Value Real(double value);
