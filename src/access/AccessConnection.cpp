@@ -17,11 +17,10 @@ constexpr std::size_t kParsedCacheSize = 512;
 // (with `located`) the rows found before at these places.
 class TableWindows : public RowWindows {
  public:
-  TableWindows(std::shared_ptr<jet::JetDatabase> database, std::unique_ptr<jet::JetTable> table,
-               std::vector<std::size_t> picked, std::vector<bool> read, std::size_t end,
-               std::optional<std::vector<jet::RowLocation>> located = std::nullopt)
-      : database_(std::move(database)), table_(std::move(table)), picked_(std::move(picked)),
-        read_(std::move(read)), end_(end), located_(std::move(located)) {}
+  TableWindows(std::unique_ptr<jet::TableReader> table, std::vector<std::size_t> picked, std::vector<bool> read,
+               std::size_t end, std::optional<std::vector<jet::RowLocation>> located = std::nullopt)
+      : table_(std::move(table)), picked_(std::move(picked)), read_(std::move(read)), end_(end),
+        located_(std::move(located)) {}
 
   void Next(std::vector<Row>& rows) override {
     const bool whole = jet::IsEveryColumnInOrder(picked_, read_.size());
@@ -37,8 +36,7 @@ class TableWindows : public RowWindows {
   }
 
  private:
-  std::shared_ptr<jet::JetDatabase> database_;  // before the table, which reads through it
-  std::unique_ptr<jet::JetTable> table_;
+  std::unique_ptr<jet::TableReader> table_;
   std::vector<std::size_t> picked_;
   std::vector<bool> read_;
   std::size_t end_;
@@ -47,10 +45,23 @@ class TableWindows : public RowWindows {
   Row row_;
 };
 
+// The table's rows by the key of their cell in `column`, found by one walk decoding only it.
+ValueIndex IndexOf(jet::TableReader& reader, std::size_t column, std::size_t rows) {
+  return ValueIndex(reader.Info().name, rows, [&](const ValueIndex::Add& add) {
+    std::vector<bool> read(reader.Info().columns.size(), false);
+    read.at(column) = true;
+    Row row;
+    jet::RowLocation where;
+    for (reader.Rewind(); reader.Next(read, row, &where);) {
+      if (std::optional<std::string> key = jet::IndexKey(row[column])) add(*key, where);
+    }
+  });
+}
+
 }  // namespace
 
 AccessConnection::AccessConnection(const std::string& path, const std::string& password)
-    : database_(jet::JetDatabase::Open(path, password)) {}
+    : database_(path, password) {}
 
 // A table is opened by walking it once, decoding nothing: a row the walk cannot read stops
 // it here, and so does a table holding fewer rows than its definition counts (a page its
@@ -59,7 +70,7 @@ AccessConnection::AccessConnection(const std::string& path, const std::string& p
 AccessConnection::OpenedTable& AccessConnection::Open(const std::string& name) {
   std::string key = AsciiLower(name);
   if (auto found = tables_.find(key); found != tables_.end()) return found->second;
-  OpenedTable table{database_->OpenTable(name), 0, {}};
+  OpenedTable table{database_.OpenTable(name), 0, {}};
   const TableInfo& info = table.reader->Info();
   std::vector<bool> none(info.columns.size(), false);
   Row row;
@@ -80,7 +91,7 @@ std::optional<std::vector<jet::RowLocation>> AccessConnection::IndexedRows(Opene
   if (!probe) return std::nullopt;
   auto index = table.indexes.find(probe->column);
   if (index == table.indexes.end()) {
-    WalkIndex built{ValueIndex(*table.reader, probe->column, table.rows, jet::IndexKey), !walks_.empty(),
+    WalkIndex built{IndexOf(*table.reader, probe->column, table.rows), !walks_.empty(),
                     walks_.empty() ? std::weak_ptr<RowWindows>() : walks_.back()};
     index = table.indexes.emplace(probe->column, std::move(built)).first;
   }
@@ -118,7 +129,7 @@ ResultSet AccessConnection::Select(const std::string& sql, const std::vector<Val
 
 ResultSet AccessConnection::Answer(const jet::Select& select, const std::vector<Value>& params) {
   OpenedTable& table = Open(select.table);
-  jet::JetTable& reader = *table.reader;
+  jet::TableReader& reader = *table.reader;
   const TableInfo& info = reader.Info();
   jet::Evaluator evaluator{info, params};
   ResultSet result;
@@ -183,7 +194,7 @@ WindowedResult AccessConnection::SelectWindowed(const std::string& sql, const st
   WindowedResult result;
   result.first.table = info.name;
   std::vector<std::size_t> picked = jet::PickColumns(select, info, result.first.columns);
-  auto windows = std::make_shared<TableWindows>(database_, database_->OpenTable(info.name), std::move(picked),
+  auto windows = std::make_shared<TableWindows>(database_.OpenTable(info.name), std::move(picked),
                                                 jet::ColumnsRead(select, info), count, std::move(located));
   windows->Next(result.first.rows);
   if (count > kWindowRows) {
