@@ -20,7 +20,7 @@
 #include "access/jet/Database.h"
 #include "access/jet/PageFile.h"
 #include "mdbgen/MdbReaderTool.h"
-#include "platform/CodePage.h"
+#include "toolkit/CodePage.h"
 #include "toolkit/Unicode.h"
 
 namespace {
@@ -236,7 +236,7 @@ bool SameAsMdbReader(const std::string& type, const Value& ours, const Cell& the
   if (type == "numeric") return Decimal(std::get<std::string>(ours), std::stoi(column.scale.value_or("0"))) == *theirs;
   if (type == "repid") return GuidText(std::get<std::string>(ours)) == *theirs;
   if (type == "ole" || type == "binary") return Hex(std::get<std::string>(ours), false) == *theirs;
-  if (codePage != 0) return zv::platform::EncodeInCodePage(std::get<std::string>(ours), codePage) == Latin1Bytes(*theirs);
+  if (codePage != 0) return zv::EncodeInCodePage(std::get<std::string>(ours), codePage) == Latin1Bytes(*theirs);
   return std::get<std::string>(ours) == *theirs;  // text, memo
 }
 

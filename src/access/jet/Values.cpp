@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/CodePage.h"
+#include "toolkit/CodePage.h"
 #include "toolkit/FieldModes.h"
 
 namespace zv::jet {
@@ -118,8 +118,8 @@ std::string DecodeJet4Text(const unsigned char* p, std::size_t size) {
 
 std::string DecodeJet3Text(const unsigned char* p, std::size_t size, unsigned codePage) {
   std::string_view bytes(reinterpret_cast<const char*>(p), size);
-  if (platform::KnowsCodePage(codePage)) return platform::DecodeCodePage(bytes, codePage);
-  return platform::DecodeCodePage(bytes, 936);
+  if (KnowsCodePage(codePage)) return DecodeCodePage(bytes, codePage);
+  return DecodeCodePage(bytes, 936);
 }
 
 std::string DecodeText(const unsigned char* p, std::size_t size, const Header& header) {
