@@ -13,6 +13,12 @@
 #include "upgrade/UpgradeDriver.h"
 
 namespace zv {
+namespace {
+
+// The status while the report's balance reads both databases again, seconds at a million orders.
+constexpr const char* kWritingReport = "正在核对数据并写升级报告…";
+
+}  // namespace
 
 class RunSession::Worker {
  public:
@@ -88,8 +94,10 @@ class RunSession::Worker {
     driver_ = std::make_unique<UpgradeDriver>(*recorder_, opener_, liveFolders);
     // Written as the end message goes out, so that the message can name it.
     recorder_->BeforeEndMessage([&] {
-      outcome.reportPathLine = ReportPathLine({settings, *recorder_, driver_->LastRun(), {}});
-      return pathInEndMessage_ ? outcome.reportPathLine : std::string();
+      relay_.ShowStatus(kWritingReport);
+      outcome.reportPathLine = ReportPathLine({settings, *recorder_, driver_->LastRun(), {}}, &outcome.attention);
+      std::string path = pathInEndMessage_ ? outcome.reportPathLine : std::string();
+      return path.empty() || outcome.attention.empty() ? path + outcome.attention : path + "\n\n" + outcome.attention;
     });
     try {
       if (!driver_->Run(settings)) return outcome;
@@ -115,6 +123,7 @@ class RunSession::Worker {
     outcome.error = error.what();
     outcome.errorPlace = ErrorPlace(*recorder_);
     outcome.nextStep = NextStep(settings, *recorder_, fault);
+    relay_.ShowStatus(kWritingReport);
     outcome.reportPathLine = ReportPathLine({settings, *recorder_, driver_->LastRun(), error.what(), fault});
     if (const RunRecorder::Task* task = recorder_->CurrentTask(); task && task->status == "升级中") {
       relay_.SetTaskStatus(static_cast<int>(task - recorder_->Tasks().data()), "出错");
