@@ -2,15 +2,11 @@
 
 #include "app/CommandLine.h"
 #include "app/WindowApp.h"
-#include "platform/Environment.h"
 #include "platform/GraphicalDisplay.h"
 #include "platform/ProgramArguments.h"
 
 // Without arguments the tool opens its window; with arguments it runs a terminal command.
 int main(int argc, char** argv) {
-  // The Access reader runs in a forked process; GLib's slice allocator keeps no locks across
-  // a fork when it hands every block to malloc, which is fork-safe.
-  zv::platform::SetEnvironmentDefault("G_SLICE", "always-malloc");
   zv::platform::UseUtf8Console();
   if (argc > 1) return zv::RunCommandLine(zv::platform::ProgramArguments(argc, argv), std::cout, std::cerr);
   if (!zv::HasGraphicalDisplay()) {

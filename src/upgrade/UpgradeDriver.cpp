@@ -4,8 +4,8 @@
 #include <exception>
 #include <string>
 
-#include "access/NotAccessFileError.h"
-#include "access/WrongPasswordError.h"
+#include "access/jet/NotAccessFileError.h"
+#include "access/jet/WrongPasswordError.h"
 #include "steps/SourceReads.h"
 #include "steps/Steps.h"
 #include "toolkit/Query.h"
@@ -77,7 +77,7 @@ std::unique_ptr<Connection> UpgradeDriver::OpenSourceAsking(const std::string& f
       std::unique_ptr<Connection> source = opener_.OpenSource(file, sourcePassword_);
       if (changed) view_.SourcePasswordAccepted(sourcePassword_);
       return source;
-    } catch (const WrongPasswordError&) {
+    } catch (const jet::WrongPasswordError&) {
       changed = true;
       if (attempt == 1 && sourcePassword_ != kUsualSourcePassword) {
         sourcePassword_ = kUsualSourcePassword;
@@ -98,10 +98,10 @@ bool UpgradeDriver::SourceIsA23File(const std::string& file) {
     query.SetSql("select bRemarkControl from kx_baseInfo");
     query.Open();
     return true;
-  } catch (const WrongPasswordError& e) {
+  } catch (const jet::WrongPasswordError& e) {
     // The headline alone reads as damaged data: the cause and the way out stand beside it.
     view_.ShowMessage(std::string(kInvalidSource) + "\n" + e.what() + "。\n" + view_.HowToGiveSourcePassword(), e.what());
-  } catch (const NotAccessFileError& e) {
+  } catch (const jet::NotAccessFileError& e) {
     view_.ShowMessage(NotA23FileMessage(file, e.what()));
   } catch (const std::exception& e) {
     StartFailure failure = StartFailureOf(kInvalidSource, e, SourceOpenNextStep());

@@ -2,7 +2,7 @@
 
 #include "toolkit/Error.h"
 
-namespace zv {
+namespace zv::jet {
 
 // The 2.3 file has a database password and it is not the one given: the front end may ask
 // the user for the right one and try again.
@@ -11,4 +11,4 @@ class WrongPasswordError : public Error {
   using Error::Error;
 };
 
-}  // namespace zv
+}  // namespace zv::jet

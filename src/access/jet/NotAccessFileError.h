@@ -2,7 +2,7 @@
 
 #include "toolkit/Error.h"
 
-namespace zv {
+namespace zv::jet {
 
 // The file is no Access database of Jet 3 or Jet 4: its first bytes are no such header (an
 // empty file, a text, a newer Access format). The message says what it is not.
@@ -11,4 +11,4 @@ class NotAccessFileError : public Error {
   using Error::Error;
 };
 
-}  // namespace zv
+}  // namespace zv::jet

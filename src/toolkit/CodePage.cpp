@@ -1,4 +1,4 @@
-#include "platform/CodePage.h"
+#include "toolkit/CodePage.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -10,7 +10,7 @@
 #include <memory>
 #include <type_traits>
 
-namespace zv::platform {
+namespace zv {
 
 #ifdef _WIN32
 
@@ -159,4 +159,4 @@ std::vector<std::uint8_t> CharacterBytes(unsigned codePage) {
 
 #endif
 
-}  // namespace zv::platform
+}  // namespace zv

@@ -1,36 +1,17 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <string>
 
+#include "access/jet/Header.h"
 #include "toolkit/Value.h"
 
-// How the cells of an Access file become values of the record-set layer, whichever code
-// reads the file's bytes.
-namespace zv::jetvalues {
-
-// The column type codes of a table definition.
-enum TypeCode : std::uint8_t {
-  kBoolean = 0x01,
-  kByte = 0x02,
-  kInteger = 0x03,
-  kLong = 0x04,
-  kCurrency = 0x05,
-  kSingle = 0x06,
-  kDouble = 0x07,
-  kDateTime = 0x08,
-  kBinary = 0x09,
-  kText = 0x0A,
-  kOle = 0x0B,
-  kMemo = 0x0C,
-  kGuid = 0x0F,
-  kNumeric = 0x10,
-};
+// How the cells of an Access file become values of the record-set layer.
+namespace zv::jet {
 
 // The column as the record-set layer knows it; `storedSize` is the definition's length in
 // bytes.
-ColumnInfo DescribeColumn(const std::string& name, int typeCode, int storedSize, bool jet4, const std::string& table);
+ColumnInfo DescribeColumn(const std::string& name, int typeCode, int storedSize, bool unicode, const std::string& table);
 
 // Jet 4 text: UTF-16LE, or after the marker FF FE "compressed": one byte per character,
 // with a zero byte switching between one and two bytes per character.
@@ -38,6 +19,8 @@ std::string DecodeJet4Text(const unsigned char* p, std::size_t size);
 // Jet 3 text, 8-bit in the code page the file's header names. The 2.3 product wrote
 // Chinese in code page 936, also into files whose header names no code page known here.
 std::string DecodeJet3Text(const unsigned char* p, std::size_t size, unsigned codePage);
+// A text or name of the file whose header this is.
+std::string DecodeText(const unsigned char* p, std::size_t size, const Header& header);
 
 // A NaN or an infinity has no place in the 3.0 columns; it comes across as a bad value.
 Value Real(double value);
@@ -49,4 +32,4 @@ Value OleDate(double days);
 // significant first) as its digits with `scale` of them after the point.
 std::string NumericText(const unsigned char* p, int scale);
 
-}  // namespace zv::jetvalues
+}  // namespace zv::jet

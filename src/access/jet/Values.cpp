@@ -1,4 +1,4 @@
-#include "access/JetValues.h"
+#include "access/jet/Values.h"
 
 #include <array>
 #include <charconv>
@@ -7,13 +7,13 @@
 #include <string>
 #include <utility>
 
-#include "platform/CodePage.h"
+#include "toolkit/CodePage.h"
 #include "toolkit/FieldModes.h"
 
-namespace zv::jetvalues {
+namespace zv::jet {
 
-ColumnInfo DescribeColumn(const std::string& name, int typeCode, int storedSize, bool jet4, const std::string& table) {
-  ColumnInfo info{name, ColumnKind::Text, 0, jet4, table};
+ColumnInfo DescribeColumn(const std::string& name, int typeCode, int storedSize, bool unicode, const std::string& table) {
+  ColumnInfo info{name, ColumnKind::Text, 0, unicode, table};
   switch (typeCode) {
     case kBoolean: info.kind = ColumnKind::Boolean; break;
     case kByte: info = {name, ColumnKind::Integer, 1, true, table}; break;
@@ -24,7 +24,7 @@ ColumnInfo DescribeColumn(const std::string& name, int typeCode, int storedSize,
     case kDouble:
     case kNumeric: info.kind = ColumnKind::Float; break;
     case kDateTime: info.kind = ColumnKind::DateTime; break;
-    case kText: info.size = jet4 ? storedSize / 2 : storedSize; break;
+    case kText: info.size = unicode ? storedSize / 2 : storedSize; break;
     default: info.kind = ColumnKind::Memo; break;
   }
   return info;
@@ -93,10 +93,10 @@ class Utf8Writer {
 }  // namespace
 
 std::string DecodeJet4Text(const unsigned char* p, std::size_t size) {
-  if (size >= 2 && p[0] == 0xFF && p[1] == 0xFE) {
+  if (size >= 2 && p[0] == kCompressedText[0] && p[1] == kCompressedText[1]) {
     Utf8Writer text(size);
     bool compressed = true;
-    for (std::size_t i = 2; i < size;) {
+    for (std::size_t i = kCompressedText.size(); i < size;) {
       if (p[i] == 0) {
         compressed = !compressed;
         ++i;
@@ -118,8 +118,12 @@ std::string DecodeJet4Text(const unsigned char* p, std::size_t size) {
 
 std::string DecodeJet3Text(const unsigned char* p, std::size_t size, unsigned codePage) {
   std::string_view bytes(reinterpret_cast<const char*>(p), size);
-  if (platform::KnowsCodePage(codePage)) return platform::DecodeCodePage(bytes, codePage);
-  return platform::DecodeCodePage(bytes, 936);
+  if (KnowsCodePage(codePage)) return DecodeCodePage(bytes, codePage);
+  return DecodeCodePage(bytes, 936);
+}
+
+std::string DecodeText(const unsigned char* p, std::size_t size, const Header& header) {
+  return header.jet4 ? DecodeJet4Text(p, size) : DecodeJet3Text(p, size, static_cast<unsigned>(header.codePage));
 }
 
 Value Real(double value) {
@@ -178,4 +182,4 @@ std::string NumericText(const unsigned char* p, int scale) {
   return text;
 }
 
-}  // namespace zv::jetvalues
+}  // namespace zv::jet

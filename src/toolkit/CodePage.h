@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace zv::platform {
+namespace zv {
 
 // `utf8` in the bytes of a Windows code page (936: simplified Chinese); nothing when the
 // code page lacks one of its characters or is unknown here.
@@ -22,4 +22,4 @@ bool KnowsCodePage(unsigned codePage);
 // the character; 0 for a character it lacks.
 std::vector<std::uint8_t> CharacterBytes(unsigned codePage);
 
-}  // namespace zv::platform
+}  // namespace zv

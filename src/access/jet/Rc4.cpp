@@ -1,9 +1,9 @@
-#include "access/Rc4.h"
+#include "access/jet/Rc4.h"
 
 #include <array>
 #include <utility>
 
-namespace zv {
+namespace zv::jet {
 
 void Rc4(std::span<const std::uint8_t> key, std::span<std::uint8_t> data) {
   std::array<std::uint8_t, 256> state{};
@@ -23,4 +23,4 @@ void Rc4(std::span<const std::uint8_t> key, std::span<std::uint8_t> data) {
   }
 }
 
-}  // namespace zv
+}  // namespace zv::jet
