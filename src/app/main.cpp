@@ -1,6 +1,6 @@
 #include <iostream>
 
-#include "app/CommandLine.h"
+#include "app/terminal/CommandLine.h"
 #include "app/WindowApp.h"
 #include "platform/Environment.h"
 #include "platform/GraphicalDisplay.h"

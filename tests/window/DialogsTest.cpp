@@ -13,7 +13,7 @@
 #include "ModalDialogs.h"
 #include "TempDir.h"
 #include "WindowRig.h"
-#include "app/DialogPickers.h"
+#include "app/qt/DialogPickers.h"
 #include "app/WindowApp.h"
 
 namespace {

@@ -28,7 +28,7 @@
 #include "StubPickers.h"
 #include "StubRegistry.h"
 #include "TempDir.h"
-#include "app/CommandLine.h"
+#include "app/terminal/CommandLine.h"
 #include "app/WindowApp.h"
 #include "mdbgen/Synthetic23.h"
 #include "targets/EmbeddedTarget.h"

@@ -1,4 +1,4 @@
-#include "app/ServerComboBox.h"
+#include "app/qt/ServerComboBox.h"
 
 namespace zv {
 namespace {

@@ -1,10 +1,10 @@
-#include "app/DialogPickers.h"
+#include "app/qt/DialogPickers.h"
 
 #include <QApplication>
 #include <QFileDialog>
 
-#include "app/ChineseFileColumns.h"
-#include "app/FolderDialog.h"
+#include "app/qt/ChineseFileColumns.h"
+#include "app/qt/FolderDialog.h"
 
 namespace zv {
 namespace {

@@ -6,10 +6,10 @@
 #include <QTranslator>
 
 #include "app/AppSettings.h"
-#include "app/BrowserDiscovery.h"
-#include "app/DialogPickers.h"
+#include "app/qt/BrowserDiscovery.h"
+#include "app/qt/DialogPickers.h"
 #include "app/IniRegistryDefaults.h"
-#include "app/MainWindow.h"
+#include "app/qt/MainWindow.h"
 #include "upgrade/StandardOpener.h"
 
 namespace zv {

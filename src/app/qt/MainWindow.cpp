@@ -1,4 +1,4 @@
-#include "app/MainWindow.h"
+#include "app/qt/MainWindow.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -26,7 +26,7 @@
 
 #include "app/Pickers.h"
 #include "app/RegistryDefaults.h"
-#include "app/ServerComboBox.h"
+#include "app/qt/ServerComboBox.h"
 #include "toolkit/Utf8Path.h"
 #include "upgrade/OutcomeTexts.h"
 #include "upgrade/TargetAddress.h"

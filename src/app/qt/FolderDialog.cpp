@@ -1,4 +1,4 @@
-#include "app/FolderDialog.h"
+#include "app/qt/FolderDialog.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
@@ -8,7 +8,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "app/ChineseFileColumns.h"
+#include "app/qt/ChineseFileColumns.h"
 
 namespace zv {
 namespace {
