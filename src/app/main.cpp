@@ -1,7 +1,7 @@
 #include <iostream>
 
 #include "app/terminal/CommandLine.h"
-#include "app/WindowApp.h"
+#include "app/RunWindow.h"
 #include "platform/Environment.h"
 #include "platform/GraphicalDisplay.h"
 #include "platform/ProgramArguments.h"

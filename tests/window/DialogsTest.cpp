@@ -14,7 +14,7 @@
 #include "TempDir.h"
 #include "WindowRig.h"
 #include "app/qt/DialogPickers.h"
-#include "app/WindowApp.h"
+#include "app/qt/QtApplication.h"
 
 namespace {
 

@@ -29,7 +29,7 @@
 #include "StubRegistry.h"
 #include "TempDir.h"
 #include "app/terminal/CommandLine.h"
-#include "app/WindowApp.h"
+#include "app/qt/QtApplication.h"
 #include "mdbgen/Synthetic23.h"
 #include "targets/EmbeddedTarget.h"
 #include "upgrade/StandardOpener.h"

@@ -1,4 +1,4 @@
-#include "app/WindowApp.h"
+#include "app/qt/QtApplication.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -6,9 +6,10 @@
 #include <QTranslator>
 
 #include "app/AppSettings.h"
+#include "app/IniRegistryDefaults.h"
+#include "app/RunWindow.h"
 #include "app/qt/BrowserDiscovery.h"
 #include "app/qt/DialogPickers.h"
-#include "app/IniRegistryDefaults.h"
 #include "app/qt/MainWindow.h"
 #include "upgrade/StandardOpener.h"
 
