@@ -1,8 +1,6 @@
 #include "app/qt/MainWindow.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
-#include <QDir>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -11,7 +9,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -21,20 +18,15 @@
 #include <QTextEdit>
 #include <QToolButton>
 #include <algorithm>
-#include <exception>
-#include <filesystem>
+#include <utility>
 
-#include "app/Pickers.h"
-#include "app/RegistryDefaults.h"
+#include "app/FormTexts.h"
 #include "app/qt/ServerComboBox.h"
-#include "toolkit/Utf8Path.h"
 #include "upgrade/OutcomeTexts.h"
-#include "upgrade/TargetAddress.h"
 
 namespace zv {
 namespace {
 
-const QString kTitle = QStringLiteral("数据升级");
 constexpr int kDetailWidth = 560;
 constexpr int kDetailHeight = 240;
 
@@ -53,16 +45,16 @@ Widget* Place(Widget* widget, const char* name, QRect geometry) {
   return widget;
 }
 
-QGroupBox* MakeGroup(QWidget* parent, const char* name, const QString& title, QRect geometry) {
-  return Place(new QGroupBox(title, parent), name, geometry);
+QGroupBox* MakeGroup(QWidget* parent, const char* name, const char* title, QRect geometry) {
+  return Place(new QGroupBox(FromUtf8(title), parent), name, geometry);
 }
 
-void MakeLabel(QWidget* parent, const char* name, const QString& text, QRect geometry) {
-  Place(new QLabel(text, parent), name, geometry);
+void MakeLabel(QWidget* parent, const char* name, std::string_view text, QRect geometry) {
+  Place(new QLabel(FromUtf8(text), parent), name, geometry);
 }
 
-QLineEdit* MakeEdit(QWidget* parent, const char* name, QRect geometry, const QString& text = {}) {
-  return Place(new QLineEdit(text, parent), name, geometry);
+QLineEdit* MakeEdit(QWidget* parent, const char* name, QRect geometry) {
+  return Place(new QLineEdit(parent), name, geometry);
 }
 
 QToolButton* MakeSpeedButton(QWidget* parent, const char* name, QRect geometry) {
@@ -70,6 +62,12 @@ QToolButton* MakeSpeedButton(QWidget* parent, const char* name, QRect geometry) 
   button->setAutoRaise(true);
   button->setFocusPolicy(Qt::NoFocus);
   button->setIcon(button->style()->standardIcon(QStyle::SP_DirOpenIcon));
+  return button;
+}
+
+QPushButton* MakeStartButton(QWidget* parent, const char* name, const char* text, QRect geometry) {
+  QPushButton* button = Place(new QPushButton(FromUtf8(text), parent), name, geometry);
+  button->setFont(PixelFont(16));
   return button;
 }
 
@@ -93,9 +91,14 @@ QPalette TaskListPalette(QPalette palette) {
   return palette;
 }
 
-// As the standard error box has it: a message whose last character sorts after "." ends
-// with a full stop.
-QString WithFullStop(const QString& message) { return FromUtf8(zv::WithFullStop(message.toStdString())); }
+QMessageBox::Icon BoxIcon(FormFace::Icon icon) {
+  switch (icon) {
+    case FormFace::Icon::Error: return QMessageBox::Critical;
+    case FormFace::Icon::Warning: return QMessageBox::Warning;
+    case FormFace::Icon::None: break;
+  }
+  return QMessageBox::NoIcon;
+}
 
 // QMessageBox fixes its size each time it lays itself out (shown, details opened); after
 // that it is let grow again, so that the user can draw it as large as the detail needs.
@@ -144,9 +147,9 @@ void WidenDetail(QMessageBox& box) {
 
 TForm2::TForm2(ConnectionOpener& opener, AppSettings settings, RegistryDefaults& registry, ServerDiscovery& discovery,
                Pickers& pickers, QWidget* parent)
-    : QWidget(parent), opener_(opener), settings_(std::move(settings)), registry_(registry), pickers_(pickers) {
+    : QWidget(parent), form_(*this, opener, std::move(settings), registry, pickers) {
   setObjectName(QStringLiteral("TForm2"));
-  setWindowTitle(QStringLiteral("数据升级工具 For Zentrova  2.3（个人版）->3.0（企业版）"));
+  setWindowTitle(FromUtf8(kWindowCaption));
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
   setFixedSize(595, 420);
@@ -156,59 +159,54 @@ TForm2::TForm2(ConnectionOpener& opener, AppSettings settings, RegistryDefaults&
   BuildSourceGroup();
   BuildConnectionGroup(discovery);
   BuildPicturesGroup();
-  BitBtn3 = Place(new QPushButton(QStringLiteral("开始升级"), this), "BitBtn3", {246, 369, 125, 40});
-  BitBtn3->setFont(PixelFont(16));
-  CheckButton = Place(new QPushButton(QStringLiteral("检查"), this), "CheckButton", {383, 369, 90, 40});
-  CheckButton->setFont(PixelFont(16));
-  CheckButton->setToolTip(QStringLiteral("在一个临时的3.0数据库中试升级，列出会使升级停止的值；不改动任何数据"));
+  BitBtn3 = MakeStartButton(this, "BitBtn3", kStartButton, {246, 369, 125, 40});
+  CheckButton = MakeStartButton(this, "CheckButton", kCheckButton, {383, 369, 90, 40});
+  CheckButton->setToolTip(FromUtf8(kCheckButtonTip));
   BuildTaskPanel();
   SetTabOrder();
-  FillRememberedBoxes();
+  form_.FillBoxes();
   ConnectHandlers();
   move(screen()->availableGeometry().center() - rect().center());
 }
 
 void TForm2::BuildNotes() {
-  QGroupBox* GroupBox4 = MakeGroup(this, "GroupBox4", QStringLiteral("升级必读"), {16, 13, 561, 100});
-  MakeLabel(GroupBox4, "Label10",
-            QStringLiteral("*为了提升升级效率，该工具最好在数据库服务器上运行，运行前确保3.0版本正确安装。"),
-            {16, 24, 468, 12});
-  MakeLabel(GroupBox4, "Label9", QStringLiteral("*打印模板不能升级，需在3.0版本重新设置！"), {16, 49, 240, 12});
-  MakeLabel(GroupBox4, "Label13", QStringLiteral("*数据升级存在一些不确定因素，升级后请不要删除2.3版本的数据！"),
-            {16, 75, 360, 12});
+  QGroupBox* GroupBox4 = MakeGroup(this, "GroupBox4", kNotesGroup, {16, 13, 561, 100});
+  MakeLabel(GroupBox4, "Label10", kNotes[0], {16, 24, 468, 12});
+  MakeLabel(GroupBox4, "Label9", kNotes[1], {16, 49, 240, 12});
+  MakeLabel(GroupBox4, "Label13", kNotes[2], {16, 75, 360, 12});
 }
 
 void TForm2::BuildSourceGroup() {
-  QGroupBox* GroupBox3 = MakeGroup(this, "GroupBox3", QStringLiteral("源数据（2.3版本数据库位置）"), {16, 119, 561, 56});
+  QGroupBox* GroupBox3 = MakeGroup(this, "GroupBox3", kSourceGroup, {16, 119, 561, 56});
   Edit8 = MakeEdit(GroupBox3, "Edit8", {20, 22, 302, 20});
   SpeedButton3 = MakeSpeedButton(GroupBox3, "SpeedButton3", {328, 21, 23, 22});
 }
 
 void TForm2::BuildConnectionGroup(ServerDiscovery& discovery) {
-  QGroupBox* GroupBox1 = MakeGroup(this, "GroupBox1", QStringLiteral("数据库连接"), {16, 181, 561, 86});
-  MakeLabel(GroupBox1, "Label1", QStringLiteral("数据库服务器："), {20, 30, 84, 12});
+  QGroupBox* GroupBox1 = MakeGroup(this, "GroupBox1", kConnectionGroup, {16, 181, 561, 86});
+  MakeLabel(GroupBox1, "Label1", kServerLabel, {20, 30, 84, 12});
   Edit1 = Place(new ServerComboBox(discovery, GroupBox1), "Edit1", {105, 26, 95, 20});
-  MakeLabel(GroupBox1, "Label3", QStringLiteral("用户名："), {214, 30, 48, 12});
-  Edit3 = MakeEdit(GroupBox1, "Edit3", {261, 26, 95, 20}, QStringLiteral("sa"));
-  MakeLabel(GroupBox1, "Label4", QStringLiteral("密码："), {372, 30, 36, 12});
+  MakeLabel(GroupBox1, "Label3", kLoginLabel, {214, 30, 48, 12});
+  Edit3 = MakeEdit(GroupBox1, "Edit3", {261, 26, 95, 20});
+  MakeLabel(GroupBox1, "Label4", kPasswordLabel, {372, 30, 36, 12});
   Edit4 = MakeEdit(GroupBox1, "Edit4", {407, 26, 95, 20});
   Edit4->setEchoMode(QLineEdit::Password);
   Edit4->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));  // "*"
-  MakeLabel(GroupBox1, "Label5", QStringLiteral("3.0版本数据库："), {14, 59, 90, 12});
-  Edit5 = MakeEdit(GroupBox1, "Edit5", {105, 55, 95, 20}, QStringLiteral("zvra30"));
-  MakeLabel(GroupBox1, "LabelWindowsLogin", FromUtf8(WindowsLoginHint()), {214, 59, 330, 12});
+  MakeLabel(GroupBox1, "Label5", kDatabaseLabel, {14, 59, 90, 12});
+  Edit5 = MakeEdit(GroupBox1, "Edit5", {105, 55, 95, 20});
+  MakeLabel(GroupBox1, "LabelWindowsLogin", WindowsLoginHint(), {214, 59, 330, 12});
 }
 
 void TForm2::BuildPicturesGroup() {
-  QGroupBox* GroupBox2 = MakeGroup(this, "GroupBox2", QStringLiteral("货品图片"), {16, 271, 561, 85});
-  MakeLabel(GroupBox2, "Label6", QStringLiteral("2.3版路径："), {16, 28, 66, 12});
+  QGroupBox* GroupBox2 = MakeGroup(this, "GroupBox2", kPicturesGroup, {16, 271, 561, 85});
+  MakeLabel(GroupBox2, "Label6", kPicturesFromLabel, {16, 28, 66, 12});
   Edit6 = MakeEdit(GroupBox2, "Edit6", {80, 24, 253, 20});
   SpeedButton1 = MakeSpeedButton(GroupBox2, "SpeedButton1", {336, 24, 23, 22});
-  MakeLabel(GroupBox2, "Label11", QStringLiteral("2.3个人版安装目录下的pic文件夹"), {365, 28, 180, 12});
-  MakeLabel(GroupBox2, "Label7", QStringLiteral("3.0版路径："), {16, 57, 66, 12});
+  MakeLabel(GroupBox2, "Label11", kPicturesFromHint, {365, 28, 180, 12});
+  MakeLabel(GroupBox2, "Label7", kPicturesToLabel, {16, 57, 66, 12});
   Edit7 = MakeEdit(GroupBox2, "Edit7", {80, 53, 253, 20});
   SpeedButton2 = MakeSpeedButton(GroupBox2, "SpeedButton2", {336, 52, 23, 22});
-  MakeLabel(GroupBox2, "Label14", QStringLiteral("应用服务器目录下的file文件夹"), {365, 57, 168, 12});
+  MakeLabel(GroupBox2, "Label14", kPicturesToHint, {365, 57, 168, 12});
 }
 
 // During a run the panel takes the place of every settings group, down to the start
@@ -223,14 +221,16 @@ void TForm2::BuildTaskPanel() {
   ProgressBar1->setTextVisible(false);
   ProgressBar1->setValue(0);
   // Two lines of the panel's width: a long status wraps instead of running off the edge.
-  Label8 = Place(new QLabel(QStringLiteral("..."), Panel1), "Label8", {4, 329, 581, 28});
+  Label8 = Place(new QLabel(FromUtf8(kNoStatusYet), Panel1), "Label8", {4, 329, 581, 28});
   Label8->setWordWrap(true);
   Label8->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 }
 
 void TForm2::BuildTaskList() {
   ListView1 = Place(new QTableWidget(0, 3, Panel1), "ListView1", {0, 0, 589, 300});
-  ListView1->setHorizontalHeaderLabels({QStringLiteral("任务"), QStringLiteral("状态"), QStringLiteral("耗时")});
+  QStringList captions;
+  for (const char* caption : kTaskColumns) captions << FromUtf8(caption);
+  ListView1->setHorizontalHeaderLabels(captions);
   for (int column = 0; int width : {220, 120, 120}) ListView1->setColumnWidth(column++, width);
   ListView1->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   ListView1->horizontalHeader()->setHighlightSections(false);
@@ -242,7 +242,7 @@ void TForm2::BuildTaskList() {
   ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
   ListView1->setIconSize(QSize(16, 16));
   ListView1->setWordWrap(false);
-  ListView1->setToolTip(QStringLiteral("双击执行采集"));
+  ListView1->setToolTip(FromUtf8(kTaskListTip));
   ListView1->setPalette(TaskListPalette(ListView1->palette()));
 }
 
@@ -252,290 +252,106 @@ void TForm2::SetTabOrder() {
 }
 
 void TForm2::ConnectHandlers() {
-  connect(SpeedButton3, &QToolButton::clicked, this, [this] { Guarded([this] { PickSourceFile(); }); });
-  connect(SpeedButton1, &QToolButton::clicked, this, [this] { Guarded([this] { PickFolder(Edit6); }); });
-  connect(SpeedButton2, &QToolButton::clicked, this, [this] { Guarded([this] { PickFolder(Edit7); }); });
-  connect(BitBtn3, &QPushButton::clicked, this, [this] { Guarded([this] { StartRun(RunKind::Upgrade); }); });
-  connect(CheckButton, &QPushButton::clicked, this, [this] { Guarded([this] { StartRun(RunKind::Check); }); });
+  connect(SpeedButton3, &QToolButton::clicked, this, [this] { form_.PickSourceFile(); });
+  connect(SpeedButton1, &QToolButton::clicked, this, [this] { form_.PickFolder(Box::PicturesFrom); });
+  connect(SpeedButton2, &QToolButton::clicked, this, [this] { form_.PickFolder(Box::PicturesTo); });
+  connect(BitBtn3, &QPushButton::clicked, this, [this] { form_.Start(RunKind::Upgrade); });
+  connect(CheckButton, &QPushButton::clicked, this, [this] { form_.Start(RunKind::Check); });
   for (QLineEdit* folder : {Edit6, Edit7}) {
-    connect(folder, &QLineEdit::textChanged, this, [this] { liveFolders_.Set(From(), To()); });
+    connect(folder, &QLineEdit::textChanged, this, [this] { form_.PictureFoldersChanged(); });
   }
 }
 
-// The boxes as they were at the last start; the defaults where nothing was remembered.
-void TForm2::FillRememberedBoxes() {
-  const AppSettings::Boxes& boxes = settings_.boxes;
-  if (!boxes.server.empty()) Edit1->setEditText(QString::fromStdString(boxes.server));
-  for (auto [edit, text] : {std::pair{Edit3, &boxes.login}, std::pair{Edit5, &boxes.database},
-                            std::pair{Edit8, &boxes.sourceFile}, std::pair{Edit6, &boxes.picturesFrom},
-                            std::pair{Edit7, &boxes.picturesTo}}) {
-    if (!text->empty()) edit->setText(QString::fromStdString(*text));
+QLineEdit* TForm2::Edit(Box box) const {
+  switch (box) {
+    case Box::Login: return Edit3;
+    case Box::Password: return Edit4;
+    case Box::Database: return Edit5;
+    case Box::SourceFile: return Edit8;
+    case Box::PicturesFrom: return Edit6;
+    case Box::PicturesTo: return Edit7;
+    case Box::Server: break;
   }
-  liveFolders_.Set(From(), To());
+  return nullptr;
 }
 
-// A settings file that cannot be written costs the next start its boxes, not this run.
-void TForm2::RememberBoxes() const {
-  UpgradeSettings shown = ReadSettings();
-  try {
-    AppSettings::RememberBoxes({WithSecretsMasked(shown.server), shown.login, shown.database, shown.sourceFile,
-                                shown.picturesFrom, shown.picturesTo});
-  } catch (const std::exception&) {
-  }
+std::string TForm2::Text(Box box) const {
+  return (box == Box::Server ? Edit1->currentText() : Edit(box)->text()).toStdString();
+}
+
+void TForm2::SetText(Box box, std::string_view text) {
+  if (box == Box::Server) return Edit1->setEditText(FromUtf8(text));
+  Edit(box)->setText(FromUtf8(text));
 }
 
 void TForm2::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (shownBefore_) return;
   shownBefore_ = true;
-  Guarded([this] { FillRegistryDefaults(); });
-}
-
-void TForm2::FillRegistryDefaults() {
-  if (std::optional<std::string> file = registry_.TakeSourceFile(); file && Edit8->text().isEmpty()) {
-    Edit8->setText(QString::fromStdString(*file));
-    OfferPictureFolder();
-  }
-}
-
-// The folder of the 2.3 file named in its box, when that folder exists.
-std::string TForm2::SourceFolder() const {
-  std::filesystem::path folder = PathFromUtf8(Edit8->text().toStdString()).parent_path();
-  std::error_code error;
-  return !folder.empty() && std::filesystem::is_directory(folder, error) ? Utf8FromPath(folder) : std::string();
-}
-
-// The 2.3 installation keeps its pictures in "pic" beside db23.mdb.
-void TForm2::OfferPictureFolder() {
-  std::string folder = SourceFolder();
-  if (folder.empty() || !Edit6->text().isEmpty()) return;
-  std::error_code error;
-  std::filesystem::path pictures = PathFromUtf8(folder) / "pic";
-  if (!std::filesystem::is_directory(pictures, error)) return;
-  Edit6->setText(QDir::toNativeSeparators(QString::fromStdString(Utf8FromPath(pictures))) + QDir::separator());
-}
-
-void TForm2::PickSourceFile() {
-  std::optional<std::string> file = pickers_.PickSourceFile();
-  if (!file) return;
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(*file, error)) {
-    ShowMessage("您要导入的数据不存在！");
-    return;
-  }
-  Edit8->setText(QString::fromStdString(*file));
-  OfferPictureFolder();
-}
-
-void TForm2::PickFolder(QLineEdit* edit) {
-  std::optional<std::string> folder = pickers_.PickFolder(SourceFolder());
-  if (folder) edit->setText(QDir::toNativeSeparators(QString::fromStdString(*folder)) + QDir::separator());
-}
-
-UpgradeSettings TForm2::ReadSettings() const {
-  return {
-      .server = Edit1->currentText().toStdString(),
-      .login = Edit3->text().toStdString(),
-      .password = Edit4->text().toStdString(),
-      .database = Edit5->text().toStdString(),
-      .sourceFile = Edit8->text().toStdString(),
-      .picturesFrom = From(),
-      .picturesTo = To(),
-      .sourceDbPassword = settings_.sourceDbPassword,
-  };
-}
-
-std::string TForm2::From() const { return Edit6->text().toStdString(); }
-
-std::string TForm2::To() const { return Edit7->text().toStdString(); }
-
-// The run goes on its own thread: its events come back to this one as queued calls, and the
-// report file, the error's place and what to do next come with its end.
-void TForm2::StartRun(RunKind kind) {
-  RememberBoxes();
-  ListView1->setRowCount(0);
-  ProgressBar1->setRange(0, 1);
-  ProgressBar1->setValue(0);
-  Label8->setText(QStringLiteral("..."));
-  endText_.clear();
-  endDetail_.clear();
-  closeAtEnd_ = false;
-  stopRequested_ = false;
-  BitBtn3->setEnabled(false);  // until the run has ended
-  CheckButton->setEnabled(false);
-  session_ = std::make_unique<RunSession>(
-      *this, opener_,
-      [this] { QMetaObject::invokeMethod(this, [this] { DeliverRunEvents(); }, Qt::QueuedConnection); },
-      [this](const RunOutcome& outcome) { RunEnded(outcome); });
-  session_->LetGoAtEnd(true);
-  running_ = true;
-  session_->Start(kind, ReadSettings(), &liveFolders_);
-}
-
-// A box of the run delivers the events behind it from its own event loop: the session goes
-// (letting go of the 3.0 database) only once the outermost delivery is over.
-void TForm2::DeliverRunEvents() {
-  if (!session_) return;
-  ++delivering_;
-  auto delivered = qScopeGuard([this] { --delivering_; });
-  session_->DeliverEvents();
-  delivered.dismiss();
-  if (--delivering_ == 0 && !session_->Running()) session_.reset();
-}
-
-void TForm2::RunEnded(const RunOutcome& outcome) {
-  running_ = false;
-  QString noStopNeeded = TakeDownStopQuestion();
-  switch (outcome.ending) {
-    case RunOutcome::Ending::NotStarted:
-      if (!outcome.error.empty()) {
-        ShowError(noStopNeeded + QString::fromUtf8(outcome.error));
-      } else if (!noStopNeeded.isEmpty()) {
-        ShowBox(QMessageBox::NoIcon, QString::fromUtf8(kNoStopNeeded), {});
-      }
-      return ShowSettingsAgain();
-    case RunOutcome::Ending::Failed:
-      ShowBox(QMessageBox::Critical, noStopNeeded + FromUtf8(FailureBoxText(outcome)), {});
-      return ShowSettingsAgain();
-    case RunOutcome::Ending::Stopped:
-    case RunOutcome::Ending::Done:
-      break;
-  }
-  if (outcome.kind == RunKind::Check && outcome.ending == RunOutcome::Ending::Done) {
-    endText_ = FromUtf8(CheckEndText(outcome));
-  }
-  ShowBox(QMessageBox::NoIcon, noStopNeeded + endText_, endDetail_);
-  if (closeAtEnd_ && outcome.kind == RunKind::Upgrade) {
-    // Under the stop question the window is still being closed by the user: Qt ignores a
-    // close inside that one, so this one waits until it is over.
-    if (!noStopNeeded.isEmpty()) return (void)QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
-    return (void)close();
-  }
-  ShowSettingsAgain();
-}
-
-void TForm2::ShowSettingsAgain() {
-  Panel1->hide();
-  BitBtn3->setEnabled(true);
-  CheckButton->setEnabled(true);
+  form_.FillRegistryDefaults();
 }
 
 void TForm2::closeEvent(QCloseEvent* event) {
-  if (!running_) return QWidget::closeEvent(event);
-  event->ignore();
-  if (stopRequested_ || stopQuestion_) return;
-  // The run waits at its next record while the question stands open.
-  session_->PauseForQuestion(true);
-  bool stop = AskToStop();
-  // The run may have ended while the question stood open, its session gone with it.
-  if (!running_) return;
-  stopRequested_ = stop;
-  if (stopRequested_) session_->RequestStop();
-  session_->PauseForQuestion(false);
+  closing_ = true;
+  auto closed = qScopeGuard([this] { closing_ = false; });
+  event->setAccepted(form_.MayClose());
 }
 
-bool TForm2::AskToStop() {
-  return AskYesNo(
-      QStringLiteral("数据升级正在进行中，要停止吗？\n停止后，已升级的数据会保留，当前任务及之后的任务不再升级。"),
-      &stopQuestion_);
+// Inside the handling of a close (under the question whether to stop), Qt ignores another
+// close: this one waits until that handling is over.
+void TForm2::CloseWindow() {
+  if (closing_) return (void)QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+  close();
 }
 
-// A question whether to stop, still open when the run ends, has nothing left to stop: it
-// goes, and the run's last box says why before what it says of the end.
-QString TForm2::TakeDownStopQuestion() {
-  if (!stopQuestion_) return {};
-  stopQuestion_->done(QMessageBox::No);
-  return QString::fromUtf8(kNoStopNeeded) + QStringLiteral("\n\n");
+std::function<void()> TForm2::DeliveryWake() {
+  return [this] { QMetaObject::invokeMethod(this, [this] { form_.DeliverRunEvents(); }, Qt::QueuedConnection); };
 }
 
-bool TForm2::ConfirmEmptying(std::string_view situation) {
-  return AskYesNo(FromUtf8(situation) + QStringLiteral("\n\n要清空3.0版本数据库并开始升级吗？"));
+void TForm2::Message(Icon icon, const std::string& text, const std::string& detail) {
+  ShowBox(BoxIcon(icon), FromUtf8(text), FromUtf8(detail));
 }
-
-bool TForm2::AskYesNo(const QString& question, QPointer<QMessageBox>* open) {
-  QMessageBox box(QMessageBox::Question, kTitle, question, QMessageBox::Yes | QMessageBox::No, this);
-  box.setDefaultButton(QMessageBox::No);
-  if (open) *open = &box;
-  return box.exec() == QMessageBox::Yes;
-}
-
-// The window's 密码 box is the SQL Server's, so the box for the 2.3 file's password says
-// whose password it wants.
-std::optional<std::string> TForm2::AskSourcePassword(int attempt) {
-  QInputDialog dialog(this);
-  dialog.setObjectName(QStringLiteral("SourcePasswordDialog"));
-  dialog.setWindowTitle(kTitle);
-  dialog.setLabelText((attempt > 1 ? QStringLiteral("输入的密码不对，请再输入一次。\n")
-                                   : QStringLiteral("2.3数据文件设有数据库密码，设置中的密码打不开它。\n")) +
-                      QStringLiteral("请输入2.3数据文件自己的密码（不是“数据库连接”中的SQL Server密码）："));
-  dialog.setTextEchoMode(QLineEdit::Password);
-  dialog.setOkButtonText(QStringLiteral("确定"));
-  dialog.setCancelButtonText(QStringLiteral("取消"));
-  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-  return dialog.textValue().toStdString();
-}
-
-// Kept for the rest of this session; written to the settings only when the user agrees.
-void TForm2::SourcePasswordAccepted(const std::string& password) {
-  settings_.sourceDbPassword = password;
-  if (AskYesNo(QStringLiteral("2.3数据文件的密码正确。\n要把它记在设置中，以后不再询问吗？"))) {
-    try {
-      AppSettings::RememberSourceDbPassword(password);
-    } catch (const std::exception& error) {
-      ShowBox(QMessageBox::Warning, QStringLiteral("密码没能记在设置中，下次还会询问：") + QString::fromUtf8(error.what()), {});
-    }
-  }
-}
-
-std::string TForm2::HowToGiveSourcePassword() const {
-  return "下一步：再点“开始升级”，在询问时输入2.3数据文件自己的密码；不知道密码时，请问为您安装2.3版本的人。";
-}
-
-void TForm2::Guarded(const std::function<void()>& handler) {
-  try {
-    handler();
-  } catch (const std::exception& error) {
-    ShowError(QString::fromUtf8(error.what()));
-  }
-}
-
-void TForm2::ShowStatus(std::string_view text) {
-  Label8->setText(FromUtf8(text));
-  Label8->repaint();
-}
-
-void TForm2::SetProgress(int position, int maximum) {
-  // A bar with nothing to count stays empty instead of turning into a busy indicator.
-  ProgressBar1->setRange(0, std::max(maximum, 1));
-  ProgressBar1->setValue(position);
-}
-
-void TForm2::StepProgress() { AdvanceProgress(1); }
-
-void TForm2::AdvanceProgress(int steps) {
-  ProgressBar1->setValue(std::min(ProgressBar1->value() + steps, ProgressBar1->maximum()));
-}
-
-// Once the task list shows, a message is the run's last word: it shows when the run has
-// ended, with what the end adds to it.
-void TForm2::ShowMessage(std::string_view text, std::string_view detail) {
-  if (running_ && !Panel1->isHidden()) {
-    endText_ = FromUtf8(text);
-    endDetail_ = FromUtf8(detail);
-    return;
-  }
-  ShowBox(QMessageBox::NoIcon, FromUtf8(text), FromUtf8(detail));
-}
-
-void TForm2::ShowError(const QString& message) { ShowBox(QMessageBox::Critical, WithFullStop(message), {}); }
 
 void TForm2::ShowBox(QMessageBox::Icon icon, const QString& text, const QString& detail) {
-  ResizableMessageBox box(icon, kTitle, text, QMessageBox::Ok, this);
+  ResizableMessageBox box(icon, FromUtf8(kProgramTitle), text, QMessageBox::Ok, this);
   if (!detail.isEmpty()) {
     box.setDetailedText(detail);
     WidenDetail(box);
   }
   box.exec();
+}
+
+bool TForm2::YesNo(const std::string& question) {
+  QMessageBox box(QMessageBox::Question, FromUtf8(kProgramTitle), FromUtf8(question),
+                  QMessageBox::Yes | QMessageBox::No, this);
+  box.setDefaultButton(QMessageBox::No);
+  QPointer<QMessageBox> outer = std::exchange(question_, &box);
+  auto answered = qScopeGuard([this, outer] { question_ = outer; });
+  return box.exec() == QMessageBox::Yes;
+}
+
+void TForm2::TakeDownQuestion() {
+  if (question_) question_->done(QMessageBox::No);
+}
+
+std::optional<std::string> TForm2::Password(const std::string& prompt) {
+  QInputDialog dialog(this);
+  dialog.setObjectName(QStringLiteral("SourcePasswordDialog"));
+  dialog.setWindowTitle(FromUtf8(kProgramTitle));
+  dialog.setLabelText(FromUtf8(prompt));
+  dialog.setTextEchoMode(QLineEdit::Password);
+  dialog.setOkButtonText(FromUtf8(kOkButton));
+  dialog.setCancelButtonText(FromUtf8(kCancelButton));
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return dialog.textValue().toStdString();
+}
+
+void TForm2::ClearTaskPanel() {
+  ListView1->setRowCount(0);
+  SetProgress(0, 0);
+  Label8->setText(FromUtf8(kNoStatusYet));
+  BitBtn3->setEnabled(false);
+  CheckButton->setEnabled(false);
 }
 
 void TForm2::ShowTaskPanel() {
@@ -546,12 +362,33 @@ void TForm2::ShowTaskPanel() {
   CheckButton->setEnabled(false);
 }
 
+void TForm2::ShowSettings() {
+  Panel1->hide();
+  BitBtn3->setEnabled(true);
+  CheckButton->setEnabled(true);
+}
+
+void TForm2::ShowStatus(std::string_view text) {
+  Label8->setText(FromUtf8(text));
+  Label8->repaint();
+}
+
+void TForm2::SetProgress(int position, int maximum) {
+  // Not a busy indicator either.
+  ProgressBar1->setRange(0, std::max(maximum, 1));
+  ProgressBar1->setValue(position);
+}
+
+void TForm2::AdvanceProgress(int steps) {
+  ProgressBar1->setValue(std::min(ProgressBar1->value() + steps, ProgressBar1->maximum()));
+}
+
 void TForm2::AddTask(std::string_view caption) {
   int row = ListView1->rowCount();
   ListView1->insertRow(row);
   ListView1->setItem(row, 0, new QTableWidgetItem(FromUtf8(caption)));
-  ListView1->setItem(row, 1, new QTableWidgetItem(QStringLiteral("等待")));
-  ListView1->setItem(row, 2, new QTableWidgetItem(QStringLiteral("0")));
+  ListView1->setItem(row, 1, new QTableWidgetItem(FromUtf8(kTaskWaiting)));
+  ListView1->setItem(row, 2, new QTableWidgetItem(FromUtf8(kNoTimeYet)));
 }
 
 void TForm2::SetTaskStatus(int row, std::string_view status) { ListView1->item(row, 1)->setText(FromUtf8(status)); }
@@ -563,7 +400,5 @@ void TForm2::MarkTaskDone(int row) {
   ListView1->clearSelection();
   ListView1->selectRow(row);
 }
-
-void TForm2::CloseView() { closeAtEnd_ = true; }
 
 }  // namespace zv

@@ -4,16 +4,12 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QWidget>
-#include <functional>
-#include <memory>
 #include <vector>
 
 #include "app/AppSettings.h"
-#include "toolkit/PictureFolders.h"
-#include "toolkit/SharedPictureFolders.h"
+#include "app/FormFace.h"
+#include "app/UpgradeForm.h"
 #include "upgrade/ConnectionOpener.h"
-#include "upgrade/RunSession.h"
-#include "upgrade/UpgradeView.h"
 
 class QFrame;
 class QLabel;
@@ -30,48 +26,44 @@ class RegistryDefaults;
 class ServerComboBox;
 class ServerDiscovery;
 
-// The one window: the settings of a run, which its start button (or its check button) hands
-// to a run session, and the task list, progress bar and status line the run reports on. The
-// run goes on a worker thread; this window only draws what it shows and answers its questions.
-class TForm2 : public QWidget, public UpgradeView, public PictureFolders {
+// The one window, drawn with Qt Widgets: the settings of a run, and the task list, progress
+// bar and status line the run reports on. What it does with them is the upgrade form's; the
+// window lays out and draws what the form shows and opens the boxes it asks.
+class TForm2 : public QWidget, public FormFace {
   Q_OBJECT
 
  public:
   TForm2(ConnectionOpener& opener, AppSettings settings, RegistryDefaults& registry, ServerDiscovery& discovery,
          Pickers& pickers, QWidget* parent = nullptr);
 
+  std::string Text(Box box) const override;
+  void SetText(Box box, std::string_view text) override;
+  void ClearTaskPanel() override;
+  void ShowTaskPanel() override;
+  void ShowSettings() override;
   void ShowStatus(std::string_view text) override;
   void SetProgress(int position, int maximum) override;
-  void StepProgress() override;
   void AdvanceProgress(int steps) override;
-  // The run's events reach the window through its session; nothing waits here.
-  void ProcessMessages() override {}
-
-  void ShowMessage(std::string_view text, std::string_view detail = {}) override;
-  bool ConfirmEmptying(std::string_view situation) override;
-  void ShowTaskPanel() override;
+  // The bar one record further.
+  void StepProgress() { AdvanceProgress(1); }
   void AddTask(std::string_view caption) override;
   void SetTaskStatus(int row, std::string_view status) override;
   void SetTaskElapsed(int row, std::string_view elapsed) override;
   void MarkTaskDone(int row) override;
-  void CloseView() override;
-  std::optional<std::string> AskSourcePassword(int attempt) override;
-  void SourcePasswordAccepted(const std::string& password) override;
-  std::string HowToGiveSourcePassword() const override;
+  void Message(Icon icon, const std::string& text, const std::string& detail) override;
+  bool YesNo(const std::string& question) override;
+  void TakeDownQuestion() override;
+  std::optional<std::string> Password(const std::string& prompt) override;
+  std::function<void()> DeliveryWake() override;
+  void CloseWindow() override;
 
-  // The picture folder boxes as they stand, read by the picture task for every picture.
-  std::string From() const override;
-  std::string To() const override;
-
-  // From a start until the run has ended and its end message was shown.
-  bool RunGoingOn() const { return running_; }
-
-  // The standard error box: an error icon and the message.
-  void ShowError(const QString& message);
+  // The form's, reached through its window.
+  void ShowMessage(std::string_view text, std::string_view detail = {}) { form_.ShowMessage(text, detail); }
+  void ShowError(const QString& message) { form_.ShowError(message.toStdString()); }
+  bool RunGoingOn() const { return form_.RunGoingOn(); }
 
  protected:
   void showEvent(QShowEvent* event) override;
-  // During a run the window stays: the user is asked whether to stop the run instead.
   void closeEvent(QCloseEvent* event) override;
   // Every message and error box of the window opens here, titled "数据升级", with one OK button.
   virtual void ShowBox(QMessageBox::Icon icon, const QString& text, const QString& detail);
@@ -85,43 +77,12 @@ class TForm2 : public QWidget, public UpgradeView, public PictureFolders {
   void BuildTaskList();
   void SetTabOrder();
   void ConnectHandlers();
+  QLineEdit* Edit(Box box) const;
 
-  void FillRegistryDefaults();
-  void PickSourceFile();
-  void PickFolder(QLineEdit* edit);
-  std::string SourceFolder() const;
-  void OfferPictureFolder();
-  void FillRememberedBoxes();
-  void RememberBoxes() const;
-  void StartRun(RunKind kind);
-  void DeliverRunEvents();
-  void RunEnded(const RunOutcome& outcome);
-  // After a check or an error: the settings as they were, to be changed and started again.
-  void ShowSettingsAgain();
-  bool AskToStop();
-  QString TakeDownStopQuestion();
-  // 否 is the default; `open`, when given, points at the box while it stands open.
-  bool AskYesNo(const QString& question, QPointer<QMessageBox>* open = nullptr);
-  UpgradeSettings ReadSettings() const;
-  // Runs an event handler; an error escaping it goes to the error box and the window stays.
-  void Guarded(const std::function<void()>& handler);
-
-  ConnectionOpener& opener_;
-  AppSettings settings_;
-  RegistryDefaults& registry_;
-  Pickers& pickers_;
+  UpgradeForm form_;
   bool shownBefore_ = false;
-  // The picture folder boxes, for the run to read from its own thread (it ends before these go).
-  SharedPictureFolders liveFolders_;
-  std::unique_ptr<RunSession> session_;
-  int delivering_ = 0;  // nested deliveries of the run's events under way
-  bool running_ = false;  // from the start until the run's end message was shown
-  bool stopRequested_ = false;
-  QPointer<QMessageBox> stopQuestion_;  // while the question whether to stop stands open
-  // The run's last word and whether it closes the window, shown once the run has ended.
-  QString endText_;
-  QString endDetail_;
-  bool closeAtEnd_ = false;
+  bool closing_ = false;  // inside the handling of a close
+  QPointer<QMessageBox> question_;  // the 是/否 box standing open
 
   QLineEdit* Edit8 = nullptr;
   QToolButton* SpeedButton3 = nullptr;

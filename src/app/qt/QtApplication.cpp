@@ -6,6 +6,7 @@
 #include <QTranslator>
 
 #include "app/AppSettings.h"
+#include "app/FormTexts.h"
 #include "app/IniRegistryDefaults.h"
 #include "app/RunWindow.h"
 #include "app/qt/BrowserDiscovery.h"
@@ -26,7 +27,7 @@ bool UseChineseQtTexts(QCoreApplication& application) {
 int RunWindow(int argc, char** argv) {
   QApplication application(argc, argv);
   UseChineseQtTexts(application);
-  QApplication::setApplicationName(QStringLiteral("数据升级"));
+  QApplication::setApplicationName(QString::fromUtf8(kProgramTitle));
   AppSettings settings = AppSettings::Load();
   IniRegistryDefaults registry(settings.registryFile);
   BrowserDiscovery discovery;
