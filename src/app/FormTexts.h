@@ -26,8 +26,8 @@ inline constexpr const char* kPicturesFromLabel = "2.3版路径：";
 inline constexpr const char* kPicturesFromHint = "2.3个人版安装目录下的pic文件夹";
 inline constexpr const char* kPicturesToLabel = "3.0版路径：";
 inline constexpr const char* kPicturesToHint = "应用服务器目录下的file文件夹";
-inline constexpr const char* kStartButton = "开始升级";
-inline constexpr const char* kCheckButton = "检查";
+inline constexpr const char* kStartButtonCaption = "开始升级";
+inline constexpr const char* kCheckButtonCaption = "检查";
 inline constexpr const char* kCheckButtonTip = "在一个临时的3.0数据库中试升级，列出会使升级停止的值；不改动任何数据";
 
 // The task list: its columns, its tooltip, and a new row's status and elapsed time.

@@ -159,8 +159,8 @@ TForm2::TForm2(ConnectionOpener& opener, AppSettings settings, RegistryDefaults&
   BuildSourceGroup();
   BuildConnectionGroup(discovery);
   BuildPicturesGroup();
-  BitBtn3 = MakeStartButton(this, "BitBtn3", kStartButton, {246, 369, 125, 40});
-  CheckButton = MakeStartButton(this, "CheckButton", kCheckButton, {383, 369, 90, 40});
+  BitBtn3 = MakeStartButton(this, "BitBtn3", kStartButtonCaption, {246, 369, 125, 40});
+  CheckButton = MakeStartButton(this, "CheckButton", kCheckButtonCaption, {383, 369, 90, 40});
   CheckButton->setToolTip(FromUtf8(kCheckButtonTip));
   BuildTaskPanel();
   SetTabOrder();
