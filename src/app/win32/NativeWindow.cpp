@@ -76,8 +76,8 @@ HWND NativeWindow::Create(int showCommand, bool quitWhenClosed) {
   }();
   (void)registered;
   constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
-  CreateWindowExW(WS_EX_CONTROLPARENT, kClassName, Wide(kWindowCaption).c_str(), kStyle, CW_USEDEFAULT, CW_USEDEFAULT, kClientWidth,
-                  kClientHeight, nullptr, nullptr, GetModuleHandleW(nullptr), this);
+  CreateWindowExW(WS_EX_CONTROLPARENT, kClassName, Wide(kWindowCaption).c_str(), kStyle, CW_USEDEFAULT,
+                  CW_USEDEFAULT, kClientWidth, kClientHeight, nullptr, nullptr, GetModuleHandleW(nullptr), this);
   if (!window_) return nullptr;
   BuildControls();
   BuildTaskPanel();
