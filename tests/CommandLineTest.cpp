@@ -1,4 +1,4 @@
-#include "app/CommandLine.h"
+#include "app/terminal/CommandLine.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

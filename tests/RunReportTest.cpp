@@ -18,7 +18,7 @@
 #include "FakeStepFrame.h"
 #include "JetWriter.h"
 #include "TempDir.h"
-#include "app/CommandLine.h"
+#include "app/terminal/CommandLine.h"
 #include "mdbgen/Sample23.h"
 #include "mdbgen/Synthetic23.h"
 #include "mdbgen/Schema23.h"

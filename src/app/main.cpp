@@ -1,7 +1,7 @@
 #include <iostream>
 
-#include "app/CommandLine.h"
-#include "app/WindowApp.h"
+#include "app/terminal/CommandLine.h"
+#include "app/RunWindow.h"
 #include "platform/GraphicalDisplay.h"
 #include "platform/ProgramArguments.h"
 

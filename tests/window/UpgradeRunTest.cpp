@@ -20,7 +20,7 @@
 #include "TestTarget.h"
 #include "WindowRig.h"
 #include "access/AccessConnection.h"
-#include "app/WindowApp.h"
+#include "app/qt/QtApplication.h"
 #include "mdbgen/Sample23.h"
 #include "mdbgen/Synthetic23.h"
 #include "toolkit/Query.h"

@@ -1,4 +1,4 @@
-#include "app/CommandLine.h"
+#include "app/terminal/CommandLine.h"
 
 #include <algorithm>
 #include <atomic>
@@ -11,7 +11,7 @@
 #include <variant>
 
 #include "app/AppSettings.h"
-#include "app/TerminalView.h"
+#include "app/terminal/TerminalView.h"
 #include "platform/Environment.h"
 #include "platform/HiddenInput.h"
 #include "platform/StopSignals.h"

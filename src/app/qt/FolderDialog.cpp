@@ -1,4 +1,4 @@
-#include "app/FolderDialog.h"
+#include "app/qt/FolderDialog.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
@@ -8,12 +8,13 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "app/ChineseFileColumns.h"
+#include "app/FormTexts.h"
+#include "app/qt/ChineseFileColumns.h"
 
 namespace zv {
 namespace {
 
-const QString kTitle = QStringLiteral("数据升级");
+const QString kTitle = QString::fromUtf8(kProgramTitle);
 
 QString Shown(const QString& folder) { return QDir::toNativeSeparators(folder); }
 

@@ -1,4 +1,4 @@
-#include "app/ChineseFileColumns.h"
+#include "app/qt/ChineseFileColumns.h"
 
 #include <QFileSystemModel>
 #include <QHeaderView>

@@ -2,8 +2,8 @@
 #include <objbase.h>
 
 #include "app/AppSettings.h"
+#include "app/RunWindow.h"
 #include "app/SocketDiscovery.h"
-#include "app/WindowApp.h"
 #include "app/win32/NativeWindow.h"
 #include "app/win32/ShellPickers.h"
 #include "app/win32/SystemRegistryDefaults.h"

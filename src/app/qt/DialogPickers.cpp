@@ -1,10 +1,11 @@
-#include "app/DialogPickers.h"
+#include "app/qt/DialogPickers.h"
 
 #include <QApplication>
 #include <QFileDialog>
 
-#include "app/ChineseFileColumns.h"
-#include "app/FolderDialog.h"
+#include "app/FormTexts.h"
+#include "app/qt/ChineseFileColumns.h"
+#include "app/qt/FolderDialog.h"
 
 namespace zv {
 namespace {
@@ -22,7 +23,7 @@ std::optional<std::string> DialogPickers::PickSourceFile() {
   // Qt's own dialog, so that the name of a missing file comes back to the window.
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setFileMode(QFileDialog::AnyFile);
-  dialog.setNameFilter(QStringLiteral("2.3数据文件 (*.mdb)"));
+  dialog.setNameFilter(QString::fromUtf8(kSourceFileFilter));
   UseChineseFileColumns(dialog);
   return Chosen(dialog);
 }

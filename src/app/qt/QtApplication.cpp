@@ -1,4 +1,4 @@
-#include "app/WindowApp.h"
+#include "app/qt/QtApplication.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -6,10 +6,12 @@
 #include <QTranslator>
 
 #include "app/AppSettings.h"
-#include "app/BrowserDiscovery.h"
-#include "app/DialogPickers.h"
+#include "app/FormTexts.h"
 #include "app/IniRegistryDefaults.h"
-#include "app/MainWindow.h"
+#include "app/RunWindow.h"
+#include "app/qt/BrowserDiscovery.h"
+#include "app/qt/DialogPickers.h"
+#include "app/qt/MainWindow.h"
 #include "upgrade/StandardOpener.h"
 
 namespace zv {
@@ -25,7 +27,7 @@ bool UseChineseQtTexts(QCoreApplication& application) {
 int RunWindow(int argc, char** argv) {
   QApplication application(argc, argv);
   UseChineseQtTexts(application);
-  QApplication::setApplicationName(QStringLiteral("数据升级"));
+  QApplication::setApplicationName(QString::fromUtf8(kProgramTitle));
   AppSettings settings = AppSettings::Load();
   IniRegistryDefaults registry(settings.registryFile);
   BrowserDiscovery discovery;

@@ -1,4 +1,4 @@
-#include "app/BrowserDiscovery.h"
+#include "app/qt/BrowserDiscovery.h"
 
 #include <QDeadlineTimer>
 #include <QNetworkDatagram>
