@@ -1,5 +1,7 @@
 #include "upgrade/OutcomeTexts.h"
 
+#include <cstdio>
+
 #include "platform/SqlServerDrivers.h"
 #include "steps/SourceReads.h"
 #include "upgrade/ReportNumbers.h"
@@ -46,7 +48,11 @@ std::string StatusWithCount(std::string_view status, int position, int maximum) 
 }
 
 std::string ElapsedText(std::chrono::seconds elapsed) {
-  auto twoDigits = [](long long n) { return (n < 10 ? "0" : "") + std::to_string(n); };
+  auto twoDigits = [](long long n) {
+    char digits[24];
+    std::snprintf(digits, sizeof digits, "%02lld", n);
+    return std::string(digits);
+  };
   long long seconds = elapsed.count();
   if (seconds < 60) return "已用时 " + std::to_string(seconds) + "秒";
   std::string minutes = twoDigits(seconds / 60 % 60) + "分" + twoDigits(seconds % 60) + "秒";
