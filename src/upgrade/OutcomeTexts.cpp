@@ -48,16 +48,16 @@ std::string StatusWithCount(std::string_view status, int position, int maximum) 
 }
 
 std::string ElapsedText(std::chrono::seconds elapsed) {
-  auto twoDigits = [](long long n) {
-    char digits[24];
-    std::snprintf(digits, sizeof digits, "%02lld", n);
-    return std::string(digits);
-  };
   long long seconds = elapsed.count();
-  if (seconds < 60) return "已用时 " + std::to_string(seconds) + "秒";
-  std::string minutes = twoDigits(seconds / 60 % 60) + "分" + twoDigits(seconds % 60) + "秒";
-  if (seconds < 3600) return "已用时 " + std::to_string(seconds / 60) + "分" + twoDigits(seconds % 60) + "秒";
-  return "已用时 " + std::to_string(seconds / 3600) + "小时" + minutes;
+  char text[64];
+  if (seconds < 60) {
+    std::snprintf(text, sizeof text, "已用时 %lld秒", seconds);
+  } else if (seconds < 3600) {
+    std::snprintf(text, sizeof text, "已用时 %lld分%02lld秒", seconds / 60, seconds % 60);
+  } else {
+    std::snprintf(text, sizeof text, "已用时 %lld小时%02lld分%02lld秒", seconds / 3600, seconds / 60 % 60, seconds % 60);
+  }
+  return text;
 }
 
 }  // namespace zv
