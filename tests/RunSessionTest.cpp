@@ -102,10 +102,12 @@ class RecordingView : public UpgradeView {
 };
 
 // The events without the report's path, which names a new file each run.
-// The events without what the session adds for the report: the status while it is written,
+// The events without what the session adds for the report: the status while it is written
+// and the run's status shown again after it,
 // and the path and the points needing attention after the end message.
 Events WithoutReportPath(Events events) {
-  std::erase(events, "status 正在核对数据并写升级报告…");
+  auto writing = std::find(events.begin(), events.end(), "status 正在核对数据并写升级报告…");
+  if (writing != events.end()) events.erase(writing, writing + 2);  // and the run's status shown again
   for (std::string& event : events) {
     event = event.substr(0, event.find("\n\n升级报告已保存："));
     event = event.substr(0, event.find("\n\n需要留意："));
