@@ -101,10 +101,9 @@ class RecordingView : public UpgradeView {
   int position_ = 0;
 };
 
-// The events without the report's path, which names a new file each run.
 // The events without what the session adds for the report: the status while it is written
-// and the run's status shown again after it,
-// and the path and the points needing attention after the end message.
+// and the run's status shown again after it, and the path (a new file each run) and the
+// points needing attention after the end message.
 Events WithoutReportPath(Events events) {
   auto writing = std::find(events.begin(), events.end(), "status 正在核对数据并写升级报告…");
   if (writing != events.end()) events.erase(writing, writing + 2);  // and the run's status shown again
