@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 
 #include "JetWriter.h"
@@ -20,6 +21,7 @@
 #include "mdbgen/Sample23.h"
 #include "mdbgen/Synthetic23.h"
 #include "FileSizeLimit.h"
+#include "TestTarget.h"
 #include "platform/StopSignals.h"
 #include "targets/EmbeddedTarget.h"
 #include "targets/SqliteConnection.h"
@@ -173,6 +175,57 @@ TEST_F(CommandLineProcess, OutputToAPipeArrivesLineByLine) {
     EXPECT_NE(run.output.find(done), std::string::npos) << done << "\n" << run.output;
   }
 }
+
+namespace {
+
+// The rows of every table of a 3.0 database, by table.
+std::map<std::string, std::int64_t> RowCounts(const std::string& path) {
+  SqliteConnection db(path);
+  std::map<std::string, std::int64_t> counts;
+  for (const Row& row : db.Select("select name from sqlite_master where type='table'").rows) {
+    std::string table = modes::ReadString(row[0]);
+    counts[table] = modes::ReadInteger(db.Select("select count(*) from [" + table + "]").rows.at(0).at(0));
+  }
+  return counts;
+}
+
+class KilledRunTest : public CommandLineProcess, public ::testing::WithParamInterface<bool> {
+ protected:
+  // The target as `run` is given it: the file itself, or the file through the ODBC driver.
+  static std::string Address(const std::string& path, bool odbc) {
+    return odbc ? "odbc:" + SqliteOdbcConnectionString(path) : "sqlite:" + path;
+  }
+};
+
+}  // namespace
+
+// A run killed (SIGKILL, no chance to commit) while it writes the orders keeps every row of
+// the tasks it showed 完毕, whether its rows went to the file or in arrays through ODBC.
+TEST_P(KilledRunTest, KeepsEveryRowOfTheTasksShownDone) {
+  static const std::map<std::string, std::int64_t> whole = [&] {
+    std::string path = own_.File("whole.db");
+    CreateEmbeddedTarget(path, false);
+    Upgrade run({"run", "--source", Source(), "--target", "sqlite:" + path}, Config(), nullptr);
+    EXPECT_EQ(WEXITSTATUS(run.Finish()), 0) << run.output;
+    return RowCounts(path);
+  }();
+  std::string target = FreshTarget();
+  Upgrade run({"run", "--source", Source(), "--target", Address(target, GetParam())}, Config(), nullptr);
+  ASSERT_TRUE(run.ReadUntil(kOrdersTask)) << run.output;
+  run.Signal(SIGKILL, false);
+  run.Finish();
+  ASSERT_NE(run.output.find(" 5. 升级客户资料 完毕 "), std::string::npos) << run.output;
+  std::map<std::string, std::int64_t> kept = RowCounts(target);
+  for (const char* table : {"G_Cfg_ShopList", "G_Cfg_ProviderList", "G_Goods_GoodsList", "G_Goods_EditLog",
+                            "G_Stock_Spec", "G_Goods_GoodsListFitDetail", "G_Customer_CustomerList",
+                            "G_Customer_Score"}) {
+    EXPECT_EQ(kept[table], whole.at(table)) << table;
+  }
+  EXPECT_LT(kept["G_Trade_TradeList"], kOrders);
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLineKills, KilledRunTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "ThroughOdbc" : "IntoTheFile"; });
 
 namespace {
 

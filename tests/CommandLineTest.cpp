@@ -1,4 +1,4 @@
-#include "app/CommandLine.h"
+#include "app/terminal/CommandLine.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -106,9 +106,12 @@ TEST_F(CommandLineTest, AnythingButAValid23FileFailsTheFirstCheck) {
 // variable that gives the right one, before the detail; the run does not start.
 TEST_F(CommandLineTest, AWrongSourcePasswordWithoutATerminalSaysHowToGiveIt) {
   ASSERT_EQ(Zv({"init-target", Target()}).code, 0);
+  mdbgen::JetDatabase ownPassword = mdbgen::MakeSample23();
+  ownPassword.password = "own23";  // neither the one given nor the usual one
+  mdbgen::WriteJet4(ownPassword, dir_.File("own.mdb"));
   std::string output;
-  int code = RunCommand("ZV_SOURCE_DB_PASSWORD=wrong " + std::string(ZVUPGRADE_BINARY) + " run --source '" + Sample() +
-                            "' --target '" + Target() + "' </dev/null 2>&1",
+  int code = RunCommand("ZV_SOURCE_DB_PASSWORD=wrong " + std::string(ZVUPGRADE_BINARY) + " run --source '" +
+                            dir_.File("own.mdb") + "' --target '" + Target() + "' </dev/null 2>&1",
                         output);
   EXPECT_EQ(code, 2) << output;
   std::istringstream lines(output);
@@ -767,7 +770,7 @@ TEST_F(CommandLineTest, ARunLeavesAReportBesideThe23FileThatBalances) {
   const std::string& text = report.text;
   for (const char* expected : {"数据升级报告", "结果：升级完毕！", "一、任务", "  4. 升级货品信息：完毕",
                                "二、2.3与3.0的对照", "三、应原样升级的金额和数量的合计", "四、需要留意的情况",
-                               "五、读取的2.3表和记录数", "  kx_Goods：13", "六、写入的3.0表和行数",
+                               "五、读取的2.3表和记录数", "  货品（kx_Goods）：13", "六、写入的3.0表和行数",
                                "  G_Goods_GoodsList：13",
                                "  货品（kx_Goods → G_Goods_GoodsList）：读取 13 条，写入 13 条，相符",
                                "  订单历史记录（kx_TradeLog → G_Trade_Log）：读取 17 条，写入 16 条，相符（未写入：所属订单在2.3中不存在的 1 条）",

@@ -1,4 +1,4 @@
-#include "access/JetHeader.h"
+#include "access/jet/Header.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,7 @@ TEST(JetHeader, ReadsThePasswordOfAccessMadeFiles) {
                {"access2000-no-password.mdb", ""},
                {"access2000-types.mdb", ""}};
   for (const auto& c : cases) {
-    JetHeader header = ReadJetHeader(FirstPage(c.file));
+    jet::Header header = jet::ReadHeader(FirstPage(c.file));
     EXPECT_TRUE(header.jet4) << c.file;
     EXPECT_FALSE(header.pagesEncrypted) << c.file;
     EXPECT_EQ(header.password, c.password) << c.file;
@@ -50,7 +50,7 @@ TEST(JetHeader, NamesTheCodePageOfJet3Texts) {
     std::ifstream file(dir.File("jet3.mdb"), std::ios::binary);
     std::string page(2048, '\0');
     file.read(page.data(), page.size());
-    JetHeader header = ReadJetHeader(page);
+    jet::Header header = jet::ReadHeader(page);
     EXPECT_FALSE(header.jet4);
     EXPECT_EQ(header.codePage, codePage);
   }
@@ -59,6 +59,6 @@ TEST(JetHeader, NamesTheCodePageOfJet3Texts) {
 TEST(JetHeader, RejectsWhatIsNoAccessHeader) {
   for (std::string bytes : {std::string(), std::string(4096, '\0'), std::string("SQLite format 3") + std::string(200, 'x'),
                             std::string("\x00\x01\x00\x00Standard Jet DB", 19)}) {
-    EXPECT_THROW(ReadJetHeader(bytes), Error);
+    EXPECT_THROW(jet::ReadHeader(bytes), Error);
   }
 }

@@ -17,10 +17,10 @@
 #include "Sample23.h"
 #include "Synthetic23.h"
 #include "TempDir.h"
-#include "access/JetHeader.h"
-#include "access/jet/JetDatabase.h"
+#include "access/jet/Database.h"
+#include "access/jet/PageFile.h"
 #include "mdbgen/MdbReaderTool.h"
-#include "platform/CodePage.h"
+#include "toolkit/CodePage.h"
 #include "toolkit/Unicode.h"
 
 namespace {
@@ -236,7 +236,7 @@ bool SameAsMdbReader(const std::string& type, const Value& ours, const Cell& the
   if (type == "numeric") return Decimal(std::get<std::string>(ours), std::stoi(column.scale.value_or("0"))) == *theirs;
   if (type == "repid") return GuidText(std::get<std::string>(ours)) == *theirs;
   if (type == "ole" || type == "binary") return Hex(std::get<std::string>(ours), false) == *theirs;
-  if (codePage != 0) return zv::platform::EncodeInCodePage(std::get<std::string>(ours), codePage) == Latin1Bytes(*theirs);
+  if (codePage != 0) return zv::EncodeInCodePage(std::get<std::string>(ours), codePage) == Latin1Bytes(*theirs);
   return std::get<std::string>(ours) == *theirs;  // text, memo
 }
 
@@ -298,8 +298,8 @@ struct OurTable {
   std::vector<Row> rows;
 };
 
-OurTable ReadWithOurReader(const zv::jet::JetDatabase& database, const std::string& name) {
-  std::unique_ptr<zv::jet::JetTable> table = database.OpenTable(name);
+OurTable ReadWithOurReader(const zv::jet::Database& database, const std::string& name) {
+  std::unique_ptr<zv::jet::TableReader> table = database.OpenTable(name);
   OurTable ours{table->Info(), {}};
   const std::vector<bool> all(ours.info.columns.size(), true);
   for (Row row; table->Next(all, row);) ours.rows.push_back(row);
@@ -317,17 +317,17 @@ TEST_P(JetOracle, EveryTableReadsAsLibmdbAndMdbReaderReadIt) {
   const MdbReaderTool& tool = MdbReaderTool::Get();
   if (!tool.Problem().empty()) GTEST_SKIP() << tool.Problem();
   const Dump dump = tool.Read(file.path, file.password);
-  const std::unique_ptr<zv::jet::JetDatabase> database = zv::jet::JetDatabase::Open(file.path, file.password);
-  const zv::JetHeader header = zv::ReadJetHeaderOfFile(file.path);
+  const zv::jet::Database database(file.path, file.password);
+  const zv::jet::Header header = zv::jet::PageFile(file.path).FileHeader();
   const unsigned codePage = header.jet4 ? 0 : static_cast<unsigned>(header.codePage);
 
   std::vector<std::string> dumped;
   for (const DumpedTable& table : dump.tables) dumped.push_back(table.name);
-  ASSERT_EQ(database->TableNames(), dumped);
-  ASSERT_EQ(database->TableNames(), LibmdbTables(file.path));
+  ASSERT_EQ(database.TableNames(), dumped);
+  ASSERT_EQ(database.TableNames(), LibmdbTables(file.path));
   for (const DumpedTable& table : dump.tables) {
     SCOPED_TRACE(file.name + ": " + table.name);
-    const OurTable ours = ReadWithOurReader(*database, table.name);
+    const OurTable ours = ReadWithOurReader(database, table.name);
     const TextRows libmdb = LibmdbRows(file.path, table.name);
     ASSERT_EQ(ours.info.columns.size(), table.columns.size());
     for (std::size_t c = 0; c < table.columns.size(); ++c) {

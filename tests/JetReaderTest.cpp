@@ -14,8 +14,8 @@
 #include "JetWriter.h"
 #include "Synthetic23.h"
 #include "TempDir.h"
-#include "access/JetValues.h"
-#include "access/jet/JetDatabase.h"
+#include "access/jet/Database.h"
+#include "access/jet/Values.h"
 #include "toolkit/Error.h"
 #include "toolkit/Unicode.h"
 
@@ -56,9 +56,9 @@ struct Reading {
 Reading ReadEverything(const std::string& path, const std::string& password) {
   Reading reading;
   try {
-    auto database = zv::jet::JetDatabase::Open(path, password);
-    for (const std::string& name : database->TableNames()) {
-      auto table = database->OpenTable(name);
+    const zv::jet::Database database(path, password);
+    for (const std::string& name : database.TableNames()) {
+      auto table = database.OpenTable(name);
       const std::vector<bool> all(table->Info().columns.size(), true);
       auto& rows = reading.tables.emplace_back();
       for (Row row; table->Next(all, row);) rows.push_back(row);
@@ -107,8 +107,7 @@ class DamagedJetFile : public testing::Test {
   // The notes as read from the damaged file.
   std::vector<Value> Notes() {
     WriteBytes(path_, bytes_);
-    auto database = zv::jet::JetDatabase::Open(path_, "");
-    auto table = database->OpenTable("kx_Goods");
+    auto table = zv::jet::Database(path_, "").OpenTable("kx_Goods");
     std::vector<Value> notes;
     for (Row row; table->Next({false, true}, row);) notes.push_back(row[1]);
     return notes;
@@ -159,7 +158,7 @@ TEST(JetTable, Jet4TextDecodesPlainAndCompressedAndUnpairedSurrogates) {
   };
   for (const Case& c : cases) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(c.stored.data());
-    EXPECT_EQ(zv::jetvalues::DecodeJet4Text(bytes, c.stored.size()), c.text) << c.name;
+    EXPECT_EQ(zv::jet::DecodeJet4Text(bytes, c.stored.size()), c.text) << c.name;
   }
 }
 
@@ -195,9 +194,9 @@ TEST(JetTable, ReadsTheMarkedColumnsAndARowAgainWhereItWas) {
   TempDir dir;
   const std::string path = dir.File("notes.mdb");
   mdbgen::WriteJet4(GoodsWithNotes(), path);
-  auto database = zv::jet::JetDatabase::Open(path, "");
-  EXPECT_EQ(database->TableNames(), std::vector<std::string>{"kx_Goods"});
-  auto table = database->OpenTable("KX_GOODS");
+  const zv::jet::Database database(path, "");
+  EXPECT_EQ(database.TableNames(), std::vector<std::string>{"kx_Goods"});
+  auto table = database.OpenTable("KX_GOODS");
   EXPECT_EQ(table->Info().name, "kx_Goods");
   EXPECT_EQ(table->Info().storedRows, 3);
   std::vector<zv::jet::RowLocation> places;
@@ -212,7 +211,7 @@ TEST(JetTable, ReadsTheMarkedColumnsAndARowAgainWhereItWas) {
   EXPECT_EQ(row, (Row{std::string("G1"), std::string("短备注")}));
   table->ReadAt(places[2], {false, true}, row);
   EXPECT_EQ(row, (Row{std::monostate{}, std::string(10000, 'b')}));
-  EXPECT_THROW(database->OpenTable("kx_Orders"), zv::Error);
+  EXPECT_THROW(database.OpenTable("kx_Orders"), zv::Error);
 }
 
 TEST_F(DamagedJetFile, AZeroedLongValuePageIsABadValue) {

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "TempDir.h"
 #include "TestTarget.h"
@@ -85,4 +88,25 @@ TEST_F(OdbcArraysTest, AStopInTheMiddleOfAnArrayKeepsEveryRowWritten) {
   for (int id = 1; id <= 1500; ++id) Append(id, id);
   db_->CommitWrites();
   EXPECT_EQ(Committed(), 1500);
+}
+
+// A crash of the program (SIGKILL: nothing is sent or committed afterwards) loses at most the
+// batch not yet committed; what is committed is the rows written first, without a gap.
+TEST_F(OdbcArraysTest, AKilledProgramLosesAtMostTheOpenBatch) {
+  constexpr int kWritten = 25'000;
+  db_.reset();
+  pid_t child = fork();
+  if (child == 0) {
+    db_ = std::make_unique<OdbcConnection>(SqliteOdbcConnectionString(path_), EmbeddedDialect());
+    for (int id = 1; id <= kWritten; ++id) Append(id, id);
+    raise(SIGKILL);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  std::int64_t kept = Committed();
+  EXPECT_GE(kept, kWritten - static_cast<std::int64_t>(OdbcConnection::kBatchRows));
+  EXPECT_LE(kept, kWritten);
+  SqliteConnection other(path_);
+  EXPECT_EQ(modes::ReadInteger(other.Select("select coalesce(max(GoodsID), 0) from Goods").rows[0][0]), kept);
 }

@@ -16,7 +16,7 @@
 #include "TempDir.h"
 #include "TestTarget.h"
 #include "access/AccessConnection.h"
-#include "app/TerminalView.h"
+#include "app/terminal/TerminalView.h"
 #include "mdbgen/Sample23.h"
 #include "targets/EmbeddedTarget.h"
 #include "targets/SqlServerScript.h"

@@ -12,7 +12,6 @@
 #endif
 
 #include "TempDir.h"
-#include "platform/CodePage.h"
 #include "platform/ConsoleOutput.h"
 #include "platform/MappedFile.h"
 #include "platform/SafeFolder.h"
@@ -61,32 +60,6 @@ TEST(Platform, AFileThatIsNotThereIsNotCopied) {
   ASSERT_FALSE(error);
   folder.CopyFileFrom(folder, "没有.jpg", error);
   EXPECT_EQ(error, std::errc::no_such_file_or_directory);
-}
-
-// Code page 936 as Access stores it: ASCII in one byte, GB2312 characters in two, a
-// character it lacks refused.
-TEST(Platform, CodePage936) {
-  EXPECT_EQ(zv::platform::EncodeInCodePage("abc", 936), "abc");
-  EXPECT_EQ(zv::platform::EncodeInCodePage("升级", 936), "\xC9\xFD\xBC\xB6");
-  EXPECT_EQ(zv::platform::EncodeInCodePage("", 936), "");
-  EXPECT_EQ(zv::platform::EncodeInCodePage("\xF0\x9F\x98\x80", 936), std::nullopt);
-  std::vector<std::uint8_t> bytes = zv::platform::CharacterBytes(936);
-  EXPECT_EQ(bytes[U'升'], 2);
-  EXPECT_EQ(bytes[U'a'], 1);
-  EXPECT_NE(bytes[0x80], 2);
-  EXPECT_EQ(bytes[0xFFE5], 2);  // the full-width yen sign, the last character of GBK
-  EXPECT_EQ(bytes[U'ㄅ'], 2);
-  EXPECT_EQ(bytes[U'ก'], 0);  // Thai is no part of it
-  EXPECT_EQ(bytes[0xD800], 0);
-}
-
-// A Western code page: Latin letters in one byte, Chinese not at all.
-TEST(Platform, CodePage1252) {
-  std::vector<std::uint8_t> bytes = zv::platform::CharacterBytes(1252);
-  EXPECT_EQ(bytes[U'é'], 1);
-  EXPECT_EQ(bytes[U'€'], 1);
-  EXPECT_EQ(bytes[U'z'], 1);
-  EXPECT_EQ(bytes[U'中'], 0);
 }
 
 namespace {

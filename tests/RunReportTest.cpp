@@ -18,12 +18,14 @@
 #include "FakeStepFrame.h"
 #include "JetWriter.h"
 #include "TempDir.h"
-#include "app/CommandLine.h"
+#include "app/terminal/CommandLine.h"
 #include "mdbgen/Sample23.h"
+#include "mdbgen/Synthetic23.h"
 #include "mdbgen/Schema23.h"
 #include "FileSizeLimit.h"
 #include "targets/SqliteConnection.h"
 #include "toolkit/Lookups.h"
+#include "upgrade/OutcomeTexts.h"
 #include "upgrade/ReportNumbers.h"
 
 using namespace zv;
@@ -403,4 +405,50 @@ TEST_F(SampleReport, AnUnfinishedRunSaysSoFirst) {
             "概要：升级未完成：到结束时已写入3.0的有订单 0 条、订单货品 0 条、客户 0 个、货品 3 个、入库单 0 张、"
             "出库单 0 张；其余未升级，对照见第二节。")
       << text;
+}
+
+// Each 2.3 table the balance reads from is listed among the tables read with the same count,
+// every table the tasks read is listed, and counts from a thousand up are grouped.
+TEST_F(SampleReport, TheTablesReadAgreeWithTheBalance) {
+  for (const mdbgen::JetDatabase& source : {mdbgen::MakeSample23(), mdbgen::MakeSynthetic23(20000)}) {
+    std::filesystem::remove(dir_.File("zv30.db"));
+    std::string text = Report("run", source);
+    std::size_t read = text.find("\n五、读取的2.3表和记录数\n");
+    ASSERT_NE(read, std::string::npos) << text;
+    std::string tables = text.substr(read, text.find("\n六、") - read);
+    for (std::size_t at = text.find("）：读取 "); at < read; at = text.find("）：读取 ", at + 1)) {
+      std::size_t from = text.rfind("（", at) + std::string("（").size();
+      std::string table = text.substr(from, text.find(" → ", from) - from);
+      std::size_t count = at + std::string("）：读取 ").size();
+      std::string rows = text.substr(count, text.find(" 条", count) - count);
+      EXPECT_NE(tables.find("（" + table + "）：" + rows + "\n"), std::string::npos) << table << " " << rows << tables;
+    }
+    EXPECT_NE(tables.find("\n  订单货品（kx_TradeGoods）："), std::string::npos) << tables;
+    for (const char* table : {"kx_baseInfo", "kx_TradeGoods", "kx_TradeLog", "es_OrderDetail", "kx_StockIN_Detail",
+                              "kx_StockOut_Detail", "kx_GoodsFit_Detail", "kx_Pic_Path"}) {
+      EXPECT_NE(tables.find(std::string("（") + table + "）："), std::string::npos) << table << tables;
+    }
+  }
+  std::filesystem::remove(dir_.File("zv30.db"));
+  EXPECT_NE(Report("run", mdbgen::MakeSynthetic23(2000)).find("：读取 2,000 条，写入 2,000 条"), std::string::npos);
+}
+
+TEST(OutcomeTexts, ProgressAndTimeAsTheOwnerReadsThem) {
+  struct Case {
+    const char* status;
+    int position, maximum;
+    const char* shown;
+  } cases[] = {
+      {"升级：kx_Trade", 120000, 200000, "升级：kx_Trade（订单 120,000 / 200,000）"},
+      {"升级：kx_GoodsFit_Detail", 0, 7, "升级：kx_GoodsFit_Detail（套装明细 0 / 7）"},
+      {"升级：KX_TRADE", 1, 2, "升级：KX_TRADE（订单 1 / 2）"},
+      {"升级：kx_Trade", 0, 0, "升级：kx_Trade"},
+      {"升级：默认仓库", 1, 1, "升级：默认仓库"},
+      {"删除：G_Trade_TradeList", 3, 159, "删除：G_Trade_TradeList"},
+      {"正在核对数据并写升级报告…", 0, 0, "正在核对数据并写升级报告…"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(StatusWithCount(c.status, c.position, c.maximum), c.shown) << c.status;
+  const std::pair<int, const char*> times[] = {{0, "已用时 0秒"}, {59, "已用时 59秒"}, {60, "已用时 1分00秒"},
+                                               {65, "已用时 1分05秒"}, {3599, "已用时 59分59秒"}, {3725, "已用时 1小时02分05秒"}};
+  for (auto [seconds, shown] : times) EXPECT_EQ(ElapsedText(std::chrono::seconds(seconds)), shown) << seconds;
 }

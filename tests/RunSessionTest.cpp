@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -21,6 +22,7 @@
 #include "targets/EmbeddedTarget.h"
 #include "targets/SqliteConnection.h"
 #include "toolkit/FieldModes.h"
+#include "upgrade/OutcomeTexts.h"
 #include "upgrade/StandardOpener.h"
 #include "upgrade/UpgradeDriver.h"
 
@@ -99,9 +101,16 @@ class RecordingView : public UpgradeView {
   int position_ = 0;
 };
 
-// The events without the report's path, which names a new file each run.
+// The events without what the session adds for the report: the status while it is written
+// and the run's status shown again after it, and the path (a new file each run) and the
+// points needing attention after the end message.
 Events WithoutReportPath(Events events) {
-  for (std::string& event : events) event = event.substr(0, event.find("\n\n升级报告已保存："));
+  auto writing = std::find(events.begin(), events.end(), "status 正在核对数据并写升级报告…");
+  if (writing != events.end()) events.erase(writing, writing + 2);  // and the run's status shown again
+  for (std::string& event : events) {
+    event = event.substr(0, event.find("\n\n升级报告已保存："));
+    event = event.substr(0, event.find("\n\n需要留意："));
+  }
   return events;
 }
 
@@ -212,6 +221,78 @@ TEST_F(RunSessionTest, EventsArriveInOrderOnTheCallersThread) {
   EXPECT_EQ(Count("G_Goods_GoodsList"), 13);
 }
 
+// The end message names what needs the owner's attention, each with where the report tells
+// more, for an upgrade and for a check; a check says what it did not try; the status tells
+// while the report is written.
+TEST_F(RunSessionTest, TheEndNamesWhatNeedsAttention) {
+  WriteSample();
+  for (RunKind kind : {RunKind::Upgrade, RunKind::Check}) {
+    view_ = RecordingView();
+    CreateEmbeddedTarget(dir_.File("zv30.db"), true);
+    RunOutcome outcome = Run(kind);
+    ASSERT_EQ(outcome.ending, RunOutcome::Ending::Done);
+    for (const char* point : {"需要留意：\n", "● 18 个名称在3.0中找不到，引用它们的 ", "（见升级报告第四节）",
+                              "● 没有给出图片文件夹，图片文件没有复制",
+                              "● 按升级规则没有升级的记录：套装明细 1 条、订单货品 1 条、订单历史记录 1 条、原始订单 7 条、"}) {
+      EXPECT_NE(outcome.attention.find(point), std::string::npos) << point << "\n" << outcome.attention;
+    }
+    std::string ending = view_.events.at(view_.events.size() - 2);
+    EXPECT_NE(ending.find("\n\n" + outcome.attention + "\n\n" + outcome.reportPathLine), std::string::npos) << ending;
+    EXPECT_NE(std::find(view_.events.begin(), view_.events.end(), "status 正在核对数据并写升级报告…"), view_.events.end());
+    if (kind == RunKind::Check) {
+      EXPECT_NE(CheckEndText(outcome).find("没有连接3.0数据库"), std::string::npos) << CheckEndText(outcome);
+      EXPECT_NE(CheckEndText(outcome).find(outcome.attention), std::string::npos) << CheckEndText(outcome);
+    }
+  }
+  settings_.picturesFrom = dir_.File("");
+  settings_.picturesTo = dir_.File("");
+  CreateEmbeddedTarget(dir_.File("zv30.db"), true);
+  std::string attention = Run().attention;
+  EXPECT_EQ(attention.find("没有给出图片文件夹"), std::string::npos) << attention;
+  EXPECT_NE(attention.find("个图片文件未能复制"), std::string::npos) << attention;
+}
+
+// A box that ends a start holds, in its main text, the headline, the cause and the next step
+// for the kind of failure; the detail only what adds to the cause.
+TEST_F(RunSessionTest, AFailedStartSaysItsCauseAndTheNextStep) {
+  WriteSample();
+  struct Case {
+    const char* name;
+    std::function<void(UpgradeSettings&)> change;
+    const char* headline;
+    const char* cause;
+    const char* nextStep;
+  } cases[] = {
+      {"no embedded database", [&](UpgradeSettings& s) { s.server = "sqlite:" + dir_.File("none.db"); },
+       "3.0版本数据库连接失败！\n", "none.db", "下一步：请选对内嵌的3.0数据库，或用 zvupgrade init-target sqlite:路径 新建一个"},
+      {"no server listening",
+       [](UpgradeSettings& s) {
+         s.server = "127.0.0.1,1";
+         s.login = "sa";
+         s.password = "secret";
+         s.database = "zvra30";
+       },
+       "3.0版本数据库连接失败！\n", "无法连接3.0版本数据库：", "下一步：请检查“数据库服务器”（本机的SQL Server Express填 .\\SQLEXPRESS）"},
+      {"not an Access file", [&](UpgradeSettings& s) { s.sourceFile = dir_.File("zv30.db"); },
+       "无效的2.3个人版源数据！\n", "", "下一步："},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UpgradeSettings kept = settings_;
+    c.change(settings_);
+    view_ = RecordingView();
+    EXPECT_EQ(Run().ending, RunOutcome::Ending::NotStarted);
+    settings_ = kept;
+    auto box = std::find_if(view_.events.begin(), view_.events.end(),
+                            [](const std::string& e) { return e.starts_with("message "); });
+    ASSERT_NE(box, view_.events.end());
+    std::string main = box->substr(std::string("message ").size());
+    EXPECT_TRUE(main.starts_with(c.headline)) << main;
+    EXPECT_NE(main.find(c.cause), std::string::npos) << main;
+    EXPECT_NE(main.find(c.nextStep), std::string::npos) << main;
+  }
+}
+
 // The question blocks the worker: nothing is emptied while it stands open, and the answer
 // decides.
 TEST_F(RunSessionTest, EmptyingWaitsForTheAnswer) {
@@ -237,6 +318,8 @@ TEST_F(RunSessionTest, EmptyingWaitsForTheAnswer) {
 
 struct PasswordCase {
   const char* name;
+  const char* filePassword;  // the 2.3 file's own
+  const char* kept;          // the password the settings hold from before
   std::vector<std::string> given;
   Events asked;  // the question events, the last one the outcome's
   RunOutcome::Ending ending;
@@ -245,10 +328,12 @@ struct PasswordCase {
 class RunSessionPasswordTest : public RunSessionTest, public ::testing::WithParamInterface<PasswordCase> {};
 
 // The 2.3 password is asked on the caller's thread until it opens the file or none is given;
-// the advice after a wrong one is the front end's own.
+// the advice after a wrong one is the front end's own. A password kept from another file
+// gives way to the usual one before anything is asked.
 TEST_P(RunSessionPasswordTest, TheSourcePasswordIsAskedOnTheCallersThread) {
+  sample_.password = GetParam().filePassword;
   WriteSample();
-  settings_.sourceDbPassword = "wrong";
+  settings_.sourceDbPassword = GetParam().kept;
   view_.passwords = GetParam().given;
   RunOutcome outcome = Run();
   EXPECT_EQ(outcome.ending, GetParam().ending);
@@ -261,11 +346,14 @@ TEST_P(RunSessionPasswordTest, TheSourcePasswordIsAskedOnTheCallersThread) {
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, RunSessionPasswordTest,
-    ::testing::Values(PasswordCase{"NoneGiven", {}, {"password asked 1"}, RunOutcome::Ending::NotStarted},
-                      PasswordCase{"RightAtTheSecond",
-                                   {"nope", "pelmur"},
-                                   {"password asked 1", "password asked 2", "password accepted pelmur", "panel"},
-                                   RunOutcome::Ending::Done}),
+    ::testing::Values(PasswordCase{"NoneGiven", "own23", "wrong", {}, {"password asked 1"}, RunOutcome::Ending::NotStarted},
+                      PasswordCase{"RightAtTheSecond", "own23", "wrong",
+                                   {"nope", "own23"},
+                                   {"password asked 1", "password asked 2", "password accepted own23", "panel"},
+                                   RunOutcome::Ending::Done},
+                      PasswordCase{"TheUsualAfterAnotherFilesOwn", kUsualSourcePassword, "own23", {},
+                                   {"password accepted pelmur", "panel"}, RunOutcome::Ending::Done},
+                      PasswordCase{"TheKeptOneOpensItsFile", "own23", "own23", {}, {"panel"}, RunOutcome::Ending::Done}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A stop during the start checks ends the run before the reset, with nothing changed.
@@ -364,8 +452,11 @@ TEST_F(RunSessionTest, ARunThatLetsGoAtItsEndHoldsNothingAfterIt) {
     ASSERT_EQ(first.WaitUntilEnded().ending, RunOutcome::Ending::Done);
     EXPECT_EQ(first.LastRun() == nullptr, letGo);
     Events next = WithoutReportPath(DirectRun());
-    std::string ending = letGo ? "message 升级完毕！" : "message 3.0版本数据库正在使用中！";
-    EXPECT_NE(std::find(next.begin(), next.end(), ending), next.end()) << next.back();
+    // A box that ends a start says its cause and the next step in its main text.
+    std::string ending = letGo ? "message 升级完毕！" : "message 3.0版本数据库正在使用中！\n另一个升级正在使用3.0数据库";
+    auto shown = std::find_if(next.begin(), next.end(), [&](const std::string& e) { return e.starts_with(ending); });
+    ASSERT_NE(shown, next.end()) << next.back();
+    EXPECT_EQ(shown->find("下一步：") == std::string::npos, letGo) << *shown;
   }
 }
 

@@ -183,7 +183,9 @@ TEST_P(VirtualStoreTest, ANewerCopyIsTakenOnlyWhenTheUserSaysSo) {
   }
   EXPECT_EQ(settings_.sourceFile, std::string(c.upgraded) == "copy" ? copy : chosen);
   EXPECT_EQ(TargetTouched(), *c.upgraded != '\0');
-  if (*c.upgraded == '\0') EXPECT_TRUE(view_.messages.empty()) << view_.messages.front();
+  if (*c.upgraded == '\0') {
+    EXPECT_TRUE(view_.messages.empty()) << view_.messages.front();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Copies, VirtualStoreTest,

@@ -150,5 +150,9 @@ INSTANTIATE_TEST_SUITE_P(
                          "insert into G_Customer_CustomerList (CustomerID) values (1);"
                          "insert into G_Trade_TradeList (TradeID, TradeNO) values (7, 'T7');"
                          "insert into G_Trade_GoodsList (TradeID) values (7);",
-                         "订单 1 条、客户 1 条、便签 1 条，以及其他表中的记录：G_Money_Bonus 1 条"}),
+                         "订单 1 条、客户 1 条、便签 1 条，以及其他表中的记录：G_Money_Bonus 1 条"},
+        ExistingRowsCase{"OtherTablesInTheShopsWords",
+                         "insert into G_Cfg_CustomerClass (ClassID, ClassName) values (1, 'a'), (2, 'b');"
+                         "insert into G_Cfg_MemberGrade (MemberGradeID) values (1);",
+                         "其他表中的记录：客户类别（G_Cfg_CustomerClass）2 条、会员等级（G_Cfg_MemberGrade）1 条"}),
     [](const auto& info) { return std::string(info.param.name); });

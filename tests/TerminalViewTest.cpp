@@ -1,4 +1,4 @@
-#include "app/TerminalView.h"
+#include "app/terminal/TerminalView.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "toolkit/CodePage.h"
+
 using zv::CutToLength;
 
 TEST(TextLimits, CutsWithoutSplittingACharacter) {
@@ -49,4 +51,30 @@ TEST(TextLimits, ACodePageHoldsTheCharactersItHasABytesFormFor) {
   EXPECT_FALSE(western.Holds("café 中"));
   EXPECT_FALSE(chinese.Holds("\xFF"));  // no UTF-8 at all
   EXPECT_EQ(&zv::CodePageTable::Of(936), &chinese);  // built once
+}
+
+// Code page 936 as Access stores it: ASCII in one byte, GB2312 characters in two, a
+// character it lacks refused.
+TEST(TextLimits, CodePage936) {
+  EXPECT_EQ(zv::EncodeInCodePage("abc", 936), "abc");
+  EXPECT_EQ(zv::EncodeInCodePage("升级", 936), "\xC9\xFD\xBC\xB6");
+  EXPECT_EQ(zv::EncodeInCodePage("", 936), "");
+  EXPECT_EQ(zv::EncodeInCodePage("\xF0\x9F\x98\x80", 936), std::nullopt);
+  std::vector<std::uint8_t> bytes = zv::CharacterBytes(936);
+  EXPECT_EQ(bytes[U'升'], 2);
+  EXPECT_EQ(bytes[U'a'], 1);
+  EXPECT_NE(bytes[0x80], 2);
+  EXPECT_EQ(bytes[0xFFE5], 2);  // the full-width yen sign, the last character of GBK
+  EXPECT_EQ(bytes[U'ㄅ'], 2);
+  EXPECT_EQ(bytes[U'ก'], 0);  // Thai is no part of it
+  EXPECT_EQ(bytes[0xD800], 0);
+}
+
+// A Western code page: Latin letters in one byte, Chinese not at all.
+TEST(TextLimits, CodePage1252) {
+  std::vector<std::uint8_t> bytes = zv::CharacterBytes(1252);
+  EXPECT_EQ(bytes[U'é'], 1);
+  EXPECT_EQ(bytes[U'€'], 1);
+  EXPECT_EQ(bytes[U'z'], 1);
+  EXPECT_EQ(bytes[U'中'], 0);
 }

@@ -5,45 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <optional>
 #include <string>
 #include <vector>
 
 namespace {
 
-using zv::Row;
-using zv::Value;
 using zv::jet::RowLocation;
 
-// A table of one text column whose rows lie at the given places, walked in the given order.
-class PlacedTable : public zv::jet::JetTable {
- public:
-  PlacedTable(std::vector<RowLocation> places, std::vector<std::string> keys)
-      : places_(std::move(places)), keys_(std::move(keys)) {
-    info_.name = "kx_TradeGoods";
-    info_.columns.push_back(zv::ColumnInfo{"TradeID", zv::ColumnKind::Text, 20, true, info_.name});
-  }
-  const zv::TableInfo& Info() const override { return info_; }
-  bool Next(const std::vector<bool>&, Row& row, RowLocation* where) override {
-    if (next_ >= places_.size()) return false;
-    row = {Value{keys_[next_]}};
-    if (where) *where = places_[next_];
-    ++next_;
-    return true;
-  }
-  void Rewind() override { next_ = 0; }
-  void ReadAt(RowLocation, const std::vector<bool>&, Row&) override {}
-
- private:
-  zv::TableInfo info_;
-  std::vector<RowLocation> places_;
-  std::vector<std::string> keys_;
-  std::size_t next_ = 0;
-};
-
-std::optional<std::string> KeyOf(const Value& v) {
-  if (const auto* text = std::get_if<std::string>(&v)) return *text;
-  return std::nullopt;
+// The index of rows that lie at the given places, walked in the given order.
+zv::ValueIndex IndexOf(const std::vector<RowLocation>& places, const std::vector<std::string>& keys) {
+  return zv::ValueIndex("kx_TradeGoods", places.size(), [&](const zv::ValueIndex::Add& add) {
+    for (std::size_t i = 0; i < places.size(); ++i) add(keys[i], places[i]);
+  });
 }
 
 TEST(ValueIndex, FindsEveryRowOfAKeyInTableOrderWhicheverWayThePagesRun) {
@@ -61,8 +34,7 @@ TEST(ValueIndex, FindsEveryRowOfAKeyInTableOrderWhicheverWayThePagesRun) {
                         static_cast<std::uint16_t>(i % 40)});
       keys.push_back("T" + std::to_string(i % 2857));
     }
-    PlacedTable table(places, keys);
-    zv::ValueIndex index(table, 0, places.size(), KeyOf);
+    zv::ValueIndex index = IndexOf(places, keys);
     for (int key : {0, 1, 1234, 2856}) {
       std::vector<RowLocation> expected;
       for (std::size_t i = 0; i < places.size(); ++i) {
@@ -84,8 +56,7 @@ TEST(ValueIndex, AnEmptyOrTinyTableFindsWhatItHolds) {
       places.push_back({static_cast<std::uint32_t>(7 + i), 0});
       keys.push_back("K" + std::to_string(i));
     }
-    PlacedTable table(places, keys);
-    zv::ValueIndex index(table, 0, rows, KeyOf);
+    zv::ValueIndex index = IndexOf(places, keys);
     for (std::size_t i = 0; i < rows; ++i) {
       EXPECT_EQ(index.Find("K" + std::to_string(i)), std::vector<RowLocation>{places[i]}) << rows;
     }

@@ -8,7 +8,7 @@
 
 #include "access/JetSql.h"
 #include "access/ValueIndex.h"
-#include "access/jet/JetDatabase.h"
+#include "access/jet/Database.h"
 #include "toolkit/Connection.h"
 
 namespace zv {
@@ -33,7 +33,7 @@ class AccessConnection : public Connection {
   void CallProcedure(const std::string& name, std::vector<ProcedureParam>& params) override;
   const TableInfo& Table(const std::string& name) override;
   std::uint64_t StatementsSent() const override { return sent_; }
-  std::vector<std::string> TableNames() const { return database_->TableNames(); }
+  std::vector<std::string> TableNames() const { return database_.TableNames(); }
 
  private:
   // An index and the walk it was built during, if any.
@@ -45,7 +45,7 @@ class AccessConnection : public Connection {
   // A table once its rows have been counted: the reader the selects answered at once walk,
   // and the indexes built on it.
   struct OpenedTable {
-    std::unique_ptr<jet::JetTable> reader;
+    std::unique_ptr<jet::TableReader> reader;
     std::size_t rows = 0;
     std::unordered_map<std::size_t, WalkIndex> indexes;  // by column
   };
@@ -63,8 +63,7 @@ class AccessConnection : public Connection {
   std::vector<jet::RowLocation> RowsMatching(OpenedTable& table, const jet::Select& select,
                                              const std::vector<Value>& params);
 
-  // Shared with the record sets walking a table in windows, which may outlive a select.
-  std::shared_ptr<jet::JetDatabase> database_;
+  jet::Database database_;
   std::unordered_map<std::string, OpenedTable> tables_;  // by lower-case name; its TableInfos are handed out
   std::unordered_map<std::string, jet::Select> parsed_;  // by statement: detail selects repeat per record
   std::vector<std::weak_ptr<RowWindows>> walks_;  // the windowed walks opened, the latest last

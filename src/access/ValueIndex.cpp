@@ -69,24 +69,16 @@ void SortInPlace(std::vector<std::uint64_t>& entries) {
 
 }  // namespace
 
-ValueIndex::ValueIndex(jet::JetTable& table, std::size_t column, std::size_t rows,
-                       const std::function<std::optional<std::string>(const Value&)>& keyOf) {
+ValueIndex::ValueIndex(const std::string& table, std::size_t rows, const std::function<void(const Add& add)>& walk) {
   entries_.reserve(rows);
-  std::vector<bool> read(table.Info().columns.size(), false);
-  read.at(column) = true;
-  Row row;
-  jet::RowLocation where;
-  table.Rewind();
   bool rising = true;  // each row's packed place above the one before: true of pages walked in file order
   std::uint32_t last = 0;
-  while (table.Next(read, row, &where)) {
-    std::optional<std::string> key = keyOf(row[column]);
-    if (!key) continue;
-    const std::uint32_t place = Pack(where, table.Info().name);
+  walk([&](std::string_view key, jet::RowLocation where) {
+    const std::uint32_t place = Pack(where, table);
     rising = rising && (entries_.empty() || place > last);
     last = place;
-    entries_.push_back(std::uint64_t{Hash(*key)} << 32 | place);
-  }
+    entries_.push_back(std::uint64_t{Hash(key)} << 32 | place);
+  });
   if (rising) {
     SortInPlace(entries_);
   } else {

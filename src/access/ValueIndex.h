@@ -3,12 +3,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "access/jet/JetDatabase.h"
+#include "access/jet/TableReader.h"
 
 namespace zv {
 
@@ -19,10 +18,11 @@ namespace zv {
 // names may rarely hold another key: the select checks every row it reads.
 class ValueIndex {
  public:
-  // One walk through `table` and its `rows` rows, decoding only `column`; `keyOf` gives a
-  // cell's key, nullopt for a cell no key finds.
-  ValueIndex(jet::JetTable& table, std::size_t column, std::size_t rows,
-             const std::function<std::optional<std::string>(const Value&)>& keyOf);
+  // Files one row under its key.
+  using Add = std::function<void(std::string_view key, jet::RowLocation where)>;
+  // The rows one walk through `table` (at most `rows` of them) hands to `add`, in table
+  // order; a row without a key is not handed over.
+  ValueIndex(const std::string& table, std::size_t rows, const std::function<void(const Add& add)>& walk);
 
   // Where the rows live that may have `key`, in table order: every row that has it.
   std::vector<jet::RowLocation> Find(std::string_view key) const;

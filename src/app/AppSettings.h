@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "upgrade/UpgradeSettings.h"
+
 namespace zv {
 
 // The settings the window does not show. They come from a settings file, each one
@@ -25,7 +27,7 @@ struct AppSettings {
     std::string picturesTo;
   };
 
-  std::string sourceDbPassword = "pelmur";
+  std::string sourceDbPassword = kUsualSourcePassword;
   std::string registryFile;
   Boxes boxes;
 

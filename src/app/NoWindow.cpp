@@ -1,6 +1,6 @@
 #include <iostream>
 
-#include "app/WindowApp.h"
+#include "app/RunWindow.h"
 
 namespace zv {
 

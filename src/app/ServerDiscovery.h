@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace zv {
 
@@ -13,5 +14,10 @@ class ServerDiscovery {
   // exception; the names reported before stay reported.
   virtual void Find(const std::function<void(const std::string&)>& found) = 0;
 };
+
+// The server box's list as it drops down: "127.0.0.1", "." and "(local)", then each server
+// found, in the order found, but "(local)" once more. Finding servers is a convenience:
+// whatever fails, the list keeps what it has.
+std::vector<std::string> ServerChoices(ServerDiscovery& discovery);
 
 }  // namespace zv

@@ -1,17 +1,13 @@
 #include <iostream>
 
-#include "app/CommandLine.h"
-#include "app/WindowApp.h"
+#include "app/terminal/CommandLine.h"
+#include "app/RunWindow.h"
 #include "platform/ConsoleOutput.h"
-#include "platform/Environment.h"
 #include "platform/GraphicalDisplay.h"
 #include "platform/ProgramArguments.h"
 
 // Without arguments the tool opens its window; with arguments it runs a terminal command.
 int main(int argc, char** argv) {
-  // The Access reader runs in a forked process; GLib's slice allocator keeps no locks across
-  // a fork when it hands every block to malloc, which is fork-safe.
-  zv::platform::SetEnvironmentDefault("G_SLICE", "always-malloc");
   if (argc > 1) {
     zv::platform::CommandConsole console;
     return zv::RunCommandLine(zv::platform::ProgramArguments(argc, argv), std::cout, std::cerr);

@@ -19,10 +19,6 @@ std::optional<std::string> EnvironmentVariable(const char* name) {
   return Utf16ToUtf8(reinterpret_cast<const char16_t*>(value));
 }
 
-void SetEnvironmentDefault(const char* name, const char* value) {
-  if (!std::getenv(name)) _putenv_s(name, value);
-}
-
 #else
 
 std::optional<std::string> EnvironmentVariable(const char* name) {
@@ -30,8 +26,6 @@ std::optional<std::string> EnvironmentVariable(const char* name) {
   if (!value) return std::nullopt;
   return std::string(value);
 }
-
-void SetEnvironmentDefault(const char* name, const char* value) { setenv(name, value, 0); }
 
 #endif
 

@@ -1,6 +1,5 @@
 #include "targets/HeldLookups.h"
 
-#include <regex>
 
 #include "targets/ServerCollation.h"
 #include "toolkit/AsciiCase.h"
@@ -94,16 +93,6 @@ std::optional<InsertColumns> ParseInsert(std::string_view sql) {
   for (std::size_t i = 1; i < insert.columns.size(); ++i) marks += ", ?";
   if (sql != marks + ")") return std::nullopt;
   return insert;
-}
-
-// The table an update, delete or insert names; nothing for any other statement.
-std::optional<std::string> WrittenTable(const std::string& sql) {
-  static const std::regex kWrite(
-      R"(^\s*(?:update|delete\s+from|delete(?!\s+from\b)|insert\s+into)\s+\[?([A-Za-z_][A-Za-z0-9_]*)\]?(?:[\s(][\s\S]*)?)",
-      std::regex::icase);
-  std::smatch match;
-  if (!std::regex_match(sql, match, kWrite)) return std::nullopt;
-  return match[1].str();
 }
 
 }  // namespace

@@ -92,6 +92,7 @@ OdbcStatement& OdbcConnection::Prepared(const std::string& sql) {
   if (statements_.size() >= kStatementCacheSize) {
     CommitWrites();  // the open batch refers to its statements
     statements_.clear();
+    tableOf_.clear();
   }
   auto statement = std::make_unique<OdbcStatement>(connection_, kCommandTimeoutSeconds, dialect_->MoneyAsTicks());
   statement->Prepare(dialect_->Translate(sql));
@@ -165,7 +166,7 @@ void OdbcConnection::ForEachRow(const std::string& sql, const std::function<void
 // insert of one row needs no answer but its one row, and waits in an array like any row.
 std::int64_t OdbcConnection::Execute(const std::string& sql, const std::vector<Value>& params) {
   lookups_.Written(sql);
-  if (InsertsOneRow(sql)) return Queue(Prepared(sql), params);
+  if (InsertsOneRow(sql)) return Queue(sql, Prepared(sql), params);
   SendWaiting();
   OdbcStatement& statement = Prepared(sql);
   OpenBatch();
@@ -190,11 +191,12 @@ std::int64_t OdbcConnection::ExecuteRow(const std::string& sql, const Row& row, 
     if (picked[i]) values.push_back(row[i]);
   }
   lookups_.Inserted(sql, row, picked);
-  return Queue(Prepared(sql), std::move(values));
+  return Queue(sql, Prepared(sql), std::move(values));
 }
 
-std::int64_t OdbcConnection::Queue(OdbcStatement& statement, Row values) {
+std::int64_t OdbcConnection::Queue(const std::string& sql, OdbcStatement& statement, Row values) {
   OpenBatch();
+  SendOtherRowsOfItsTable(sql, statement);
   batch_.push_back({&statement, std::move(values), record_});
   std::vector<std::size_t>& waiting = waiting_[&statement];
   waiting.push_back(batch_.size() - 1);
@@ -260,12 +262,32 @@ void OdbcConnection::OpenBatch() {
   batchOpened_ = std::chrono::steady_clock::now();
 }
 
-// Sending may end the batch (a refused array), which empties the waiting lists.
+// A table's rows reach it in the order written, which numbers them where the table numbers
+// its rows itself: the rows another insert text of the table holds go first.
+void OdbcConnection::SendOtherRowsOfItsTable(const std::string& sql, OdbcStatement& statement) {
+  auto known = tableOf_.find(&statement);
+  if (known == tableOf_.end()) known = tableOf_.emplace(&statement, AsciiLower(WrittenTable(sql).value_or(sql))).first;
+  const std::string& table = known->second;
+  auto other = waitingFor_.find(table);
+  if (other != waitingFor_.end() && other->second != &statement) {
+    std::vector<std::size_t>& rows = waiting_[other->second];
+    if (!rows.empty()) SendArray(other->second, rows);
+  }
+  waitingFor_[table] = &statement;
+}
+
+// In the order written, the earliest waiting row's array first. Sending may end the batch
+// (a refused array), which empties the waiting lists.
 void OdbcConnection::SendWaiting() {
-  auto next = [&] {
-    return std::find_if(waiting_.begin(), waiting_.end(), [](const auto& entry) { return !entry.second.empty(); });
-  };
-  for (auto found = next(); found != waiting_.end(); found = next()) SendArray(found->first, found->second);
+  for (;;) {
+    auto next = waiting_.end();
+    for (auto entry = waiting_.begin(); entry != waiting_.end(); ++entry) {
+      if (entry->second.empty()) continue;
+      if (next == waiting_.end() || entry->second.front() < next->second.front()) next = entry;
+    }
+    if (next == waiting_.end()) return;
+    SendArray(next->first, next->second);
+  }
 }
 
 // One parameter array; a refused one is sent again row by row to find the fault.
@@ -289,6 +311,7 @@ void OdbcConnection::EndBatch(SQLSMALLINT completion) {
   if (completion == SQL_ROLLBACK) lookups_.Forget();  // it holds rows that are undone
   batch_.clear();
   waiting_.clear();
+  waitingFor_.clear();
   inBatch_ = false;
   ++traffic_.roundTrips;
   if (completion == SQL_COMMIT) ++traffic_.commits;

@@ -95,7 +95,8 @@ class OdbcConnection : public Connection {
   // Runs a text once, unprepared, and fetches the rows of its last result.
   ResultSet RunOnce(const std::string& sql, const std::vector<Value>& values);
   // Keeps the row to go in its statement's next parameter array.
-  std::int64_t Queue(OdbcStatement& statement, Row values);
+  std::int64_t Queue(const std::string& sql, OdbcStatement& statement, Row values);
+  void SendOtherRowsOfItsTable(const std::string& sql, OdbcStatement& statement);
   OdbcStatement& Prepared(const std::string& sql);
   OdbcStatement Fresh(int timeoutSeconds) const;
   std::vector<ColumnInfo> ResultColumns(const std::string& sql, OdbcStatement& statement, std::string& table);
@@ -130,6 +131,8 @@ class OdbcConnection : public Connection {
   std::uint64_t sent_ = 0;
   std::vector<Written> batch_;  // since the last commit, in the order written
   std::unordered_map<OdbcStatement*, std::vector<std::size_t>> waiting_;  // rows of batch_ not yet sent
+  std::unordered_map<const OdbcStatement*, std::string> tableOf_;         // the table each insert fills
+  std::unordered_map<std::string, OdbcStatement*> waitingFor_;            // by table: whose rows wait
   std::chrono::steady_clock::time_point batchOpened_;
   bool inBatch_ = false;
   bool autocommit_ = true;

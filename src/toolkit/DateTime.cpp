@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <ctime>
 
-#include "platform/LocalTime.h"
 #include "toolkit/Error.h"
 
 namespace zv {
@@ -85,6 +84,17 @@ char* PutDigits(char* out, unsigned value, int width) {
   return out + width;
 }
 
+// The local calendar time of a moment; unlike std::localtime, safe from several threads.
+std::tm LocalTime(std::time_t moment) {
+  std::tm local{};
+#ifdef _WIN32
+  localtime_s(&local, &moment);
+#else
+  localtime_r(&moment, &local);
+#endif
+  return local;
+}
+
 }  // namespace
 
 DateTime DateTime::FromParts(int year, int month, int day, int hour, int minute, int second, int millisecond) {
@@ -125,7 +135,7 @@ DateTime DateTime::Now() {
   using namespace std::chrono;
   auto now = system_clock::now();
   std::time_t seconds = system_clock::to_time_t(now);
-  std::tm local = platform::LocalTime(seconds);
+  std::tm local = LocalTime(seconds);
   int millis = static_cast<int>(duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000);
   return FromParts(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
                    millis);

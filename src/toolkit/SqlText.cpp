@@ -128,6 +128,15 @@ std::optional<std::string> SingleTableOf(std::string_view sql) {
   return match[1].str();
 }
 
+std::optional<std::string> WrittenTable(const std::string& sql) {
+  static const std::regex kWrite(
+      R"(^\s*(?:update|delete\s+from|delete(?!\s+from\b)|insert\s+into)\s+\[?([A-Za-z_][A-Za-z0-9_]*)\]?(?:[\s(][\s\S]*)?)",
+      std::regex::icase);
+  std::smatch match;
+  if (!std::regex_match(sql, match, kWrite)) return std::nullopt;
+  return match[1].str();
+}
+
 bool InsertsOneRow(std::string_view sql) {
   static const std::regex kHead(R"(^\s*insert\s+into\s+[^\s(]+\s*(?:\([^()]*\))?\s*values\s*\()", std::regex::icase);
   std::match_results<std::string_view::const_iterator> head;

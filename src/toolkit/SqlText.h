@@ -29,6 +29,9 @@ std::optional<std::string> EmptySelectTable(std::string_view sql);
 // ORDER BY); nullopt for a join, several tables or anything else.
 std::optional<std::string> SingleTableOf(std::string_view sql);
 
+// The table an update, delete or insert names; nothing for any other statement.
+std::optional<std::string> WrittenTable(const std::string& sql);
+
 // Whether the statement is an insert of one row by its values ("insert into T (...)
 // values (...)", any case and spacing): it changes exactly that one row.
 bool InsertsOneRow(std::string_view sql);

@@ -4,7 +4,7 @@
 #include <memory>
 #include <mutex>
 
-#include "platform/CodePage.h"
+#include "toolkit/CodePage.h"
 
 namespace zv {
 namespace {
@@ -30,7 +30,7 @@ Utf8Char DecodeUtf8(std::string_view text, std::size_t pos) {
 
 }  // namespace
 
-CodePageTable::CodePageTable(unsigned codePage) : number_(codePage), bytes_(platform::CharacterBytes(codePage)) {}
+CodePageTable::CodePageTable(unsigned codePage) : number_(codePage), bytes_(CharacterBytes(codePage)) {}
 
 // Kept for the program's life: a run reads one code page, a test a few.
 const CodePageTable& CodePageTable::Of(unsigned codePage) {

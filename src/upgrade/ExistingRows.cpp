@@ -9,6 +9,7 @@
 #include "toolkit/AsciiCase.h"
 #include "toolkit/FieldModes.h"
 #include "upgrade/FreshTarget.h"
+#include "upgrade/ReportNumbers.h"
 #include "upgrade/TargetReset.h"
 
 namespace zv {
@@ -48,6 +49,22 @@ const BusinessObject kBusinessObjects[] = {
 
 constexpr std::size_t kOtherTablesNamed = 6;
 
+// The other tables an upgrade fills, in the shop's words; a table not named here is shown by
+// its name alone.
+const std::map<std::string, std::string> kTableWords = {
+    {"g_cfg_customerclass", "客户类别"}, {"g_cfg_goodsdesc", "货品描述"},
+    {"g_cfg_membergrade", "会员等级"},   {"g_cfg_otherlist", "计量单位和出入库原因"},
+    {"g_cfg_packagelist", "包装"},       {"g_cfg_speclist", "规格和颜色"},
+    {"g_cfg_recordflag", "标记"},        {"g_cfg_definefield", "自定义字段"},
+};
+
+// "客户类别（G_Cfg_CustomerClass）2 条", or "G_Sys_Right 1 条" where the table has no words.
+std::string OtherTableRows(std::string_view table, std::int64_t count) {
+  auto words = kTableWords.find(AsciiLower(table));
+  if (words == kTableWords.end()) return std::string(table) + " " + CountText(count) + " 条";
+  return words->second + "（" + std::string(table) + "）" + CountText(count) + " 条";
+}
+
 std::int64_t CountRows(Connection& target, std::string_view table) {
   return modes::ReadInteger(target.Select("select count(*) from " + std::string(table)).rows.at(0).at(0));
 }
@@ -69,7 +86,7 @@ bool StartsWithName(std::string_view table, std::string_view part) {
   return table.size() >= part.size() && SameName(table.substr(0, part.size()), part);
 }
 
-std::string Rows(std::int64_t count) { return " " + std::to_string(count) + " 条"; }
+std::string Rows(std::int64_t count) { return " " + CountText(count) + " 条"; }
 
 }  // namespace
 
@@ -91,7 +108,7 @@ std::string DescribeExistingRows(Connection& target) {
     bool partOfShown = std::any_of(partsShown.begin(), partsShown.end(),
                                    [&](std::string_view part) { return StartsWithName(table, part); });
     if (count == 0 || partOfShown) continue;
-    if (++otherTables <= kOtherTablesNamed) others += (others.empty() ? "" : "、") + std::string(table) + Rows(count);
+    if (++otherTables <= kOtherTablesNamed) others += (others.empty() ? "" : "、") + OtherTableRows(table, count);
   }
   if (otherTables > kOtherTablesNamed) others += " 等 " + std::to_string(otherTables) + " 个表";
   if (!others.empty()) found += (found.empty() ? "其他表中的记录：" : "，以及其他表中的记录：") + others;

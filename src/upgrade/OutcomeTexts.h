@@ -1,6 +1,8 @@
 #pragma once
 
+#include <chrono>
 #include <string>
+#include <string_view>
 
 #include "upgrade/RunSession.h"
 
@@ -22,6 +24,14 @@ std::string CheckEndText(const RunOutcome& outcome);
 // SQL Server drivers of this system allow it: an empty login with Microsoft's, the login
 // "PC\\user" with that account's password with FreeTDS.
 std::string WindowsLoginHint();
+
+// The status line as the owner reads it: the task's own status ("升级：kx_Trade") and, when
+// it names a 2.3 table the tasks read and the table's records are counted, what is read in
+// the owner's words with how many are done ("升级：kx_Trade（订单 120,000 / 200,000）").
+std::string StatusWithCount(std::string_view status, int position, int maximum);
+
+// The time a run has taken so far, for beside the task list: "已用时 1分05秒".
+std::string ElapsedText(std::chrono::seconds elapsed);
 
 // Heads the run's last box when the question whether to stop still stood open at the end.
 inline constexpr const char* kNoStopNeeded = "升级已经结束，无需停止。";

@@ -10,12 +10,14 @@ std::uint64_t Magnitude(Money money) {
   return money.ticks < 0 ? 0 - static_cast<std::uint64_t>(money.ticks) : money.ticks;
 }
 
-// The sign and the whole units with a comma before every third digit from the right.
-std::string GroupedUnits(Money money) {
-  std::string digits = std::to_string(Magnitude(money) / Money::kTicksPerUnit);
+// The sign and the digits with a comma before every third digit from the right.
+std::string Grouped(bool negative, std::uint64_t magnitude) {
+  std::string digits = std::to_string(magnitude);
   for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
-  return (money.ticks < 0 ? "-" : "") + digits;
+  return (negative ? "-" : "") + digits;
 }
+
+std::string GroupedUnits(Money money) { return Grouped(money.ticks < 0, Magnitude(money) / Money::kTicksPerUnit); }
 
 // The four decimals of the ten-thousandths, "0500" for 0.05.
 std::string Decimals(Money money) {
@@ -35,6 +37,10 @@ std::string QuantityText(Money quantity) {
   std::string decimals = Decimals(quantity);
   while (!decimals.empty() && decimals.back() == '0') decimals.pop_back();
   return GroupedUnits(quantity) + (decimals.empty() ? "" : "." + decimals);
+}
+
+std::string CountText(std::int64_t count) {
+  return Grouped(count < 0, count < 0 ? 0 - static_cast<std::uint64_t>(count) : static_cast<std::uint64_t>(count));
 }
 
 }  // namespace zv

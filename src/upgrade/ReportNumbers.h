@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "toolkit/Money.h"
@@ -13,5 +14,8 @@ std::string MoneyText(Money money);
 // A quantity as the report writes it: thousands separated, decimals only when it has them
 // ("1,093", "2.5").
 std::string QuantityText(Money quantity);
+
+// A count of records or rows, thousands separated ("599,265").
+std::string CountText(std::int64_t count);
 
 }  // namespace zv

@@ -10,8 +10,6 @@ void RunRecorder::ShowStatus(std::string_view text) {
 void RunRecorder::SetProgress(int position, int maximum) {
   position_ = position;
   maximum_ = maximum;
-  constexpr std::string_view kReading = "升级：";
-  if (status_.starts_with(kReading)) tablesRead_.emplace_back(status_.substr(kReading.size()), maximum);
   view_.SetProgress(position, maximum);
 }
 

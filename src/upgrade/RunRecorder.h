@@ -37,8 +37,6 @@ class RunRecorder : public UpgradeView {
   int Position() const { return position_; }
   int Maximum() const { return maximum_; }
   const std::string& Ending() const { return ending_; }
-  // The rows of each 2.3 table read under a status line ("升级：kx_Goods"), in reading order.
-  const std::vector<std::pair<std::string, int>>& TablesRead() const { return tablesRead_; }
 
   void ShowStatus(std::string_view text) override;
   void SetProgress(int position, int maximum) override;
@@ -71,7 +69,6 @@ class RunRecorder : public UpgradeView {
   int position_ = 0;
   int maximum_ = 0;
   std::string ending_;
-  std::vector<std::pair<std::string, int>> tablesRead_;
 };
 
 }  // namespace zv

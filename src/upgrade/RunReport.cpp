@@ -13,6 +13,8 @@
 #include "toolkit/Overload.h"
 #include "toolkit/SqlText.h"
 #include "toolkit/Utf8Path.h"
+#include "steps/SourceReads.h"
+#include "upgrade/ReportNumbers.h"
 #include "upgrade/TargetAddress.h"
 #include "upgrade/TargetReset.h"
 #include "upgrade/UpgradeBalance.h"
@@ -36,7 +38,7 @@ void AddTally(std::string& report, const std::string& heading, const RecordTally
   if (tally.Empty()) return;
   AddLine(report, heading);
   for (const auto& [kind, entry] : tally.Entries()) {
-    AddLine(report, "  " + kind + "：" + std::to_string(entry.count) + " 条" + Examples(entry));
+    AddLine(report, "  " + kind + "：" + CountText(entry.count) + " 条" + Examples(entry));
   }
 }
 
@@ -66,7 +68,7 @@ void AddLostReferences(std::string& report, const RecordTally& names) {
   auto sumUpRest = [&] {
     if (restNames == 0) return;
     AddLine(report, "  另有 " + std::to_string(restNames) + " 个" + WhatItNames(column) + "在3.0中没有（共 " +
-                        std::to_string(restRecords) + " 条）[" + column + "]");
+                        CountText(restRecords) + " 条）[" + column + "]");
   };
   for (const auto& [kind, entry] : names.Entries()) {
     std::size_t split = kind.find(UpgradeContext::kMissingNameSeparator);
@@ -77,7 +79,7 @@ void AddLostReferences(std::string& report, const RecordTally& names) {
     }
     if (shown++ < kNamesShownPerColumn) {
       AddLine(report, "  3.0中没有这个" + WhatItNames(column) + "：" + kind.substr(split + 1) + "（" +
-                          std::to_string(entry.count) + " 条" + Examples(entry) + "）[" + column + "]");
+                          CountText(entry.count) + " 条" + Examples(entry) + "）[" + column + "]");
     } else {
       ++restNames;
       restRecords += entry.count;
@@ -91,7 +93,7 @@ void AddLostReferences(std::string& report, const RecordTally& names) {
 std::string DescribeLeftovers(const UpgradeContext& run) {
   std::string report;
   if (!run.failedRecords.empty()) {
-    AddLine(report, "以下 " + std::to_string(run.failedRecords.size()) + " 个值无法转换，正式升级会在第一个处停止：");
+    AddLine(report, "以下 " + CountText(static_cast<std::int64_t>(run.failedRecords.size())) + " 个值无法转换，正式升级会在第一个处停止：");
   }
   for (const std::string& failure : run.failedRecords) AddLine(report, "  " + failure);
   for (const std::string& notice : run.notices) AddLine(report, notice);
@@ -138,8 +140,8 @@ std::string ErrorPlace(const RunRecorder& recorder) {
            std::to_string(recorder.Position() + 1) + " 个）";
   }
   // The bar steps as a record starts, so its position is the record in hand.
-  return place + "，" + recorder.Status() + "（共 " + std::to_string(recorder.Maximum()) + " 条，第 " +
-         std::to_string(std::max(recorder.Position(), 1)) + " 条附近）";
+  return place + "，" + recorder.Status() + "（共 " + CountText(recorder.Maximum()) + " 条，第 " +
+         CountText(std::max(recorder.Position(), 1)) + " 条附近）";
 }
 
 namespace {
@@ -181,7 +183,7 @@ std::string Verdict(const RunFacts& facts) {
   if (!facts.settings.trial || stopped) return facts.recorder.Ending();
   std::size_t problems = facts.run ? facts.run->failedRecords.size() : 0;
   if (problems == 0) return facts.recorder.Ending() + "检查通过：正式升级可以一次完成。";
-  return facts.recorder.Ending() + "检查未通过：有 " + std::to_string(problems) +
+  return facts.recorder.Ending() + "检查未通过：有 " + CountText(static_cast<std::int64_t>(problems)) +
          " 个问题，正式升级会在第一个处停止；请先在2.3中改正（见第" + kNoticesSection + "节）。";
 }
 
@@ -218,9 +220,20 @@ Lines TaskLines(const RunRecorder& recorder) {
   return lines;
 }
 
-Lines TablesRead(const RunRecorder& recorder) {
+// Every 2.3 table the tasks read, with the records it holds, as its definition counts them
+// and the start checks found them: the counts the balance reads too.
+Lines TablesRead(const UpgradeContext& run) {
   Lines lines;
-  for (const auto& [table, rows] : recorder.TablesRead()) lines.push_back("  " + table + "：" + std::to_string(rows));
+  for (const SourceTableReads& reads : kSourceReads) {
+    std::string rows;
+    try {
+      std::int64_t stored = run.source.Table(reads.table).storedRows;
+      rows = stored < 0 ? "无法统计" : CountText(stored);
+    } catch (const std::exception& e) {
+      rows = std::string("无法统计：") + e.what();
+    }
+    lines.push_back("  " + std::string(reads.words) + "（" + reads.table + "）：" + rows);
+  }
   return lines;
 }
 
@@ -254,18 +267,55 @@ Lines RowsWritten(Connection& target) {
   for (std::string_view table : kResetTables) {
     ResultSet count = target.Select("select count(*) from " + QuoteIdentifier(table));
     if (auto rows = modes::ReadInteger(count.rows.at(0).at(0)); rows > 0) {
-      lines.push_back("  " + std::string(table) + "：" + std::to_string(rows));
+      lines.push_back("  " + std::string(table) + "：" + CountText(rows));
     }
   }
   return lines;
 }
 
-std::string ReportText(const RunFacts& facts, const std::string& now) {
+namespace {
+
+// What needs the owner's attention, a sentence a line, each saying where the report tells
+// more; empty when nothing does.
+std::string Attention(const RunFacts& facts, const UpgradeBalance* balance) {
+  std::string text;
+  const UpgradeContext& run = *facts.run;
+  auto notes = [](const RecordTally& tally) {
+    std::int64_t records = 0;
+    for (const auto& [kind, entry] : tally.Entries()) records += entry.count;
+    return records;
+  };
+  std::string notices = std::string("（见升级报告第") + kNoticesSection + "节）";
+  if (!run.missingNames.Empty()) {
+    AddLine(text, "● " + CountText(static_cast<std::int64_t>(run.missingNames.Entries().size())) +
+                      " 个名称在3.0中找不到，引用它们的 " + CountText(notes(run.missingNames)) + " 处写入了 0" + notices);
+  }
+  if (!run.target.TextCuts().Empty()) {
+    AddLine(text, "● " + CountText(notes(run.target.TextCuts())) + " 处文本超出3.0的列宽，已截断保存" + notices);
+  }
+  if (!run.target.LostCharacters().Empty()) {
+    AddLine(text, "● " + CountText(notes(run.target.LostCharacters())) +
+                      " 处文本含有3.0数据库代码页无法保存的字符，这些字符写成了“?”" + notices);
+  }
+  for (const std::string& notice : run.notices) AddLine(text, "● " + notice);
+  if (facts.settings.picturesFrom.empty() && facts.settings.picturesTo.empty()) {
+    AddLine(text, "● 没有给出图片文件夹，图片文件没有复制");
+  }
+  if (std::string leftOut = balance ? balance->LeftOut() : ""; !leftOut.empty()) {
+    AddLine(text, "● 按升级规则没有升级的记录：" + leftOut + "（原因见升级报告第" + kBalanceSection + "节）");
+  }
+  return text.empty() ? text : "需要留意：\n" + text;
+}
+
+}  // namespace
+
+std::string ReportText(const RunFacts& facts, const std::string& now, std::string* attention) {
   std::string sourceChange = SourceChange(facts);
   // A 2.3 file changed during the run is not compared with what it holds now.
   std::optional<UpgradeBalance> balance;
   if (facts.run && sourceChange.empty()) balance.emplace(*facts.run);
   std::string summary = balance ? balance->Summary(EveryTaskDone(facts), std::string("第") + kBalanceSection + "节") : "";
+  if (attention && facts.run && EveryTaskDone(facts)) *attention = Attention(facts, balance ? &*balance : nullptr);
   Lines report = Heading(facts, now, summary, sourceChange);
   AddSection(report, "一、任务", TaskLines(facts.recorder));
   if (facts.run) {
@@ -276,7 +326,7 @@ std::string ReportText(const RunFacts& facts, const std::string& now) {
     std::string leftovers = DescribeLeftovers(*facts.run);
     AddSection(report, std::string(kNoticesSection) + "、需要留意的情况",
                leftovers.empty() ? Lines{"  无"} : Indented(leftovers));
-    AddSection(report, "五、读取的2.3表和记录数", TablesRead(facts.recorder));
+    AddSection(report, "五、读取的2.3表和记录数", TablesRead(*facts.run));
     try {
       AddSection(report, "六、写入的3.0表和行数", RowsWritten(facts.run->target));
     } catch (const std::exception& e) {
@@ -297,8 +347,8 @@ std::filesystem::path WriteNewReportFile(const std::vector<std::filesystem::path
   return {};
 }
 
-std::filesystem::path SaveReport(const RunFacts& facts) {
-  std::string text = ReportText(facts, LocalTime("%Y-%m-%d %H:%M:%S"));
+std::filesystem::path SaveReport(const RunFacts& facts, std::string* attention) {
+  std::string text = ReportText(facts, LocalTime("%Y-%m-%d %H:%M:%S"), attention);
   std::string bytes = "\xEF\xBB\xBF";  // so that Notepad reads it as UTF-8
   for (char c : text) bytes += c == '\n' ? std::string("\r\n") : std::string(1, c);
   std::string stem = std::string(facts.settings.trial ? "升级检查报告-" : "升级报告-") + LocalTime("%Y%m%d-%H%M%S");
@@ -309,9 +359,9 @@ std::filesystem::path SaveReport(const RunFacts& facts) {
   return path;
 }
 
-std::string ReportPathLine(const RunFacts& facts) {
+std::string ReportPathLine(const RunFacts& facts, std::string* attention) {
   try {
-    return "升级报告已保存：" + Utf8FromPath(SaveReport(facts));
+    return "升级报告已保存：" + Utf8FromPath(SaveReport(facts, attention));
   } catch (const std::exception& e) {
     return std::string("升级报告未能保存：") + e.what();
   }

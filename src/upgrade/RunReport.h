@@ -36,8 +36,11 @@ struct RunFacts {
 
 // The report of a run: how it ended (and where, when an error ended it), its tasks, the
 // 2.3-vs-3.0 balance, the totals, what the user should know and every table's rows.
-// `now`: "2026-12-15 09:30:00".
-std::string ReportText(const RunFacts& facts, const std::string& now);
+// `now`: "2026-12-15 09:30:00". `attention`, when given, receives what needs the owner's
+// attention after a run that did every task, for the end message: "需要留意：" and a line for each kind of thing the report
+// tells of (names 3.0 lacks, texts cut or with characters lost, the notices, pictures not
+// copied, records the rules left out); empty when there is none.
+std::string ReportText(const RunFacts& facts, const std::string& now, std::string* attention = nullptr);
 
 // Writes `bytes` as a new file `stem.txt` in the first of `folders` that takes it, never
 // through a link: a name taken (a file, a folder, a link, another run's report of the same
@@ -49,9 +52,9 @@ std::filesystem::path WriteNewReportFile(const std::vector<std::filesystem::path
 // Writes the report beside the 2.3 file, or in the home folder when that folder is not
 // writable, as UTF-8 with a byte order mark and CRLF line ends, named with the local date
 // and time; returns its path. Throws Error when neither place takes it.
-std::filesystem::path SaveReport(const RunFacts& facts);
+std::filesystem::path SaveReport(const RunFacts& facts, std::string* attention = nullptr);
 
 // The line that tells where the report is, or why there is none.
-std::string ReportPathLine(const RunFacts& facts);
+std::string ReportPathLine(const RunFacts& facts, std::string* attention = nullptr);
 
 }  // namespace zv

@@ -13,6 +13,12 @@
 #include "upgrade/UpgradeDriver.h"
 
 namespace zv {
+namespace {
+
+// The status while the report's balance reads both databases again, seconds at a million orders.
+constexpr const char* kWritingReport = "正在核对数据并写升级报告…";
+
+}  // namespace
 
 class RunSession::Worker {
  public:
@@ -88,8 +94,9 @@ class RunSession::Worker {
     driver_ = std::make_unique<UpgradeDriver>(*recorder_, opener_, liveFolders);
     // Written as the end message goes out, so that the message can name it.
     recorder_->BeforeEndMessage([&] {
-      outcome.reportPathLine = ReportPathLine({settings, *recorder_, driver_->LastRun(), {}});
-      return pathInEndMessage_ ? outcome.reportPathLine : std::string();
+      outcome.reportPathLine = WrittenReport({settings, *recorder_, driver_->LastRun(), {}}, &outcome.attention);
+      std::string path = pathInEndMessage_ ? outcome.reportPathLine : std::string();
+      return path.empty() || outcome.attention.empty() ? outcome.attention + path : outcome.attention + "\n\n" + path;
     });
     try {
       if (!driver_->Run(settings)) return outcome;
@@ -108,6 +115,14 @@ class RunSession::Worker {
     return outcome;
   }
 
+  // The report's path line; while it is written the status says so, then shows the run's again.
+  std::string WrittenReport(const RunFacts& facts, std::string* attention = nullptr) {
+    relay_.ShowStatus(kWritingReport);
+    std::string line = ReportPathLine(facts, attention);
+    relay_.ShowStatus(recorder_->Status());
+    return line;
+  }
+
   void Failed(RunOutcome& outcome, const UpgradeSettings& settings, const std::exception& error) {
     FaultSide fault = FaultSideOf(error);
     outcome.ending = RunOutcome::Ending::Failed;
@@ -115,7 +130,7 @@ class RunSession::Worker {
     outcome.error = error.what();
     outcome.errorPlace = ErrorPlace(*recorder_);
     outcome.nextStep = NextStep(settings, *recorder_, fault);
-    outcome.reportPathLine = ReportPathLine({settings, *recorder_, driver_->LastRun(), error.what(), fault});
+    outcome.reportPathLine = WrittenReport({settings, *recorder_, driver_->LastRun(), error.what(), fault});
     if (const RunRecorder::Task* task = recorder_->CurrentTask(); task && task->status == "升级中") {
       relay_.SetTaskStatus(static_cast<int>(task - recorder_->Tasks().data()), "出错");
     }

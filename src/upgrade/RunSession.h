@@ -34,6 +34,7 @@ struct RunOutcome {
   std::string nextStep;        // Failed: what the user does next
   std::string reportPathLine;  // where the report is, or why there is none; empty when no run began
   std::vector<std::string> problems;  // a check: the values that would stop the upgrade, one line each
+  std::string attention;  // Done, every task: what needs the owner's attention ("需要留意：" and a line each); empty when nothing
   RunKind kind = RunKind::Upgrade;
 };
 

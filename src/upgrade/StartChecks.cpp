@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "platform/HeldForWriting.h"
+#include "targets/OdbcConnection.h"
 #include "toolkit/FileStamp.h"
 #include "toolkit/Overload.h"
 #include "toolkit/Utf8Path.h"
@@ -124,6 +125,33 @@ std::string TargetGapsMessage(const UpgradeSettings& settings, const std::vector
                  "“" + TargetName(settings) + "”缺少升级要用的表或列（共 " + std::to_string(gaps.size()) +
                      " 处）：它不是完整的3.0数据库。什么都没有改动。",
                  nextStep);
+}
+
+std::string SourceOpenNextStep() {
+  return "下一步：请先关闭2.3程序，确认选的是2.3个人版的数据文件（通常是 db23.mdb）并且没有损坏，再开始升级。";
+}
+
+std::string TargetConnectNextStep(const UpgradeSettings& settings) {
+  if (std::holds_alternative<EmbeddedAddress>(TargetOf(settings))) {
+    return "下一步：请选对内嵌的3.0数据库，或用 zvupgrade init-target sqlite:路径 新建一个，再开始升级。";
+  }
+  return "下一步：请检查“数据库服务器”（本机的SQL Server Express填 .\\SQLEXPRESS）、登录名和密码，"
+         "确认SQL Server正在运行、防火墙允许连接，再开始升级。";
+}
+
+std::string TargetInUseNextStep() {
+  return "下一步：请等另一个升级结束后再开始升级；没有别的升级在运行时，请关闭正在使用这个3.0数据库的程序，再开始升级。";
+}
+
+StartFailure StartFailureOf(const std::string& headline, const std::exception& error, const std::string& nextStep) {
+  std::string what = error.what();
+  std::string cause = what.substr(0, what.find('\n'));
+  std::string detail = cause.size() < what.size() ? what.substr(cause.size() + 1) : "";
+  if (const auto* failed = dynamic_cast<const ConnectFailed*>(&error); failed && !failed->ownerWords.empty()) {
+    cause = "无法连接3.0版本数据库：" + failed->ownerWords + "。";
+    detail = failed->driverWords;
+  }
+  return {Message(headline, cause, nextStep), detail};
 }
 
 std::string TargetName(const UpgradeSettings& settings) {

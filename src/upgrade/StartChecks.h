@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,6 +32,21 @@ std::string NotA23FileMessage(const std::string& file, const std::string& why);
 
 // A 3.0 database that lacks tables or columns the run needs; the gaps go in the detail.
 std::string TargetGapsMessage(const UpgradeSettings& settings, const std::vector<std::string>& gaps);
+
+// What to do when the 2.3 file would not open, when the 3.0 database would not connect
+// (worded for the kind of target named), and when another run holds the 3.0 database.
+std::string SourceOpenNextStep();
+std::string TargetConnectNextStep(const UpgradeSettings& settings);
+std::string TargetInUseNextStep();
+
+// A start check that failed with `error`, as its box shows it: the headline, the cause in the
+// owner's words where the error has them (else its first line), the next step; the detail
+// gets what the error says beyond the cause (a driver's own answers), or nothing.
+struct StartFailure {
+  std::string text;
+  std::string detail;
+};
+StartFailure StartFailureOf(const std::string& headline, const std::exception& error, const std::string& nextStep);
 
 // The 3.0 database the run writes, as the user named it: the embedded file's path, the
 // server and the database, or the ODBC connection string with its secrets masked.

@@ -36,7 +36,7 @@ struct UpgradeBalance::Flow {
     for (const Reason& reason : reasons) rows += reason.rows > 0 ? reason.rows : 0;
     return rows;
   }
-  std::string Count(std::int64_t rows) const { return object + " " + std::to_string(rows) + " " + unit; }
+  std::string Count(std::int64_t rows) const { return object + " " + CountText(rows) + " " + unit; }
 };
 
 namespace {
@@ -198,7 +198,7 @@ std::string ReasonsText(const std::vector<Reason>& reasons) {
   for (const Reason& reason : reasons) {
     std::string& list = reason.rows < 0 ? extra : left;
     list += (list.empty() ? "" : "、") + reason.rule + "的 " +
-            std::to_string(reason.rows < 0 ? -reason.rows : reason.rows) + " 条";
+            CountText(reason.rows < 0 ? -reason.rows : reason.rows) + " 条";
   }
   std::string text = left.empty() ? "" : "未写入：" + left;
   if (!extra.empty()) text += (text.empty() ? "" : "；") + std::string("多写：") + extra;
@@ -207,8 +207,8 @@ std::string ReasonsText(const std::vector<Reason>& reasons) {
 
 std::string FlowLine(const Flow& flow) {
   std::string line = "  " + flow.object + "（" + flow.source + " → " + flow.target + "）：读取 " +
-                     std::to_string(flow.read) + " 条，写入 " + std::to_string(flow.written) + " 条，";
-  line += flow.written == flow.Expected() ? "相符" : "不符，按规则应为 " + std::to_string(flow.Expected()) + " 条";
+                     CountText(flow.read) + " 条，写入 " + CountText(flow.written) + " 条，";
+  line += flow.written == flow.Expected() ? "相符" : "不符，按规则应为 " + CountText(flow.Expected()) + " 条";
   std::string reasons = ReasonsText(flow.reasons);
   return line + (reasons.empty() ? "" : "（" + reasons + "）");
 }
@@ -221,11 +221,11 @@ std::string GoodsCompanions(const UpgradeContext& run, std::int64_t goods) {
   for (const char* table : {"G_Goods_EditLog", "G_Goods_PriceCost", "G_Goods_GoodsSpec", "G_Stock_Spec",
                             "G_Stock_ChgLog"}) {
     std::int64_t rows = TargetRows(run.target, table);
-    line += std::string(first ? "" : "、") + table + " " + std::to_string(rows) + (rows == goods ? "" : "（不符）");
+    line += std::string(first ? "" : "、") + table + " " + CountText(rows) + (rows == goods ? "" : "（不符）");
     first = false;
   }
   return line + "；供应商在3.0中找到的货品再写 G_Goods_Provider 1 行，共 " +
-         std::to_string(TargetRows(run.target, "G_Goods_Provider")) + " 行";
+         CountText(TargetRows(run.target, "G_Goods_Provider")) + " 行";
 }
 
 // A part of the report that cannot be computed names why instead of ending the report.
@@ -274,17 +274,20 @@ std::string UpgradeBalance::Summary(bool complete, const std::string& balanceSec
   std::string counts = Listed(named, [](const Flow&) { return true; }, [](const Flow& f) { return f.Count(f.written); });
   if (!complete) return "升级未完成：到结束时已写入3.0的有" + counts + "；其余未升级，对照见" + balanceSection + "。";
   std::string wrong = Listed(flows_, [](const Flow& f) { return f.written != f.Expected(); },
-                             [](const Flow& f) { return f.object + "（写入 " + std::to_string(f.written) + " " + f.unit +
-                                                        "，按规则应为 " + std::to_string(f.Expected()) + " " + f.unit + "）"; });
+                             [](const Flow& f) { return f.object + "（写入 " + CountText(f.written) + " " + f.unit +
+                                                        "，按规则应为 " + CountText(f.Expected()) + " " + f.unit + "）"; });
   std::string summary = wrong.empty() ? counts + "已全部升级"
                                        : counts + "已写入3.0，但" + wrong + "与2.3不符，见" + balanceSection;
-  std::string leftOut = Listed(flows_, [](const Flow& f) { return f.LeftOut() > 0; },
-                               [](const Flow& f) { return f.Count(f.LeftOut()); });
+  std::string leftOut = LeftOut();
   if (!leftOut.empty()) summary += "；未升级的记录及原因见" + balanceSection + "：" + leftOut;
   std::string extra = Listed(flows_, [](const Flow& f) { return f.read - f.LeftOut() < f.Expected(); },
                              [](const Flow& f) { return f.Count(f.Expected() - f.read + f.LeftOut()); });
   if (!extra.empty()) summary += "；多写的记录及原因见" + balanceSection + "：" + extra;
   return summary + "。";
+}
+
+std::string UpgradeBalance::LeftOut() const {
+  return Listed(flows_, [](const Flow& f) { return f.LeftOut() > 0; }, [](const Flow& f) { return f.Count(f.LeftOut()); });
 }
 
 std::vector<std::string> UpgradeBalance::FlowLines() const {
@@ -293,7 +296,7 @@ std::vector<std::string> UpgradeBalance::FlowLines() const {
     Lines lines;
     if (!run_.failedRecords.empty()) {
       // A record stops where its value fails: the rows written before that stay.
-      lines.push_back("  注意：检查跳过了 " + std::to_string(run_.failedRecords.size()) +
+      lines.push_back("  注意：检查跳过了 " + CountText(static_cast<std::int64_t>(run_.failedRecords.size())) +
                       " 个无法转换的值所在的记录，这些记录可能只写入了一部分，相关的表和合计会显示不符。");
     }
     for (const Flow& flow : flows_) {
@@ -390,7 +393,7 @@ Sum TargetSum(const UpgradeContext& run, const TotalRule& rule) {
 }
 
 std::string Unreadable(const Sum& sum) {
-  return sum.unreadable ? "（" + std::to_string(sum.unreadable) + " 个值不是数字，未计入）" : "";
+  return sum.unreadable ? "（" + CountText(sum.unreadable) + " 个值不是数字，未计入）" : "";
 }
 
 // "2.3 合计 93，其中未升级 1（所属订单在2.3中不存在），应升级 92".

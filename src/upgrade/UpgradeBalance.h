@@ -23,6 +23,9 @@ class UpgradeBalance {
   // `complete`: every task ended done; otherwise it tells what was written before the end.
   // `balanceSection`: where the balance lines stand in the report ("第二节").
   std::string Summary(bool complete, const std::string& balanceSection) const;
+  // The records the rules leave out of 3.0, by object ("原始订单 7 条、原始订单货品 2 条");
+  // empty when none are.
+  std::string LeftOut() const;
   std::vector<std::string> FlowLines() const;
   std::vector<std::string> TotalLines() const;
 

@@ -4,8 +4,8 @@
 #include <exception>
 #include <string>
 
-#include "access/NotAccessFileError.h"
-#include "access/WrongPasswordError.h"
+#include "access/jet/NotAccessFileError.h"
+#include "access/jet/WrongPasswordError.h"
 #include "platform/StayAwake.h"
 #include "platform/VirtualStore.h"
 #include "steps/SourceReads.h"
@@ -45,14 +45,15 @@ constexpr UpgradeTask kTasks[] = {
 
 constexpr const char* kInvalidSource = "无效的2.3个人版源数据！";
 
-// Runs one start check; a failure shows its fixed message with the reason as detail.
+// Runs one start check; a failure shows its fixed headline, the cause and the next step.
 template <class Check>
-bool Passes(UpgradeView& view, const char* message, Check check) {
+bool Passes(UpgradeView& view, const char* headline, const std::string& nextStep, Check check) {
   try {
     check();
     return true;
   } catch (const std::exception& e) {
-    view.ShowMessage(message, e.what());
+    StartFailure failure = StartFailureOf(headline, e, nextStep);
+    view.ShowMessage(failure.text, failure.detail);
     return false;
   }
 }
@@ -68,15 +69,23 @@ void KeepWrittenRows(Connection& target) {
 
 }  // namespace
 
-// A wrong password is asked for again until the file opens or the user gives none.
+// A password kept from another file that does not open this one gives way to the usual
+// password first; then a wrong password is asked for again until the file opens or the user
+// gives none.
 std::unique_ptr<Connection> UpgradeDriver::OpenSourceAsking(const std::string& file) {
-  for (int attempt = 1;; ++attempt) {
+  bool changed = false;
+  for (int attempt = 1;;) {
     try {
       std::unique_ptr<Connection> source = opener_.OpenSource(file, sourcePassword_);
-      if (attempt > 1) view_.SourcePasswordAccepted(sourcePassword_);
+      if (changed) view_.SourcePasswordAccepted(sourcePassword_);
       return source;
-    } catch (const WrongPasswordError&) {
-      std::optional<std::string> given = view_.AskSourcePassword(attempt);
+    } catch (const jet::WrongPasswordError&) {
+      changed = true;
+      if (attempt == 1 && sourcePassword_ != kUsualSourcePassword) {
+        sourcePassword_ = kUsualSourcePassword;
+        continue;
+      }
+      std::optional<std::string> given = view_.AskSourcePassword(attempt++);
       if (!given) throw;
       sourcePassword_ = std::move(*given);
     }
@@ -91,13 +100,14 @@ bool UpgradeDriver::SourceIsA23File(const std::string& file) {
     query.SetSql("select bRemarkControl from kx_baseInfo");
     query.Open();
     return true;
-  } catch (const WrongPasswordError& e) {
+  } catch (const jet::WrongPasswordError& e) {
     // The headline alone reads as damaged data: the cause and the way out stand beside it.
     view_.ShowMessage(std::string(kInvalidSource) + "\n" + e.what() + "。\n" + view_.HowToGiveSourcePassword(), e.what());
-  } catch (const NotAccessFileError& e) {
+  } catch (const jet::NotAccessFileError& e) {
     view_.ShowMessage(NotA23FileMessage(file, e.what()));
   } catch (const std::exception& e) {
-    view_.ShowMessage(kInvalidSource, e.what());
+    StartFailure failure = StartFailureOf(kInvalidSource, e, SourceOpenNextStep());
+    view_.ShowMessage(failure.text, failure.detail);
   }
   return false;
 }
@@ -105,15 +115,16 @@ bool UpgradeDriver::SourceIsA23File(const std::string& file) {
 bool UpgradeDriver::OpenConnections(const UpgradeSettings& settings) {
   sourcePassword_ = settings.sourceDbPassword;
   return SourceIsA23File(settings.sourceFile) &&
-         Passes(view_, "2.3版本数据库连接失败！",
+         Passes(view_, "2.3版本数据库连接失败！", SourceOpenNextStep(),
                 [&] { source_ = opener_.OpenSource(settings.sourceFile, sourcePassword_); }) &&
-         Passes(view_, "3.0版本数据库连接失败！", [&] { target_ = opener_.OpenTarget(settings); });
+         Passes(view_, "3.0版本数据库连接失败！", TargetConnectNextStep(settings),
+                [&] { target_ = opener_.OpenTarget(settings); });
 }
 
 // A second upgrade into the same 3.0 database would double its rows: a run holds it from
 // before the reset to its last row, and one that finds it held does not start.
 bool UpgradeDriver::HoldTarget() {
-  return Passes(view_, "3.0版本数据库正在使用中！", [&] { target_->HoldForRun(); });
+  return Passes(view_, "3.0版本数据库正在使用中！", TargetInUseNextStep(), [&] { target_->HoldForRun(); });
 }
 
 // A table or column the tasks read and the 2.3 file lacks stops a run before the reset; a

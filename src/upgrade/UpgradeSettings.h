@@ -4,6 +4,9 @@
 
 namespace zv {
 
+// The database password every 2.3 file has unless its owner set another.
+inline constexpr const char* kUsualSourcePassword = "pelmur";
+
 // The settings of one run, as the user typed them.
 struct UpgradeSettings {
   // A SQL Server name, "sqlite:PATH" for the embedded 3.0 database, or "odbc:CONNECTION-STRING"

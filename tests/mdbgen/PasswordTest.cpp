@@ -6,8 +6,8 @@
 #include "JetFormat.h"
 #include "JetHeader.h"
 #include "JetWriter.h"
-#include "access/Rc4.h"
 #include "WrittenDatabase.h"
+#include "access/jet/Rc4.h"
 #include "toolkit/Error.h"
 
 using zv::mdbgen::JetDatabase;
@@ -37,7 +37,7 @@ zv::mdbgen::Bytes HeaderPage(const std::string& path) {
 zv::mdbgen::Bytes PlainHeader(const std::string& path) {
   zv::mdbgen::Bytes page = HeaderPage(path);
   const std::uint8_t key[] = {0xC7, 0xDA, 0x39, 0x6B};
-  zv::Rc4(key, {page.data() + 0x18, 128});
+  zv::jet::Rc4(key, {page.data() + 0x18, 128});
   return page;
 }
 
@@ -66,7 +66,7 @@ TEST(JetPassword, EmptySlotHoldsTheDateMask) {
 TEST(JetPassword, HeaderCipherOverThePasswordIsTheKnownMask) {
   const std::uint8_t key[] = {0xC7, 0xDA, 0x39, 0x6B};
   zv::mdbgen::Bytes area(128);
-  zv::Rc4(key, area);
+  zv::jet::Rc4(key, area);
   const zv::mdbgen::Bytes mask = {0x86, 0xFB, 0xEC, 0x37, 0x5D, 0x44, 0x9C, 0xFA, 0xC6, 0x5E, 0x28, 0xE6, 0x13, 0xB6,
                                   0x8A, 0x60, 0x54, 0x94, 0x7B, 0x36, 0xF5, 0x72, 0xDF, 0xB1, 0x77, 0xF4, 0x13, 0x43,
                                   0xCF, 0xAF, 0xB1, 0x33, 0x34, 0x61, 0x79, 0x5B, 0x92, 0xB5, 0x7C, 0x2A};

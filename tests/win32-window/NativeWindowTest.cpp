@@ -165,7 +165,8 @@ TEST_F(NativeWindowTest, UpgradesTheSampleFromTheStartButton) {
   };
   Press(NativeWindow::kBitBtn3);
   ASSERT_EQ(dialogs_.messages.size(), 1u) << dialogs_.messages[0].text;
-  EXPECT_EQ(dialogs_.messages[0].text.rfind("升级完毕！\n\n升级报告已保存：", 0), 0u) << dialogs_.messages[0].text;
+  EXPECT_EQ(dialogs_.messages[0].text.rfind("升级完毕！\n\n需要留意：\n", 0), 0u) << dialogs_.messages[0].text;
+  EXPECT_NE(dialogs_.messages[0].text.find("\n\n升级报告已保存："), std::string::npos) << dialogs_.messages[0].text;
   EXPECT_EQ(statuses, std::vector<std::string>(12, "完毕"));
   EXPECT_TRUE(listShown);
   EXPECT_EQ(TargetCount("G_Trade_TradeList"), 20);
@@ -205,7 +206,7 @@ TEST_F(NativeWindowTest, CheckButtonGivesTheVerdictAndTheFormBack) {
   SetText(NativeWindow::kEdit8, source);
   Press(NativeWindow::kCheckButton);
   ASSERT_FALSE(dialogs_.messages.empty());
-  EXPECT_EQ(dialogs_.messages.back().text.rfind("检查完毕！\n检查通过：正式升级可以一次完成。\n\n升级报告已保存：", 0), 0u)
+  EXPECT_EQ(dialogs_.messages.back().text.rfind("检查完毕！\n检查通过：正式升级可以一次完成。\n检查写入的是临时的内嵌数据库", 0), 0u)
       << dialogs_.messages.back().text;
   EXPECT_EQ(TargetCount("G_Trade_TradeList"), 0);
   EXPECT_NE(window_->Handle(), nullptr);

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "app/MainWindow.h"
+#include "app/qt/MainWindow.h"
 
 // The window with its message and error boxes recorded instead of shown.
 class CapturingWindow : public zv::TForm2 {

@@ -13,8 +13,8 @@
 #include "ModalDialogs.h"
 #include "TempDir.h"
 #include "WindowRig.h"
-#include "app/DialogPickers.h"
-#include "app/WindowApp.h"
+#include "app/qt/DialogPickers.h"
+#include "app/qt/QtApplication.h"
 
 namespace {
 

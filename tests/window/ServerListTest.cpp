@@ -6,8 +6,8 @@
 #include <thread>
 
 #include "WindowRig.h"
-#include "app/BrowserDiscovery.h"
-#include "app/ServerComboBox.h"
+#include "app/qt/BrowserDiscovery.h"
+#include "app/qt/ServerComboBox.h"
 
 namespace {
 

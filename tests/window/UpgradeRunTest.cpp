@@ -20,7 +20,7 @@
 #include "TestTarget.h"
 #include "WindowRig.h"
 #include "access/AccessConnection.h"
-#include "app/WindowApp.h"
+#include "app/qt/QtApplication.h"
 #include "mdbgen/Sample23.h"
 #include "mdbgen/Synthetic23.h"
 #include "toolkit/Query.h"
@@ -162,13 +162,13 @@ class UpgradeRunTest : public QObject {
   void sourceConnectionFails() {
     UseDatabases(testdb::MakeProbeSource);
     rig_->opener.sourceOpensLeft = 1;
-    StartExpectingMessage(QStringLiteral("2.3版本数据库连接失败！"));
+    StartExpectingMessage(QStringLiteral("2.3版本数据库连接失败！\ncannot open the 2.3 file\n下一步：请先关闭2.3程序"));
   }
 
   void targetConnectionFails() {
     UseDatabases(testdb::MakeProbeSource);
     rig_->opener.targetFile.clear();
-    StartExpectingMessage(QStringLiteral("3.0版本数据库连接失败！"));
+    StartExpectingMessage(QStringLiteral("3.0版本数据库连接失败！\ncannot reach the server\n下一步："));
   }
 
   void fullRun() {
@@ -186,7 +186,8 @@ class UpgradeRunTest : public QObject {
     QCOMPARE(rig_->window->boxes.size(), 1u);
     QCOMPARE(rig_->window->boxes[0].icon, QMessageBox::NoIcon);
     QString text = rig_->window->boxes[0].text;
-    QVERIFY(text.startsWith(QStringLiteral("升级完毕！\n\n升级报告已保存：") + QString::fromStdString(folder_->File(""))));
+    QVERIFY2(text.startsWith(QStringLiteral("升级完毕！\n\n需要留意：\n")), qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("\n\n升级报告已保存：") + QString::fromStdString(folder_->File(""))));
     QString report = text.section(QStringLiteral("升级报告已保存："), 1);
     QVERIFY(QFileInfo(report).fileName().startsWith(QStringLiteral("升级报告-")));
     QVERIFY(QFileInfo::exists(report));
@@ -284,7 +285,8 @@ class UpgradeRunTest : public QObject {
   void closingDuringARunGoesOnOnNo() {
     CloseDuringOrders(QMessageBox::No, 3000);
     QCOMPARE(rig_->window->boxes.size(), 1u);
-    QVERIFY(rig_->window->boxes[0].text.startsWith(QStringLiteral("升级完毕！\n\n升级报告已保存：")));
+    QVERIFY(rig_->window->boxes[0].text.startsWith(QStringLiteral("升级完毕！\n\n")));
+    QVERIFY(rig_->window->boxes[0].text.contains(QStringLiteral("\n\n升级报告已保存：")));
     QCOMPARE(TargetCount("G_Trade_TradeList"), kLargerOrders);
     for (int row = 0; row < 12; ++row) {
       QCOMPARE(List()->item(row, 1)->text(), QStringLiteral("完毕"));
@@ -453,10 +455,10 @@ class UpgradeRunTest : public QObject {
   void checkGivesItsVerdict_data() {
     QTest::addColumn<QString>("stock");
     QTest::addColumn<QString>("verdict");
-    QTest::newRow("passed") << "12" << QStringLiteral("检查完毕！\n检查通过：正式升级可以一次完成。\n\n升级报告已保存：");
+    QTest::newRow("passed") << "12" << QStringLiteral("检查完毕！\n检查通过：正式升级可以一次完成。\n检查写入的是临时的内嵌数据库");
     QTest::newRow("not passed") << "12,5"
                                 << QStringLiteral("检查完毕！\n检查未通过：有 1 个值会使正式升级停止（见详情）。"
-                                                  "请先在2.3中改正它们，再检查一次。\n\n升级报告已保存：");
+                                                  "请先在2.3中改正它们，再检查一次。\n检查写入的是临时的内嵌数据库");
   }
 
   void checkGivesItsVerdict() {
@@ -532,7 +534,7 @@ class UpgradeRunTest : public QObject {
     Start();
     QCOMPARE(rig_->window->boxes.size(), 1u);
     QString text = rig_->window->boxes[0].text;
-    QVERIFY2(text.startsWith(QStringLiteral("升级完毕！\n\n升级报告已保存：")), qPrintable(text));
+    QVERIFY2(text.startsWith(QStringLiteral("升级完毕！\n\n需要留意：\n")), qPrintable(text));
     QCOMPARE(TargetCount("G_Goods_GoodsList"), 13);
     std::ifstream file(text.section(QStringLiteral("升级报告已保存："), 1).toStdString(), std::ios::binary);
     std::string report((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
@@ -759,13 +761,14 @@ class UpgradeRunTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(!rig_->window->RunGoingOn(), 120000);
   }
 
-  // A failed start check: its message with the reason, and the window still takes input.
+  // A failed start check: its message with the cause and the next step (`message` opens it),
+  // and the window still takes input.
   void StartExpectingMessage(const QString& message) {
     Start();
     QCOMPARE(rig_->window->boxes.size(), 1u);
     QCOMPARE(rig_->window->boxes[0].icon, QMessageBox::NoIcon);
-    QCOMPARE(rig_->window->boxes[0].text, message);
-    QVERIFY(!rig_->window->boxes[0].detail.isEmpty());
+    QVERIFY2(rig_->window->boxes[0].text.startsWith(message), qPrintable(rig_->window->boxes[0].text));
+    QVERIFY2(rig_->window->boxes[0].text.contains(QStringLiteral("\n下一步：")), qPrintable(rig_->window->boxes[0].text));
     QVERIFY(rig_->Find<QWidget>("Panel1")->isHidden());
     QVERIFY(rig_->Find<QPushButton>("BitBtn3")->isEnabled());
     QCOMPARE(List()->rowCount(), 0);

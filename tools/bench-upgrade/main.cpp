@@ -125,7 +125,7 @@ int OrdersOf(const std::string& mdb) {
 Measured Upgrade(const std::string& mdb, int orders, const std::string& stem, const Targets& targets) {
   // The work files carry the process id, so that runs side by side do not share them.
   std::string work = stem + "-" + std::to_string(getpid());
-  Measured run{orders, mdb, work, LoadAverage(), targets.embedded.value_or(work + "-upgraded.db"), !targets.embedded};
+  Measured run{orders, mdb, work, LoadAverage(), targets.embedded.value_or(work + "-upgraded.db"), !targets.embedded, {}, {}};
   if (run.freshFile) zv::CreateEmbeddedTarget(run.upgraded, true);
   run.upgrade = Succeeded(bench::RunUpgrade(mdb, zv::EmbeddedTargetText(run.upgraded)));
   if (targets.odbc) run.viaOdbc = Succeeded(bench::RunUpgrade(mdb, *targets.odbc));

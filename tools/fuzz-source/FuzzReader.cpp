@@ -4,17 +4,17 @@
 #include <exception>
 
 #include "FuzzInput.h"
-#include "access/JetHeader.h"
-#include "access/jet/JetDatabase.h"
+#include "access/jet/Database.h"
+#include "access/jet/PageFile.h"
 #include "toolkit/Error.h"
 
 namespace {
 
 // With the file's own password, so that mutations reach past the header.
 void ReadEverything(const std::string& path) {
-  auto database = zv::jet::JetDatabase::Open(path, zv::ReadJetHeaderOfFile(path).password);
-  for (const std::string& name : database->TableNames()) {
-    auto table = database->OpenTable(name);
+  const zv::jet::Database database(path, zv::jet::PageFile(path).FileHeader().password);
+  for (const std::string& name : database.TableNames()) {
+    auto table = database.OpenTable(name);
     const std::vector<bool> all(table->Info().columns.size(), true);
     zv::Row row;
     zv::jet::RowLocation where;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/CodePage.h"
+#include "toolkit/CodePage.h"
 #include "toolkit/Error.h"
 
 namespace zv::mdbgen {
@@ -32,7 +32,7 @@ Bytes Compress(std::u16string_view text) {
 }  // namespace
 
 Bytes CodePageBytes(std::string_view utf8, std::uint16_t codePage) {
-  std::optional<std::string> bytes = platform::EncodeInCodePage(utf8, codePage);
+  std::optional<std::string> bytes = EncodeInCodePage(utf8, codePage);
   if (!bytes) throw Error("has a character code page " + std::to_string(codePage) + " lacks");
   return Bytes(bytes->begin(), bytes->end());
 }

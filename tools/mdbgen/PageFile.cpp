@@ -4,9 +4,9 @@
 #include <stdexcept>
 
 #include "LittleEndian.h"
+#include "access/jet/Rc4.h"
 #include "toolkit/Error.h"
 #include "toolkit/Utf8Path.h"
-#include "access/Rc4.h"
 
 namespace zv::mdbgen {
 
@@ -21,7 +21,7 @@ void PageFile::Write(std::uint32_t number, std::span<const std::uint8_t> page) {
   if (pageKey_ != 0 && number != 0) {
     std::array<std::uint8_t, 4> key;
     PutU32(key.data(), pageKey_ ^ number);
-    Rc4(key, bytes);
+    zv::jet::Rc4(key, bytes);
   }
   out_.seekp(static_cast<std::streamoff>(number) * static_cast<std::streamoff>(format_.pageSize));
   out_.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

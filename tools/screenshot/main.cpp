@@ -21,7 +21,7 @@
 #include "TestDatabases.h"
 #include "WindowRig.h"
 #include "JetWriter.h"
-#include "app/WindowApp.h"
+#include "app/qt/QtApplication.h"
 #include "mdbgen/Sample23.h"
 #include "mdbgen/Schema23.h"
 

@@ -15,6 +15,6 @@ struct CatalogTable {
 
 // The user tables MSysObjects (the table whose definition is page 2) lists, in its row
 // order: local tables that are neither system tables nor hidden ones, whatever their names.
-std::vector<CatalogTable> ReadCatalog(const std::shared_ptr<const PageFile>& file, unsigned codePage);
+std::vector<CatalogTable> ReadCatalog(const std::shared_ptr<const PageFile>& file);
 
 }  // namespace zv::jet

@@ -8,17 +8,12 @@
 namespace zv::jet {
 namespace {
 
-constexpr std::size_t kFieldSize = 12;
-constexpr std::uint32_t kInline = 0x80000000;
-constexpr std::uint32_t kSingleRow = 0x40000000;
-constexpr std::uint32_t kLengthMask = 0x3FFFFFFF;
-
 std::uint32_t Le32(const std::uint8_t* p) {
   return p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
 
 std::string PageName(std::uint32_t pointer) {
-  return "第" + std::to_string(pointer >> 8) + "页第" + std::to_string(pointer & 0xFF) + "行";
+  return "第" + std::to_string(PageOf(pointer)) + "页第" + std::to_string(RowOf(pointer)) + "行";
 }
 
 // The bytes of the long-value row `pointer` names, or the problem with it.
@@ -31,17 +26,17 @@ struct LongValueRow {
 
 LongValueRow FindRow(const PageFile& file, std::uint32_t pointer) {
   LongValueRow row;
-  if ((pointer >> 8) >= file.PageCount()) {
+  if (PageOf(pointer) >= file.PageCount()) {
     row.problem = "它的长值页（" + PageName(pointer) + "）在文件之外";
     return row;
   }
-  row.page = file.Get(pointer >> 8);
-  if (row.page.Type() != kDataPage || row.page.U32(4) != kLongValueOwner) {
-    row.problem = "它的长值页（第" + std::to_string(pointer >> 8) + "页）不是长值页";
+  row.page = file.Get(PageOf(pointer));
+  if (row.page.Type() != kDataPage || row.page.U32(kPageOwner) != kLongValueOwner) {
+    row.problem = "它的长值页（第" + std::to_string(PageOf(pointer)) + "页）不是长值页";
     return row;
   }
   try {
-    const RowSlot slot = ReadSlot(row.page, file.Layout(), pointer & 0xFF);
+    const RowSlot slot = ReadSlot(row.page, file.Layout(), RowOf(pointer));
     if (slot.deleted) {
       row.problem = "它的长值行（" + PageName(pointer) + "）已被删除";
     } else {
@@ -76,15 +71,15 @@ LongValue Chained(const PageFile& file, std::uint32_t pointer, std::size_t lengt
 }  // namespace
 
 LongValue ReadLongValue(const PageFile& file, const std::uint8_t* field, std::size_t size) {
-  if (size < kFieldSize) throw Damaged("备注或OLE字段只有" + std::to_string(size) + "字节");
+  if (size < longvalue::kFieldSize) throw Damaged("备注或OLE字段只有" + std::to_string(size) + "字节");
   const std::uint32_t word = Le32(field);
-  const std::size_t length = word & kLengthMask;
-  if (word & kInline) {
-    if (size - kFieldSize != length) return {{}, LengthProblem(length, size - kFieldSize)};
-    return {std::string(reinterpret_cast<const char*>(field + kFieldSize), length), {}};
+  const std::size_t length = word & longvalue::kLengthMask;
+  if (word & longvalue::kInline) {
+    if (size - longvalue::kFieldSize != length) return {{}, LengthProblem(length, size - longvalue::kFieldSize)};
+    return {std::string(reinterpret_cast<const char*>(field + longvalue::kFieldSize), length), {}};
   }
-  const std::uint32_t pointer = Le32(field + 4);
-  if (!(word & kSingleRow)) return Chained(file, pointer, length);
+  const std::uint32_t pointer = Le32(field + longvalue::kPointer);
+  if (!(word & longvalue::kSingleRow)) return Chained(file, pointer, length);
   LongValueRow row = FindRow(file, pointer);
   if (!row.problem.empty()) return {{}, row.problem};
   if (row.size != length) return {{}, LengthProblem(length, row.size)};

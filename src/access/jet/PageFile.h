@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "access/jet/Format.h"
+#include "access/jet/Header.h"
 #include "platform/MappedFile.h"
 
 namespace zv::jet {
@@ -51,13 +53,16 @@ class Page {
   std::uint32_t number_ = 0;
 };
 
-// The file as numbered pages, mapped a window of them at a time; a few windows stay
-// mapped, so memory does not grow with the file.
+// The file as numbered pages of the format its header on page 0 names, mapped a window of
+// them at a time; a few windows stay mapped, so memory does not grow with the file.
 class PageFile {
  public:
-  PageFile(const std::string& path, const Format& format);
+  // Error when the file cannot be opened; NotAccessFileError when it begins with no header
+  // of a Jet 3 or Jet 4 database.
+  explicit PageFile(const std::string& path);
 
-  const Format& Layout() const { return format_; }
+  const Header& FileHeader() const { return header_; }
+  const Format& Layout() const { return header_.Layout(); }
   std::uint32_t PageCount() const { return pageCount_; }
   // Damaged when the page lies outside the file (a part-page at its end included).
   Page Get(std::uint32_t number) const;
@@ -69,11 +74,14 @@ class PageFile {
     std::uint64_t lastUse = 0;
   };
 
+  // The first window, as much of it as the file fills: page 0 before its size is known.
+  std::string_view FirstBytes();
+
   platform::MappedFile file_;
-  Format format_;
-  std::uint32_t pageCount_ = 0;
   mutable std::vector<Window> windows_;
   mutable std::uint64_t uses_ = 0;
+  Header header_;
+  std::uint32_t pageCount_ = 0;
 };
 
 }  // namespace zv::jet

@@ -3,14 +3,12 @@
 #include <cstring>
 #include <string>
 
-#include "access/JetValues.h"
 #include "access/jet/Damaged.h"
 #include "access/jet/LongValue.h"
+#include "access/jet/Values.h"
 
 namespace zv::jet {
 namespace {
-
-using namespace jetvalues;
 
 template <class T>
 T Raw(const std::uint8_t* p) {
@@ -22,24 +20,6 @@ T Raw(const std::uint8_t* p) {
 std::size_t Le16(const std::uint8_t* p) { return p[0] | p[1] << 8; }
 
 [[noreturn]] void ThrowRow(const std::string& what) { throw Damaged(what); }
-
-// The bytes a fixed value of the type takes; 0 for a type of any length.
-std::size_t NeededBytes(int type) {
-  switch (type) {
-    case kByte: return 1;
-    case kInteger: return 2;
-    case kLong:
-    case kSingle: return 4;
-    case kCurrency:
-    case kDouble:
-    case kDateTime: return 8;
-    case kGuid: return 16;
-    case kNumeric: return 17;
-    case kMemo:
-    case kOle: return 12;
-    default: return 0;
-  }
-}
 
 }  // namespace
 
@@ -62,10 +42,10 @@ void RowDecoder::ReadJet3Offsets(const std::uint8_t* bytes, std::size_t size, st
 
 const RowDecoder::Layout& RowDecoder::ReadLayout(const std::uint8_t* bytes, std::size_t size) const {
   Layout& layout = layout_;
-  const bool jet4 = file_.Layout().jet4;
-  const std::size_t word = jet4 ? 2 : 1;
+  const std::size_t word = file_.Layout().rowWordSize;
+  const bool wide = word == 2;
   if (size < word) ThrowRow("行短于它的列数");
-  layout.columns = static_cast<unsigned>(jet4 ? Le16(bytes) : bytes[0]);
+  layout.columns = static_cast<unsigned>(wide ? Le16(bytes) : bytes[0]);
   const std::size_t maskSize = (layout.columns + 7) / 8;
   if (size < word + maskSize) ThrowRow("行短于它的空值位图");
   layout.maskAt = size - maskSize;
@@ -76,9 +56,9 @@ const RowDecoder::Layout& RowDecoder::ReadLayout(const std::uint8_t* bytes, std:
   }
   if (layout.maskAt < 2 * word) ThrowRow("行短于它的变长列数");
   const std::size_t countAt = layout.maskAt - word;
-  const std::size_t count = jet4 ? Le16(bytes + countAt) : bytes[countAt];
+  const std::size_t count = wide ? Le16(bytes + countAt) : bytes[countAt];
   layout.offsets.assign(count + 1, 0);
-  if (jet4) {
+  if (wide) {
     if (countAt < word + 2 * (count + 1)) ThrowRow("变长列的偏移表超出了行");
     for (std::size_t i = 0; i <= count; ++i) layout.offsets[i] = Le16(bytes + countAt - 2 - 2 * i);
     layout.fixedEnd = countAt - 2 * (count + 1);
@@ -113,7 +93,7 @@ Value RowDecoder::Column(const ColumnDefinition& column, const std::uint8_t* byt
   if (!set) return std::monostate{};
   std::size_t start, end;
   if (column.fixed) {
-    start = (file_.Layout().jet4 ? 2 : 1) + column.fixedOffset;
+    start = file_.Layout().rowWordSize + column.fixedOffset;
     end = start + column.length;
     if (end > layout.fixedEnd) ThrowRow("列 " + column.info.name + " 的位置超出了行的定长部分");
   } else {
@@ -126,11 +106,11 @@ Value RowDecoder::Column(const ColumnDefinition& column, const std::uint8_t* byt
 }
 
 Value RowDecoder::Text(const std::uint8_t* p, std::size_t size) const {
-  return file_.Layout().jet4 ? DecodeJet4Text(p, size) : DecodeJet3Text(p, size, codePage_);
+  return DecodeText(p, size, file_.FileHeader());
 }
 
 Value RowDecoder::Cell(const ColumnDefinition& column, const std::uint8_t* p, std::size_t size) const {
-  if (size < NeededBytes(column.type)) {
+  if (size < CellSize(column.type)) {
     ThrowRow("列 " + column.info.name + " 的值只有" + std::to_string(size) + "字节");
   }
   switch (column.type) {

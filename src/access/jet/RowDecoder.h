@@ -16,8 +16,7 @@ namespace zv::jet {
 // the entries at which the offsets pass each 256-byte boundary).
 class RowDecoder {
  public:
-  RowDecoder(const PageFile& file, const TableDefinition& table, unsigned codePage)
-      : file_(file), table_(table), codePage_(codePage) {}
+  RowDecoder(const PageFile& file, const TableDefinition& table) : file_(file), table_(table) {}
 
   // The row's cells marked in `read` into `row`, the others null. Damaged when an offset or
   // length in the row points outside it.
@@ -38,7 +37,6 @@ class RowDecoder {
 
   const PageFile& file_;
   const TableDefinition& table_;
-  unsigned codePage_;
   mutable Layout layout_;  // its room reused from row to row
 };
 

@@ -4,15 +4,12 @@
 #include <cstdio>
 #include <unordered_set>
 
-#include "access/JetValues.h"
 #include "access/jet/Damaged.h"
+#include "access/jet/Values.h"
 #include "toolkit/Error.h"
 
 namespace zv::jet {
 namespace {
-
-constexpr std::size_t kPageHeader = 8;  // what each page of a definition begins with
-constexpr std::uint8_t kFixedColumn = 0x01;
 
 // The definition's bytes, its pages' headers after the first left out.
 std::vector<std::uint8_t> DefinitionBytes(const PageFile& file, std::uint32_t first) {
@@ -22,9 +19,9 @@ std::vector<std::uint8_t> DefinitionBytes(const PageFile& file, std::uint32_t fi
     if (!seen.insert(number).second) throw Damaged("表的定义页（第" + std::to_string(number) + "页）绕回了自身");
     const Page page = file.Get(number);
     if (page.Type() != kDefinitionPage) throw Damaged("第" + std::to_string(number) + "页不是表的定义页");
-    const std::size_t skip = bytes.empty() ? 0 : kPageHeader;
+    const std::size_t skip = bytes.empty() ? 0 : kDefinitionPageHeader;
     bytes.insert(bytes.end(), page.Bytes() + skip, page.Bytes() + page.Size());
-    number = page.U32(4);
+    number = page.U32(kNextDefinitionPage);
   }
   return bytes;
 }
@@ -55,7 +52,6 @@ class DefinitionReader {
 };
 
 bool KnownType(int type) {
-  using namespace jetvalues;
   return (type >= kBoolean && type <= kMemo) || type == kGuid || type == kNumeric;
 }
 
@@ -67,41 +63,39 @@ std::string Hex(int value) {
 
 }  // namespace
 
-TableDefinition ReadTableDefinition(const PageFile& file, std::uint32_t page, const std::string& name,
-                                    unsigned codePage) {
+TableDefinition ReadTableDefinition(const PageFile& file, std::uint32_t page, const std::string& name) {
   const Format& format = file.Layout();
   const std::vector<std::uint8_t> bytes = DefinitionBytes(file, page);
   const DefinitionReader in(bytes);
-  TableDefinition table{name, page, in.U32(format.definitionRows), in.U32(format.definitionUsageMap),
-                        in.U16(format.definitionVariableCount), {}};
-  const unsigned count = in.U16(format.definitionColumnCount);
-  const std::size_t realIndexes = in.U32(format.definitionRealIndexCount);
+  const Format::Definition& at = format.definition;
+  TableDefinition table{name, page, in.U32(at.rows), in.U32(at.usageMap), in.U16(at.variableColumns), {}};
+  const unsigned count = in.U16(at.columnCount);
+  const std::size_t realIndexes = in.U32(at.realIndexCount);
   if (realIndexes > bytes.size()) throw Damaged("表的定义中索引的个数（" + std::to_string(realIndexes) + "）不可能");
-  const std::size_t columnsStart = format.definitionRealIndexes + realIndexes * format.realIndexSize;
-  in.Need(columnsStart, std::size_t{count} * format.columnSize);
-  std::size_t nameAt = columnsStart + std::size_t{count} * format.columnSize;
+  const Format::Column& field = format.column;
+  const std::size_t columnsStart = at.realIndexes + realIndexes * at.realIndexSize;
+  in.Need(columnsStart, std::size_t{count} * field.size);
+  std::size_t nameAt = columnsStart + std::size_t{count} * field.size;
   for (unsigned i = 0; i < count; ++i) {
-    const std::size_t at = columnsStart + i * format.columnSize;
+    const std::size_t descriptor = columnsStart + i * field.size;
     ColumnDefinition column;
-    column.type = static_cast<int>(in.U8(at));
-    column.number = in.U16(at + format.columnNumber);
-    column.variableIndex = in.U16(at + format.columnVariableIndex);
-    column.scale = static_cast<int>(in.U8(at + format.columnScale));
-    column.fixed = (in.U8(at + format.columnFlags) & kFixedColumn) != 0;
-    column.fixedOffset = in.U16(at + format.columnFixedOffset);
-    column.length = in.U16(at + format.columnLength);
-    // The names follow the descriptors: a length (two bytes in Jet 4, one in Jet 3), then the name.
-    const std::size_t nameLength = format.jet4 ? in.U16(nameAt) : in.U8(nameAt);
-    nameAt += format.jet4 ? 2 : 1;
+    column.type = static_cast<int>(in.U8(descriptor));
+    column.number = in.U16(descriptor + field.number);
+    column.variableIndex = in.U16(descriptor + field.variableIndex);
+    column.scale = static_cast<int>(in.U8(descriptor + field.scale));
+    column.fixed = (in.U8(descriptor + field.flags) & kFixedColumn) != 0;
+    column.fixedOffset = in.U16(descriptor + field.fixedOffset);
+    column.length = in.U16(descriptor + field.length);
+    const std::size_t nameLength = at.nameLengthSize == 2 ? in.U16(nameAt) : in.U8(nameAt);
+    nameAt += at.nameLengthSize;
     in.Need(nameAt, nameLength);
-    const std::string columnName = format.jet4 ? jetvalues::DecodeJet4Text(in.At(nameAt), nameLength)
-                                               : jetvalues::DecodeJet3Text(in.At(nameAt), nameLength, codePage);
+    const std::string columnName = DecodeText(in.At(nameAt), nameLength, file.FileHeader());
     nameAt += nameLength;
     if (!KnownType(column.type)) {
       throw Error("Access文件中表 " + name + " 的列 " + columnName + " 是本程序不认识的类型（" + Hex(column.type) +
                   "），无法读取。请在Access中把该列改为常用类型后再升级。");
     }
-    column.info = jetvalues::DescribeColumn(columnName, column.type, static_cast<int>(column.length), format.jet4, name);
+    column.info = DescribeColumn(columnName, column.type, static_cast<int>(column.length), format.unicode, name);
     table.columns.push_back(std::move(column));
   }
   std::stable_sort(table.columns.begin(), table.columns.end(),

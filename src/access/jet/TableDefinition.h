@@ -33,7 +33,6 @@ struct TableDefinition {
 
 // The definition starting at `page`, over as many pages as it spans. Damaged when it points
 // outside the file or itself; Error when a column has a type this reader does not know.
-TableDefinition ReadTableDefinition(const PageFile& file, std::uint32_t page, const std::string& name,
-                                    unsigned codePage);
+TableDefinition ReadTableDefinition(const PageFile& file, std::uint32_t page, const std::string& name);
 
 }  // namespace zv::jet

@@ -16,8 +16,8 @@ std::string PlaceOf(RowLocation location) {
 
 }  // namespace
 
-TableReader::TableReader(std::shared_ptr<const PageFile> file, TableDefinition definition, unsigned codePage)
-    : file_(std::move(file)), definition_(std::move(definition)), decoder_(*file_, definition_, codePage) {
+TableReader::TableReader(std::shared_ptr<const PageFile> file, TableDefinition definition)
+    : file_(std::move(file)), definition_(std::move(definition)), decoder_(*file_, definition_) {
   info_.name = definition_.name;
   info_.storedRows = definition_.rows;
   for (const ColumnDefinition& column : definition_.columns) info_.columns.push_back(column.info);
@@ -35,7 +35,7 @@ void TableReader::ThrowDamaged(const std::string& what, RowLocation location, co
 
 Page TableReader::DataPage(std::uint32_t number) const {
   Page page = file_->Get(number);
-  if (page.Type() != kDataPage || page.U32(4) != definition_.page) {
+  if (page.Type() != kDataPage || page.U32(kPageOwner) != definition_.page) {
     throw Damaged("第" + std::to_string(number) + "页不是该表的数据页");
   }
   return page;
@@ -47,7 +47,7 @@ bool TableReader::Advance(RowLocation& location) {
       if (pageIndex_ >= pages_.size()) return false;
       Page page = file_->Get(pages_[pageIndex_]);
       // The map may mark pages the table gave back; only its own data pages hold its rows.
-      if (page.Type() != kDataPage || page.U32(4) != definition_.page) {
+      if (page.Type() != kDataPage || page.U32(kPageOwner) != definition_.page) {
         ++pageIndex_;
         continue;
       }

@@ -9,8 +9,6 @@
 namespace zv::jet {
 namespace {
 
-constexpr std::size_t kBitmapPageHeader = 4;
-
 // Adds the page of each set bit of `bits` (bit 0 standing for `first`).
 void AddMarked(const PageFile& file, const std::uint8_t* bits, std::size_t size, std::uint64_t first,
                std::vector<std::uint32_t>& pages) {
@@ -30,23 +28,24 @@ void AddMarked(const PageFile& file, const std::uint8_t* bits, std::size_t size,
 }  // namespace
 
 std::vector<std::uint32_t> PagesOfUsageMap(const PageFile& file, std::uint32_t pointer) {
-  const Page page = file.Get(pointer >> 8);
-  const RowSlot slot = ReadSlot(page, file.Layout(), pointer & 0xFF);
+  const Page page = file.Get(PageOf(pointer));
+  const RowSlot slot = ReadSlot(page, file.Layout(), RowOf(pointer));
   if (slot.deleted) throw Damaged("页面使用表（第" + std::to_string(page.Number()) + "页）已被删除");
   const std::uint8_t* map = page.Bytes() + slot.start;
   const std::size_t size = slot.end - slot.start;
   std::vector<std::uint32_t> pages;
-  if (map[0] == 0) {
-    page.Need(slot.start, 5);
-    AddMarked(file, map + 5, size - 5, page.U32(slot.start + 1), pages);
-  } else if (map[0] == 1) {
-    const std::size_t perPage = (file.Layout().pageSize - kBitmapPageHeader) * 8;
-    for (std::size_t i = 0; 1 + 4 * (i + 1) <= size; ++i) {
-      const std::uint32_t number = page.U32(slot.start + 1 + 4 * i);
+  if (map[0] == usagemap::kInline) {
+    page.Need(slot.start, usagemap::kInlineBitmap);
+    AddMarked(file, map + usagemap::kInlineBitmap, size - usagemap::kInlineBitmap,
+              page.U32(slot.start + usagemap::kInlineFirstPage), pages);
+  } else if (map[0] == usagemap::kReference) {
+    const std::size_t perPage = (file.Layout().pageSize - kUsageBitmapPageHeader) * 8;
+    for (std::size_t i = 0; usagemap::kReferencePages + 4 * (i + 1) <= size; ++i) {
+      const std::uint32_t number = page.U32(slot.start + usagemap::kReferencePages + 4 * i);
       if (number == 0) continue;
       const Page bitmap = file.Get(number);
       if (bitmap.Type() != kUsageBitmapPage) throw Damaged("第" + std::to_string(number) + "页不是页面使用表");
-      AddMarked(file, bitmap.Bytes() + kBitmapPageHeader, bitmap.Size() - kBitmapPageHeader, i * perPage, pages);
+      AddMarked(file, bitmap.Bytes() + kUsageBitmapPageHeader, bitmap.Size() - kUsageBitmapPageHeader, i * perPage, pages);
     }
   } else {
     throw Damaged("页面使用表的类型（" + std::to_string(map[0]) + "）未知");

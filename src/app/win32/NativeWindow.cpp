@@ -4,22 +4,17 @@
 #include <shellapi.h>
 
 #include <algorithm>
-#include <exception>
-#include <filesystem>
 
-#include "app/Pickers.h"
-#include "app/RegistryDefaults.h"
+#include "app/FormTexts.h"
 #include "app/ServerDiscovery.h"
 #include "app/win32/WideText.h"
 #include "app/win32/WindowDialogs.h"
-#include "toolkit/Utf8Path.h"
 #include "upgrade/OutcomeTexts.h"
 
 namespace zv {
 namespace {
 
 const wchar_t kClassName[] = L"TForm2";
-const wchar_t kCaption[] = L"数据升级工具 For Zentrova  2.3（个人版）->3.0（企业版）";
 constexpr UINT kWake = WM_APP + 1;  // the run session has events to deliver
 constexpr int kClientWidth = 595;
 constexpr int kClientHeight = 420;
@@ -74,16 +69,10 @@ void WidenListToLongestName(HWND box) {
 
 NativeWindow::NativeWindow(ConnectionOpener& opener, AppSettings settings, RegistryDefaults& registry,
                            ServerDiscovery& discovery, Pickers& pickers, WindowDialogs& dialogs)
-    : opener_(opener),
-      settings_(std::move(settings)),
-      registry_(registry),
-      discovery_(discovery),
-      pickers_(pickers),
-      dialogs_(dialogs) {}
+    : discovery_(discovery), dialogs_(dialogs), form_(*this, opener, std::move(settings), registry, pickers) {}
 
 NativeWindow::~NativeWindow() {
   if (window_) DestroyWindow(window_);
-  session_.reset();
   if (ImageList1) ImageList_Destroy(ImageList1);
   if (font_) DeleteObject(font_);
   if (bigFont_) DeleteObject(bigFont_);
@@ -109,8 +98,8 @@ HWND NativeWindow::Create(int showCommand, bool quitWhenClosed) {
   }();
   (void)registered;
   constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
-  CreateWindowExW(WS_EX_CONTROLPARENT, kClassName, kCaption, kStyle, CW_USEDEFAULT, CW_USEDEFAULT, kClientWidth,
-                  kClientHeight, nullptr, nullptr, GetModuleHandleW(nullptr), this);
+  CreateWindowExW(WS_EX_CONTROLPARENT, kClassName, Wide(kWindowCaption).c_str(), kStyle, CW_USEDEFAULT,
+                  CW_USEDEFAULT, kClientWidth, kClientHeight, nullptr, nullptr, GetModuleHandleW(nullptr), this);
   if (!window_) return nullptr;
   BuildControls();
   BuildTaskPanel();
@@ -126,34 +115,32 @@ HWND NativeWindow::Create(int showCommand, bool quitWhenClosed) {
   SetWindowPos(window_, nullptr, work.left + (work.right - work.left - width) / 2,
                work.top + (work.bottom - work.top - height) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
   ShowFace(Face::Form);
-  FillRememberedBoxes();
+  form_.FillBoxes();
   ShowWindow(window_, showCommand);
   UpdateWindow(window_);
-  Guarded([this] { FillRegistryDefaults(); });
+  form_.FillRegistryDefaults();
   return window_;
 }
-
-bool NativeWindow::Running() const { return session_ && session_->Running(); }
 
 bool NativeWindow::TranslateDialogKeys(HWND window, MSG& message) {
   return window && IsDialogMessageW(window, &message);
 }
 
-HWND NativeWindow::Add(const wchar_t* kind, const std::wstring& text, DWORD style, RECT at, int id, Face face,
+HWND NativeWindow::Add(const wchar_t* kind, std::string_view text, DWORD style, RECT at, int id, Face face,
                        bool big) {
-  HWND control = CreateWindowExW(0, kind, text.c_str(), style | WS_CHILD, 0, 0, 0, 0, window_,
+  HWND control = CreateWindowExW(0, kind, Wide(text).c_str(), style | WS_CHILD, 0, 0, 0, 0, window_,
                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
   placed_.push_back({control, at, face, big});
   return control;
 }
 
-HWND NativeWindow::AddEdit(int id, RECT at, const wchar_t* text, DWORD style) {
-  return Add(WC_EDITW, text, style | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, at, id);
+HWND NativeWindow::AddEdit(int id, RECT at, DWORD style) {
+  return Add(WC_EDITW, "", style | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, at, id);
 }
 
 // A flat button with the open-folder glyph; it takes no focus.
 HWND NativeWindow::AddFolderButton(int id, RECT at) {
-  HWND button = Add(WC_BUTTONW, folderIcon_ ? L"" : L"…", BS_PUSHBUTTON | BS_FLAT | (folderIcon_ ? BS_ICON : 0), at, id);
+  HWND button = Add(WC_BUTTONW, folderIcon_ ? "" : "…", BS_PUSHBUTTON | BS_FLAT | (folderIcon_ ? BS_ICON : 0), at, id);
   if (folderIcon_) SendMessageW(button, BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(folderIcon_));
   return button;
 }
@@ -166,30 +153,32 @@ void NativeWindow::BuildControls() {
   folder.cbSize = sizeof folder;
   if (SUCCEEDED(SHGetStockIconInfo(SIID_FOLDEROPEN, SHGSI_ICON | SHGSI_SMALLICON, &folder))) folderIcon_ = folder.hIcon;
 
-  Add(WC_BUTTONW, L"升级必读", BS_GROUPBOX, {16, 13, 561, 100});
-  AddLabel(L"*为了提升升级效率，该工具最好在数据库服务器上运行，运行前确保3.0版本正确安装。", {32, 35, 529, 16});
-  AddLabel(L"*打印模板不能升级，需在3.0版本重新设置！", {32, 60, 529, 16});
-  AddLabel(L"*数据升级存在一些不确定因素，升级后请不要删除2.3版本的数据！", {32, 86, 529, 16});
-  Add(WC_BUTTONW, L"源数据（2.3版本数据库位置）", BS_GROUPBOX, {16, 119, 561, 56});
-  Add(WC_BUTTONW, L"数据库连接", BS_GROUPBOX, {16, 181, 561, 86});
-  AddLabel(L"数据库服务器：", {36, 209, 84, 16});
-  AddLabel(L"用户名：", {230, 209, 48, 16});
-  AddLabel(L"密码：", {388, 209, 36, 16});
-  AddLabel(L"3.0版本数据库：", {26, 238, 94, 16});
-  AddLabel(Wide(WindowsLoginHint()).c_str(), {230, 238, 330, 16});
-  Add(WC_BUTTONW, L"货品图片", BS_GROUPBOX, {16, 271, 561, 85});
-  AddLabel(L"2.3版路径：", {30, 297, 66, 16});
-  AddLabel(L"2.3个人版安装目录下的pic文件夹", {381, 297, 190, 16});
-  AddLabel(L"3.0版路径：", {30, 326, 66, 16});
-  AddLabel(L"应用服务器目录下的file文件夹", {381, 326, 190, 16});
+  Add(WC_BUTTONW, kNotesGroup, BS_GROUPBOX, {16, 13, 561, 100});
+  AddLabel(kNotes[0], {32, 35, 529, 16});
+  AddLabel(kNotes[1], {32, 60, 529, 16});
+  AddLabel(kNotes[2], {32, 86, 529, 16});
+  Add(WC_BUTTONW, kSourceGroup, BS_GROUPBOX, {16, 119, 561, 56});
+  Add(WC_BUTTONW, kConnectionGroup, BS_GROUPBOX, {16, 181, 561, 86});
+  AddLabel(kServerLabel, {36, 209, 84, 16});
+  AddLabel(kLoginLabel, {230, 209, 48, 16});
+  AddLabel(kPasswordLabel, {388, 209, 36, 16});
+  AddLabel(kDatabaseLabel, {26, 238, 94, 16});
+  AddLabel(WindowsLoginHint(), {230, 238, 330, 16});
+  Add(WC_BUTTONW, kPicturesGroup, BS_GROUPBOX, {16, 271, 561, 85});
+  AddLabel(kPicturesFromLabel, {30, 297, 66, 16});
+  AddLabel(kPicturesFromHint, {381, 297, 190, 16});
+  AddLabel(kPicturesToLabel, {30, 326, 66, 16});
+  AddLabel(kPicturesToHint, {381, 326, 190, 16});
 
-  Edit1 = Add(WC_COMBOBOXW, L"", CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP, {121, 206, 95, 20}, kEdit1);
-  Edit3 = AddEdit(kEdit3, {277, 206, 95, 20}, L"sa");
-  Edit4 = AddEdit(kEdit4, {423, 206, 95, 20}, L"", ES_PASSWORD);
+  Edit1 = Add(WC_COMBOBOXW, "", CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP, {121, 206, 95, 20}, kEdit1);
+  Edit3 = AddEdit(kEdit3, {277, 206, 95, 20});
+  Edit4 = AddEdit(kEdit4, {423, 206, 95, 20}, ES_PASSWORD);
   SendMessageW(Edit4, EM_SETPASSWORDCHAR, L'*', 0);
-  Edit5 = AddEdit(kEdit5, {121, 235, 95, 20}, L"zvra30");
-  BitBtn3 = Add(WC_BUTTONW, L"开始升级", BS_PUSHBUTTON | WS_TABSTOP, {246, 369, 125, 40}, kBitBtn3, Face::Both, true);
-  CheckButton = Add(WC_BUTTONW, L"检查", BS_PUSHBUTTON | WS_TABSTOP, {383, 369, 90, 40}, kCheckButton, Face::Both, true);
+  Edit5 = AddEdit(kEdit5, {121, 235, 95, 20});
+  BitBtn3 = Add(WC_BUTTONW, kStartButtonCaption, BS_PUSHBUTTON | WS_TABSTOP, {246, 369, 125, 40}, kBitBtn3,
+                Face::Both, true);
+  CheckButton = Add(WC_BUTTONW, kCheckButtonCaption, BS_PUSHBUTTON | WS_TABSTOP, {383, 369, 90, 40}, kCheckButton,
+                    Face::Both, true);
   Edit6 = AddEdit(kEdit6, {96, 295, 253, 20});
   Edit7 = AddEdit(kEdit7, {96, 324, 253, 20});
   Edit8 = AddEdit(kEdit8, {36, 141, 302, 20});
@@ -201,15 +190,15 @@ void NativeWindow::BuildControls() {
 // The task list, bar and status line take the place of every settings group during a run,
 // down to the start button, so that nothing of the settings shows between them.
 void NativeWindow::BuildTaskPanel() {
-  ListView1 = Add(WC_LISTVIEWW, L"", LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | WS_BORDER, {3, 3, 589, 300},
+  ListView1 = Add(WC_LISTVIEWW, "", LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | WS_BORDER, {3, 3, 589, 300},
                   kListView1, Face::Progress);
   ListView_SetExtendedListViewStyle(ListView1, LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_FLATSB);
   ListView_SetBkColor(ListView1, RGB(255, 255, 255));
-  const wchar_t* headers[] = {L"任务", L"状态", L"耗时"};
   for (int column = 0; column < 3; ++column) {
+    std::wstring header = Wide(kTaskColumns[column]);
     LVCOLUMNW definition{};
     definition.mask = LVCF_TEXT | LVCF_SUBITEM;
-    definition.pszText = const_cast<wchar_t*>(headers[column]);
+    definition.pszText = header.data();
     definition.iSubItem = column;
     ListView_InsertColumn(ListView1, column, &definition);
   }
@@ -221,11 +210,12 @@ void NativeWindow::BuildTaskPanel() {
   hint.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
   hint.hwnd = window_;
   hint.uId = reinterpret_cast<UINT_PTR>(ListView1);
-  hint.lpszText = const_cast<wchar_t*>(L"双击执行采集");
+  std::wstring tipText = Wide(kTaskListTip);
+  hint.lpszText = tipText.data();
   SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&hint));
-  ProgressBar1 = Add(PROGRESS_CLASSW, L"", 0, {7, 309, 581, 17}, kProgressBar1, Face::Progress);
+  ProgressBar1 = Add(PROGRESS_CLASSW, "", 0, {7, 309, 581, 17}, kProgressBar1, Face::Progress);
   // Two lines of the window's width: a long status wraps instead of running off the edge.
-  Label8 = Add(L"STATIC", L"...", SS_LEFT | SS_NOPREFIX, {7, 332, 581, 28}, kLabel8, Face::Progress);
+  Label8 = Add(L"STATIC", kNoStatusYet, SS_LEFT | SS_NOPREFIX, {7, 332, 581, 28}, kLabel8, Face::Progress);
 }
 
 int NativeWindow::Scaled(int pixels) const { return MulDiv(pixels, static_cast<int>(dpi_), kDefaultDpi); }
@@ -318,10 +308,10 @@ LRESULT CALLBACK NativeWindow::Procedure(HWND window, UINT message, WPARAM wPara
 LRESULT NativeWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_COMMAND:
-      Guarded([&] { OnCommand(LOWORD(wParam), HIWORD(wParam)); });
+      OnCommand(LOWORD(wParam), HIWORD(wParam));
       return 0;
     case kWake:
-      DeliverRunEvents();
+      form_.DeliverRunEvents();
       return 0;
     case WM_DPICHANGED: {
       ApplyDpi(HIWORD(wParam));
@@ -330,15 +320,9 @@ LRESULT NativeWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case WM_CLOSE:
-      // During a run the window stays: the user is asked whether to stop the run instead.
-      if (Running()) {
-        Guarded([this] { AskToStop(); });
-      } else {
-        DestroyWindow(window_);
-      }
+      if (form_.MayClose()) DestroyWindow(window_);
       return 0;
     case WM_DESTROY:
-      session_.reset();
       if (quitWhenClosed_) PostQuitMessage(0);
       return 0;
     default:
@@ -348,279 +332,101 @@ LRESULT NativeWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
 
 void NativeWindow::OnCommand(int id, int code) {
   switch (id) {
-    case kSpeedButton3: return PickSourceFile();
-    case kSpeedButton1: return PickFolder(Edit6);
-    case kSpeedButton2: return PickFolder(Edit7);
-    case kBitBtn3: return StartRun(RunKind::Upgrade);
-    case kCheckButton: return StartRun(RunKind::Check);
+    case kSpeedButton3: return form_.PickSourceFile();
+    case kSpeedButton1: return form_.PickFolder(Box::PicturesFrom);
+    case kSpeedButton2: return form_.PickFolder(Box::PicturesTo);
+    case kBitBtn3: return form_.Start(RunKind::Upgrade);
+    case kCheckButton: return form_.Start(RunKind::Check);
     case kEdit1:
       if (code == CBN_DROPDOWN) RebuildServerList();
       return;
     case kEdit6:
     case kEdit7:
-      if (code == EN_CHANGE) KeepFolders();
+      if (code == EN_CHANGE) form_.PictureFoldersChanged();
       return;
     default:
       return;
   }
 }
 
-template <class Handler>
-void NativeWindow::Guarded(Handler handler) {
-  try {
-    handler();
-  } catch (const std::exception& error) {
-    ShowError(error.what());
+// The list is rebuilt each time it drops down; the text typed in the box stays.
+void NativeWindow::RebuildServerList() {
+  std::string typed = Text(Box::Server);
+  SendMessageW(Edit1, CB_RESETCONTENT, 0, 0);
+  for (const std::string& server : ServerChoices(discovery_)) {
+    SendMessageW(Edit1, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(server).c_str()));
   }
+  SetText(Box::Server, typed);
+  WidenListToLongestName(Edit1);
 }
 
-std::string NativeWindow::Text(HWND control) const {
+HWND NativeWindow::Control(Box box) const {
+  switch (box) {
+    case Box::Server: return Edit1;
+    case Box::Login: return Edit3;
+    case Box::Password: return Edit4;
+    case Box::Database: return Edit5;
+    case Box::SourceFile: return Edit8;
+    case Box::PicturesFrom: return Edit6;
+    case Box::PicturesTo: return Edit7;
+  }
+  return nullptr;
+}
+
+std::string NativeWindow::Text(Box box) const {
+  HWND control = Control(box);
   std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
   text.resize(static_cast<std::size_t>(GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
   return Narrow(text);
 }
 
-void NativeWindow::SetText(HWND control, std::string_view text) { SetWindowTextW(control, Wide(text).c_str()); }
+void NativeWindow::SetText(Box box, std::string_view text) { SetWindowTextW(Control(box), Wide(text).c_str()); }
 
-void NativeWindow::FillRegistryDefaults() {
-  if (std::optional<std::string> file = registry_.TakeSourceFile(); file && GetWindowTextLengthW(Edit8) == 0) {
-    SetText(Edit8, *file);
-    OfferPictureFolder();
-  }
+// The window goes once the message in hand is handled: the end of a run may come inside
+// the question whether to stop, which the close box opened.
+void NativeWindow::CloseWindow() { PostMessageW(window_, WM_CLOSE, 0, 0); }
+
+// Posted, so that it reaches the window's thread from the run's; after the window has gone
+// it reaches nothing.
+std::function<void()> NativeWindow::DeliveryWake() {
+  return [window = window_] { PostMessageW(window, kWake, 0, 0); };
 }
 
-// The list is rebuilt each time it drops down; the text typed in the box stays.
-void NativeWindow::RebuildServerList() {
-  std::wstring typed = Wide(Text(Edit1));
-  SendMessageW(Edit1, CB_RESETCONTENT, 0, 0);
-  auto add = [this](const std::wstring& name) {
-    SendMessageW(Edit1, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
-  };
-  for (const wchar_t* local : {L"127.0.0.1", L".", L"(local)"}) add(local);
-  try {
-    discovery_.Find([&](const std::string& name) {
-      if (name != "(local)") add(Wide(name));
-    });
-  } catch (...) {
-    // Finding servers is a convenience: whatever fails, the list keeps what it has.
-  }
-  SetWindowTextW(Edit1, typed.c_str());
-  WidenListToLongestName(Edit1);
+void NativeWindow::Message(Icon icon, const std::string& text, const std::string& detail) {
+  dialogs_.Message(window_, icon, text, detail);
 }
 
-// The folder of the 2.3 file named in its box, when that folder exists.
-std::string NativeWindow::SourceFolder() const {
-  std::filesystem::path folder = PathFromUtf8(Text(Edit8)).parent_path();
-  std::error_code error;
-  return !folder.empty() && std::filesystem::is_directory(folder, error) ? Utf8FromPath(folder) : std::string();
-}
+bool NativeWindow::YesNo(const std::string& question) { return dialogs_.YesNo(window_, question); }
 
-// The 2.3 installation keeps its pictures in "pic" beside db23.mdb.
-void NativeWindow::OfferPictureFolder() {
-  std::string folder = SourceFolder();
-  if (folder.empty() || GetWindowTextLengthW(Edit6) > 0) return;
-  std::error_code error;
-  std::filesystem::path pictures = PathFromUtf8(folder) / "pic";
-  if (!std::filesystem::is_directory(pictures, error)) return;
-  SetText(Edit6, Utf8FromPath(pictures.make_preferred()) + "\\");
-}
+void NativeWindow::TakeDownQuestion() { dialogs_.TakeDownQuestion(window_); }
 
-void NativeWindow::PickSourceFile() {
-  std::optional<std::string> file = pickers_.PickSourceFile();
-  if (!file) return;
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(PathFromUtf8(*file), error)) {
-    ShowMessage("您要导入的数据不存在！");
-    return;
-  }
-  SetText(Edit8, *file);
-  OfferPictureFolder();
-}
-
-void NativeWindow::PickFolder(HWND edit) {
-  if (std::optional<std::string> folder = pickers_.PickFolder(SourceFolder())) SetText(edit, *folder + "\\");
-}
-
-std::string NativeWindow::From() const { return Text(Edit6); }
-
-std::string NativeWindow::To() const { return Text(Edit7); }
-
-// The boxes as they were at the last start; the defaults where nothing was remembered.
-void NativeWindow::FillRememberedBoxes() {
-  const AppSettings::Boxes& boxes = settings_.boxes;
-  for (auto [box, text] : {std::pair{Edit1, &boxes.server}, std::pair{Edit3, &boxes.login},
-                           std::pair{Edit5, &boxes.database}, std::pair{Edit8, &boxes.sourceFile},
-                           std::pair{Edit6, &boxes.picturesFrom}, std::pair{Edit7, &boxes.picturesTo}}) {
-    if (!text->empty()) SetText(box, *text);
-  }
-  KeepFolders();
-}
-
-// A settings file that cannot be written costs the next start its boxes, not this run.
-void NativeWindow::RememberBoxes() const {
-  UpgradeSettings shown = ReadSettings();
-  try {
-    AppSettings::RememberBoxes(
-        {shown.server, shown.login, shown.database, shown.sourceFile, shown.picturesFrom, shown.picturesTo});
-  } catch (const std::exception&) {
-  }
-}
-
-UpgradeSettings NativeWindow::ReadSettings() const {
-  return {
-      .server = Text(Edit1),
-      .login = Text(Edit3),
-      .password = Text(Edit4),
-      .database = Text(Edit5),
-      .sourceFile = Text(Edit8),
-      .picturesFrom = From(),
-      .picturesTo = To(),
-      .sourceDbPassword = settings_.sourceDbPassword,
-  };
-}
-
-void NativeWindow::StartRun(RunKind kind) {
-  if (Running()) return;
-  RememberBoxes();
-  session_.reset();  // the last run's, ended
-  ListView_DeleteAllItems(ListView1);
-  SetProgress(0, 0);
-  SetText(Label8, "...");
-  stopAsked_ = false;
-  closeWhenEnded_ = false;
-  endText_.clear();
-  endDetail_.clear();
-  EnableWindow(BitBtn3, FALSE);
-  EnableWindow(CheckButton, FALSE);
-  KeepFolders();
-  HWND window = window_;
-  session_ = std::make_unique<RunSession>(
-      *this, opener_, [window] { PostMessageW(window, kWake, 0, 0); },
-      [this](const RunOutcome& outcome) { RunEnded(outcome); });
-  session_->Start(kind, ReadSettings(), &liveFolders_);
-}
-
-// A box of the run delivers the events behind it from its own message loop: the session goes
-// (letting go of the 3.0 database) only once the outermost delivery is over.
-void NativeWindow::DeliverRunEvents() {
-  if (!session_) return;
-  ++delivering_;
-  Guarded([this] { session_->DeliverEvents(); });
-  if (--delivering_ == 0 && session_ && !session_->Running()) session_.reset();
-}
-
-// The end of a run: an error with the task it stopped in, what to do next and the report's
-// path; the end message, with a check's verdict. An upgrade that went through, or was
-// stopped on closing, ends the program as its message said; every other end brings the
-// form back with its boxes as they were.
-void NativeWindow::RunEnded(const RunOutcome& outcome) {
-  std::string noStopNeeded = TakeDownStopQuestion();
-  switch (outcome.ending) {
-    case RunOutcome::Ending::NotStarted:
-      if (!outcome.error.empty()) {
-        ShowError(noStopNeeded + outcome.error);
-      } else if (!noStopNeeded.empty()) {
-        dialogs_.Message(window_, WindowDialogs::Icon::None, kNoStopNeeded, {});
-      }
-      return ShowSettingsAgain();
-    case RunOutcome::Ending::Failed:
-      dialogs_.Message(window_, WindowDialogs::Icon::Error, noStopNeeded + FailureBoxText(outcome), {});
-      return ShowSettingsAgain();
-    case RunOutcome::Ending::Stopped:
-    case RunOutcome::Ending::Done:
-      break;
-  }
-  if (outcome.kind == RunKind::Check && outcome.ending == RunOutcome::Ending::Done) endText_ = CheckEndText(outcome);
-  dialogs_.Message(window_, WindowDialogs::Icon::None, noStopNeeded + endText_, endDetail_);
-  if (closeWhenEnded_ && outcome.kind == RunKind::Upgrade) {
-    PostMessageW(window_, WM_CLOSE, 0, 0);
-    return;
-  }
-  ShowSettingsAgain();
-}
-
-void NativeWindow::ShowSettingsAgain() {
-  taskListShown_ = false;
-  ShowFace(Face::Form);
-  EnableWindow(BitBtn3, TRUE);
-  EnableWindow(CheckButton, TRUE);
-}
-
-// The run waits at its next record while the question stands open, and that time is not
-// counted into its task.
-void NativeWindow::AskToStop() {
-  if (stopAsked_ || stopQuestionOpen_) return;
-  session_->PauseForQuestion(true);
-  stopQuestionOpen_ = true;
-  bool stop = AskYesNo("数据升级正在进行中，要停止吗？\n停止后，已升级的数据会保留，当前任务及之后的任务不再升级。");
-  stopQuestionOpen_ = false;
-  if (session_) session_->PauseForQuestion(false);
-  if (stop && session_) {
-    stopAsked_ = true;
-    session_->RequestStop();
-  }
-}
-
-// A question whether to stop, still open when the run ends, has nothing left to stop: it
-// goes, and the run's last box says why before what it says of the end.
-std::string NativeWindow::TakeDownStopQuestion() {
-  if (!stopQuestionOpen_) return {};
-  dialogs_.TakeDownQuestion(window_);
-  stopQuestionOpen_ = false;
-  return std::string(kNoStopNeeded) + "\n\n";
-}
-
-bool NativeWindow::AskYesNo(const std::string& question) { return dialogs_.YesNo(window_, question); }
-
-// 否 keeps the file chosen: the user may know why the copy is newer.
-SourceChoice NativeWindow::ChooseSourceCopy(std::string_view situation) {
-  return AskYesNo(std::string(situation) + kWhichSourceCopy) ? SourceChoice::NewerCopy : SourceChoice::Chosen;
-}
-
-bool NativeWindow::ConfirmEmptying(std::string_view situation) {
-  return AskYesNo(std::string(situation) + "\n\n要清空3.0版本数据库并开始升级吗？");
-}
-
-// The window's 密码 box is the SQL Server's, so the box for the 2.3 file's password says
-// whose password it wants.
-std::optional<std::string> NativeWindow::AskSourcePassword(int attempt) {
-  std::string prompt = std::string(attempt > 1 ? "输入的密码不对，请再输入一次。\n"
-                                               : "2.3数据文件设有数据库密码，设置中的密码打不开它。\n") +
-                       "请输入2.3数据文件自己的密码（不是“数据库连接”中的SQL Server密码）：";
+std::optional<std::string> NativeWindow::Password(const std::string& prompt) {
   return dialogs_.Password(window_, prompt);
 }
 
-// Kept for the rest of this session; written to the settings only when the user agrees.
-void NativeWindow::SourcePasswordAccepted(const std::string& password) {
-  settings_.sourceDbPassword = password;
-  if (!AskYesNo("2.3数据文件的密码正确。\n要把它记在设置中，以后不再询问吗？")) return;
-  try {
-    AppSettings::RememberSourceDbPassword(password);
-  } catch (const std::exception& error) {
-    dialogs_.Message(window_, WindowDialogs::Icon::Warning,
-                     std::string("密码没能记在设置中，下次还会询问：") + error.what(), {});
-  }
+void NativeWindow::EnableStart(bool enabled) {
+  EnableWindow(BitBtn3, enabled);
+  EnableWindow(CheckButton, enabled);
 }
 
-std::string NativeWindow::HowToGiveSourcePassword() const {
-  return "下一步：再点“开始升级”，在询问时输入2.3数据文件自己的密码；不知道密码时，请问为您安装2.3版本的人。";
+void NativeWindow::ClearTaskPanel() {
+  ListView_DeleteAllItems(ListView1);
+  SetProgress(0, 0);
+  SetWindowTextW(Label8, Wide(kNoStatusYet).c_str());
+  EnableStart(false);
 }
 
-// A run's end message waits for the run's end, which may add to it.
-void NativeWindow::ShowMessage(std::string_view text, std::string_view detail) {
-  if (Running() && taskListShown_) {
-    endText_ = text;
-    endDetail_ = detail;
-    return;
-  }
-  dialogs_.Message(window_, WindowDialogs::Icon::None, std::string(text), std::string(detail));
+void NativeWindow::ShowTaskPanel() {
+  ShowFace(Face::Progress);
+  EnableStart(false);
 }
 
-void NativeWindow::ShowError(const std::string& message) {
-  dialogs_.Message(window_, WindowDialogs::Icon::Error, WithFullStop(message), {});
+void NativeWindow::ShowSettings() {
+  ShowFace(Face::Form);
+  EnableStart(true);
 }
 
-void NativeWindow::ShowStatus(std::string_view text) { SetText(Label8, text); }
+void NativeWindow::ShowStatus(std::string_view text) { SetWindowTextW(Label8, Wide(text).c_str()); }
 
 void NativeWindow::SetProgress(int position, int maximum) {
   // A bar with nothing to count stays empty.
@@ -628,19 +434,10 @@ void NativeWindow::SetProgress(int position, int maximum) {
   SendMessageW(ProgressBar1, PBM_SETPOS, static_cast<WPARAM>(position), 0);
 }
 
-void NativeWindow::StepProgress() { AdvanceProgress(1); }
-
 void NativeWindow::AdvanceProgress(int steps) {
   auto position = static_cast<int>(SendMessageW(ProgressBar1, PBM_GETPOS, 0, 0));
   auto maximum = static_cast<int>(SendMessageW(ProgressBar1, PBM_GETRANGE, FALSE, 0));
   SendMessageW(ProgressBar1, PBM_SETPOS, static_cast<WPARAM>(std::min(position + steps, maximum)), 0);
-}
-
-void NativeWindow::ShowTaskPanel() {
-  taskListShown_ = true;
-  ShowFace(Face::Progress);
-  EnableWindow(BitBtn3, FALSE);
-  EnableWindow(CheckButton, FALSE);
 }
 
 void NativeWindow::AddTask(std::string_view caption) {
@@ -651,8 +448,8 @@ void NativeWindow::AddTask(std::string_view caption) {
   item.iImage = I_IMAGENONE;
   item.pszText = text.data();
   int row = ListView_InsertItem(ListView1, &item);
-  SetTaskStatus(row, "等待");
-  SetTaskElapsed(row, "0");
+  SetTaskStatus(row, kTaskWaiting);
+  SetTaskElapsed(row, kNoTimeYet);
 }
 
 void NativeWindow::SetTaskStatus(int row, std::string_view status) {
@@ -675,8 +472,5 @@ void NativeWindow::MarkTaskDone(int row) {
   ListView_SetItemState(ListView1, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
   ListView_EnsureVisible(ListView1, row, FALSE);
 }
-
-// After "升级完毕！" (or a stop) the window closes once the run has ended. A check keeps it.
-void NativeWindow::CloseView() { closeWhenEnded_ = true; }
 
 }  // namespace zv

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/FormTexts.h"
 #include "app/win32/WideText.h"
 
 namespace zv {
@@ -69,7 +70,8 @@ std::optional<std::wstring> ShowOpenDialog(HWND owner, FILEOPENDIALOGOPTIONS add
 
 // The name of a file that does not exist comes back too: the window answers it.
 std::optional<std::string> ShellPickers::PickSourceFile() {
-  const COMDLG_FILTERSPEC filter{L"2.3数据文件 (*.mdb)", L"*.mdb"};
+  const std::wstring label = Wide(kSourceFileFilter);
+  const COMDLG_FILTERSPEC filter{label.c_str(), L"*.mdb"};
   std::optional<std::wstring> file = ShowOpenDialog(owner_, 0, FOS_FILEMUSTEXIST | FOS_PATHMUSTEXIST, {}, &filter);
   if (!file) return std::nullopt;
   return Narrow(*file);

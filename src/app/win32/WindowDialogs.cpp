@@ -5,12 +5,13 @@
 #include <string_view>
 #include <vector>
 
+#include "app/FormTexts.h"
 #include "app/win32/WideText.h"
 
 namespace zv {
 namespace {
 
-const wchar_t kTitle[] = L"数据升级";
+const std::wstring kTitle = Wide(kProgramTitle);
 constexpr WORD kPasswordEdit = 100;
 
 using TaskDialogFunction = HRESULT(WINAPI*)(const TASKDIALOGCONFIG*, int*, int*, BOOL*);
@@ -127,7 +128,7 @@ void SystemDialogs::Message(HWND owner, Icon icon, const std::string& text, cons
     config.hwndParent = owner;
     config.dwFlags = TDF_SIZE_TO_CONTENT | TDF_ALLOW_DIALOG_CANCELLATION;
     config.dwCommonButtons = TDCBF_OK_BUTTON;
-    config.pszWindowTitle = kTitle;
+    config.pszWindowTitle = kTitle.c_str();
     config.pszMainIcon = icon == Icon::Error ? TD_ERROR_ICON : icon == Icon::Warning ? TD_WARNING_ICON : nullptr;
     config.pszContent = content.c_str();
     if (!more.empty()) {
@@ -138,11 +139,12 @@ void SystemDialogs::Message(HWND owner, Icon icon, const std::string& text, cons
     if (SUCCEEDED(taskDialog(&config, nullptr, nullptr, nullptr))) return;
   }
   UINT style = MB_OK | (icon == Icon::Error ? MB_ICONERROR : icon == Icon::Warning ? MB_ICONWARNING : 0);
-  MessageBoxW(owner, (more.empty() ? content : content + L"\n\n" + more).c_str(), kTitle, style);
+  MessageBoxW(owner, (more.empty() ? content : content + L"\n\n" + more).c_str(), kTitle.c_str(), style);
 }
 
 bool SystemDialogs::YesNo(HWND owner, const std::string& question) {
-  return MessageBoxW(owner, Wide(question).c_str(), kTitle, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+  UINT style = MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2;
+  return MessageBoxW(owner, Wide(question).c_str(), kTitle.c_str(), style) == IDYES;
 }
 
 void SystemDialogs::TakeDownQuestion(HWND owner) {
@@ -152,11 +154,11 @@ void SystemDialogs::TakeDownQuestion(HWND owner) {
 }
 
 std::optional<std::string> SystemDialogs::Password(HWND owner, const std::string& prompt) {
-  DialogTemplate form(DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU, 260, 92, kTitle);
+  DialogTemplate form(DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU, 260, 92, kTitle.c_str());
   form.AddItem(0x0082, 101, SS_LEFT, {8, 8, 244, 36}, L"");
   form.AddItem(0x0081, kPasswordEdit, ES_PASSWORD | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, {8, 48, 244, 14}, L"");
-  form.AddItem(0x0080, IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, {142, 70, 52, 16}, L"确定");
-  form.AddItem(0x0080, IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, {200, 70, 52, 16}, L"取消");
+  form.AddItem(0x0080, IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, {142, 70, 52, 16}, Wide(kOkButton).c_str());
+  form.AddItem(0x0080, IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, {200, 70, 52, 16}, Wide(kCancelButton).c_str());
   PasswordAnswer answer{Wide(prompt), {}};
   INT_PTR result = DialogBoxIndirectParamW(GetModuleHandleW(nullptr), form.Get(), owner, PasswordProcedure,
                                            reinterpret_cast<LPARAM>(&answer));

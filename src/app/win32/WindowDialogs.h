@@ -5,13 +5,15 @@
 #include <optional>
 #include <string>
 
+#include "app/FormFace.h"
+
 namespace zv {
 
 // Every message, question and password box of the Windows window opens here, titled
 // "数据升级"; a test answers them in place of the user.
 class WindowDialogs {
  public:
-  enum class Icon { None, Error, Warning };
+  using Icon = FormFace::Icon;
 
   virtual ~WindowDialogs() = default;
   // One OK button; `detail`, when not empty, is shown on request below the text.
