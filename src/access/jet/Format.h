@@ -12,7 +12,6 @@
 namespace zv::jet {
 
 struct Format {
-  int version = 0;
   std::size_t pageSize = 0;
   // Texts and names: Jet 4 in UTF-16 (or compressed, see kCompressedText), Jet 3 in the
   // code page the header names.
@@ -53,7 +52,6 @@ struct Format {
 };
 
 inline constexpr Format kJet3{
-    .version = 3,
     .pageSize = 2048,
     .unicode = false,
     .header = {.passwordSize = 20},
@@ -65,7 +63,6 @@ inline constexpr Format kJet3{
 };
 
 inline constexpr Format kJet4{
-    .version = 4,
     .pageSize = 4096,
     .unicode = true,
     .header = {.passwordSize = 40},
@@ -157,8 +154,10 @@ inline constexpr std::size_t kFieldSize = 12;
 inline constexpr std::size_t kPointer = 4;
 inline constexpr std::uint32_t kInline = 0x80000000;     // the bytes follow the field in the row
 inline constexpr std::uint32_t kSingleRow = 0x40000000;  // they fill the one row pointed to
-// Neither: they are chained over rows, each beginning with the pointer (u32) to the next.
 inline constexpr std::uint32_t kLengthMask = 0x3FFFFFFF;
+// Neither flag: they are chained over rows, each holding the pointer (u32) to the next row,
+// then its part of the bytes from here.
+inline constexpr std::size_t kChainedBytes = 4;
 }  // namespace longvalue
 
 // The bytes a cell of the type takes at least; 0 for a type of any length.

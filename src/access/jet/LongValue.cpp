@@ -60,8 +60,9 @@ LongValue Chained(const PageFile& file, std::uint32_t pointer, std::size_t lengt
     if (!visited.insert(pointer).second) return {{}, "它的长值链在" + PageName(pointer) + "绕回了自身"};
     LongValueRow row = FindRow(file, pointer);
     if (!row.problem.empty()) return {{}, row.problem};
-    if (row.size < 4) return {{}, "它的长值行（" + PageName(pointer) + "）短于链的指针"};
-    value.bytes.append(reinterpret_cast<const char*>(row.bytes + 4), row.size - 4);
+    if (row.size < longvalue::kChainedBytes) return {{}, "它的长值行（" + PageName(pointer) + "）短于链的指针"};
+    value.bytes.append(reinterpret_cast<const char*>(row.bytes + longvalue::kChainedBytes),
+                       row.size - longvalue::kChainedBytes);
     pointer = Le32(row.bytes);
   }
   if (value.bytes.size() != length) return {{}, LengthProblem(length, value.bytes.size())};
