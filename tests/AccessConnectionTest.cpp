@@ -271,9 +271,7 @@ TEST(AccessConnection, ReadsEveryValueExactly) {
   std::string before = Bytes(dir.File("v.mdb"));
   {
     AccessConnection source(dir.File("v.mdb"), "pelmur");
-    Query q(source);
-    q.SetSql("select * from kx_Values");
-    q.Open();
+    Query q = Open(source, "select * from kx_Values");
     ASSERT_EQ(q.RecordCount(), 3);
     EXPECT_EQ(q.FieldByName("Name").AsString(), "店铺 O'Neil");
     EXPECT_EQ(q.FieldByName("Memo").AsString(), std::string(100000, 'x') + "尾");
@@ -404,9 +402,7 @@ TEST(AccessConnection, ValuesThatCannotComeAcrossAreNamedWhenRead) {
   TempDir dir;
   WriteJet4(BadValuesDatabase(), dir.File("odd.mdb"));
   AccessConnection source(dir.File("odd.mdb"), "");
-  Query q(source);
-  q.SetSql("select * from kx_Odd");
-  q.Open();
+  Query q = Open(source, "select * from kx_Odd");
   ASSERT_EQ(q.RecordCount(), 4);
   EXPECT_EQ(q.FieldByName("When").AsString(), "0100-01-01");
   EXPECT_EQ(q.FieldByName("Weight").AsString(), "1.5");
@@ -497,9 +493,7 @@ TEST(AccessConnection, RecordSetsWalkThroughTablesLongerThanAWindow) {
     AccessConnection source(dir.File("lines.mdb"), "");
     std::vector<Row> whole = source.Select("select * from kx_TradeGoods").rows;
     ASSERT_EQ(whole.size(), static_cast<std::size_t>(rows));
-    Query q(source);
-    q.SetSql("select * from kx_TradeGoods");
-    q.Open();
+    Query q = Open(source, "select * from kx_TradeGoods");
     EXPECT_EQ(q.RecordCount(), rows);
     int row = 0;
     for (; !q.Eof(); q.Next(), ++row) {
@@ -542,14 +536,10 @@ TEST(AccessConnection, WindowedSelectsPickTheirColumnsAndRows) {
     std::vector<std::string> values = Column(source, c.sql, c.column);
     ASSERT_EQ(values.size(), c.rows) << c.sql;
     for (std::size_t i = 0; i < values.size(); ++i) ASSERT_EQ(values[i], std::to_string(c.first + i)) << c.sql;
-    Query q(source);
-    q.SetSql(c.sql);
-    q.Open();
+    Query q = Open(source, c.sql);
     EXPECT_EQ(q.RecordCount(), static_cast<int>(c.rows)) << c.sql;
   }
-  Query q(source);
-  q.SetSql("select Note, Amount as Row1, * from kx_TradeGoods");
-  q.Open();
+  Query q = Open(source, "select Note, Amount as Row1, * from kx_TradeGoods");
   EXPECT_EQ(q.FieldByName("Note").AsString(), "第0行");
   EXPECT_EQ(q.FieldByName("Amount").AsInteger(), 0);
   EXPECT_THROW(q.Edit(), Error);  // rows read in windows are not the table's to edit
