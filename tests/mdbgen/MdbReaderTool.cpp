@@ -46,19 +46,32 @@ const MdbReaderTool& MdbReaderTool::Get() {
   return tool;
 }
 
-MdbReaderTool::MdbReaderTool() {
+// npm takes seconds to install the package: it is installed once into the build folder, beside
+// which a test process that finds it there uses it as it is. Parallel test processes may install
+// it at once; each into a folder of its own, the first moved into place wins.
+MdbReaderTool::MdbReaderTool() : installed_(std::filesystem::path(MDB_READER_PREFIX) / kPackage) {
   if (!Run("command -v node >/dev/null 2>&1 && command -v npm >/dev/null 2>&1")) {
     problem_ = "node or npm is not installed";
     return;
   }
+  if (!std::filesystem::exists(installed_ / "node_modules" / "mdb-reader" / "package.json")) Install();
+  if (!problem_.empty()) return;
+  // The script finds the package beside it, as node resolves an import.
+  std::filesystem::copy_file(MDB_READER_SCRIPT, dir_.File(kScriptName));
+  std::filesystem::create_directory_symlink(installed_ / "node_modules", dir_.File("node_modules"));
+}
+
+void MdbReaderTool::Install() {
+  const std::string fresh = dir_.File("mdb-reader");
   const std::string log = dir_.File("npm.log");
-  if (!Run("npm install --prefix " + Quoted(dir_.File("")) + " " + kPackage + " --no-audit --no-fund >" + Quoted(log) +
+  if (!Run("npm install --prefix " + Quoted(fresh) + " " + kPackage + " --no-audit --no-fund >" + Quoted(log) +
            " 2>&1")) {
     problem_ = std::string("npm install ") + kPackage + " failed (offline?): " + ReadFile(log);
     return;
   }
-  // Beside its node_modules, the script finds the package by its name.
-  std::filesystem::copy_file(MDB_READER_SCRIPT, dir_.File(kScriptName));
+  std::filesystem::create_directories(installed_.parent_path());
+  std::error_code taken;  // another process was first: its copy is the same package
+  std::filesystem::rename(fresh, installed_, taken);
 }
 
 Dump MdbReaderTool::Read(const std::string& file, const std::string& password) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,8 +30,8 @@ struct Dump {
   std::vector<DumpedTable> tables;
 };
 
-// The independent reader mdb-reader, installed from npm into a temporary folder once per
-// test process, and run through node with read-with-mdb-reader.mjs.
+// The independent reader mdb-reader, installed from npm into the build folder once, and run
+// through node with read-with-mdb-reader.mjs.
 class MdbReaderTool {
  public:
   static const MdbReaderTool& Get();
@@ -42,7 +43,9 @@ class MdbReaderTool {
 
  private:
   MdbReaderTool();
+  void Install();
 
+  std::filesystem::path installed_;
   TempDir dir_;
   std::string problem_;
 };
