@@ -220,7 +220,7 @@ TEST_F(OdbcUpgrade, EveryTextSentIsTsql) {
   ASSERT_GT(odbc_.texts.size(), 20u);
   std::vector<std::string> statements;
   for (const std::string& text : odbc_.texts) statements.push_back(WithServerMarks(text) + ";\n");
-  ExpectParsesAsTsql(statements);
+  ExpectParsesAsTsql(OneOfEachShape(statements));
 }
 
 // Texts reach a driver without wide calls narrowed by the driver manager, which keeps only

@@ -93,7 +93,7 @@ TEST(SqlDialect, TheSchemaScriptIsTsqlWithTheProcedureInABatchOfItsOwn) {
   EXPECT_NE(script.find("GO\n\nCREATE PROCEDURE G_GetSysID\n  @_TableName varchar(50),\n  @_FieldName varchar(50),\n"
                         "  @nID int OUTPUT\n"),
             std::string::npos);
-  ExpectParsesAsTsql(ScriptStatements(script));
+  ExpectParsesAsTsql(OneOfEachShape(ScriptStatements(script)));
 }
 
 // The script takes the hold a run takes before it creates anything, and refuses to go on

@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -62,6 +65,47 @@ inline std::vector<std::string> ScriptStatements(const std::string& script) {
   return statements;
 }
 
+// A line as the parser sees its form: names ([bracketed], or in mixed case with a hump, a digit
+// or an underscore), texts, numbers and parameter marks each as one letter, a list of them as
+// one, without comments and with one space wherever there is any.
+inline std::string LineShape(const std::string& line) {
+  static const std::vector<std::pair<std::regex, std::string>> forms{
+      {std::regex(R"(--.*)"), ""},
+      {std::regex(R"(N?'[^']*')"), "S"},
+      {std::regex(R"(\[[^\]]*\])"), "I"},
+      {std::regex(R"(@P\d+)"), "P"},
+      // No keyword mixes cases; a capitalised word alone may be one (Order, Key).
+      {std::regex(R"(\b(?=\w*[a-z])(?=\w*[A-Z])(?=\w*([a-z][A-Z]|_|\d))\w+\b)"), "I"},
+      {std::regex(R"(\b\d+\b)"), "9"},
+      {std::regex(R"(([ISP9])(\s*,\s*[ISP9])+)"), "$1"},
+      {std::regex(R"(\s+)"), " "},
+  };
+  std::string shape = line;
+  for (const auto& [pattern, letter] : forms) shape = std::regex_replace(shape, pattern, letter);
+  return shape;
+}
+
+// The statements that hold a line of a form not seen in those before them, a line counted with
+// the form of the line before it (a list's last item with a comma is a pair not seen): the
+// parser's time grows faster than the text, and a form it reads once it reads every time.
+inline std::vector<std::string> OneOfEachShape(const std::vector<std::string>& statements) {
+  std::set<std::pair<std::string, std::string>> seen;
+  std::vector<std::string> kept;
+  for (const std::string& statement : statements) {
+    std::istringstream lines(statement);
+    bool fresh = false;
+    std::string before;
+    for (std::string line; std::getline(lines, line);) {
+      std::string shape = LineShape(line);
+      if (shape.find_first_not_of(' ') == std::string::npos) continue;
+      fresh |= seen.emplace(before, shape).second;
+      before = std::move(shape);
+    }
+    if (fresh) kept.push_back(statement);
+  }
+  return kept;
+}
+
 // Checks T-SQL statements with an independent parser, Debian's sqlfluff, which names every
 // section it cannot parse. They go in files of a few kilobytes: its time grows faster than
 // the length of a file.
@@ -76,7 +120,9 @@ inline void ExpectParsesAsTsql(const std::vector<std::string>& statements) {
     chunk.clear();
   };
   for (const std::string& statement : statements) {
-    if (!chunk.empty() && chunk.size() + statement.size() > kFileBytes) flush();
+    // T-SQL takes CREATE PROCEDURE only as the first statement of a batch.
+    bool batchOfItsOwn = statement.find("CREATE PROCEDURE") != std::string::npos;
+    if (!chunk.empty() && (batchOfItsOwn || chunk.size() + statement.size() > kFileBytes)) flush();
     chunk += statement;
   }
   flush();
