@@ -13,8 +13,12 @@ std::uint64_t Magnitude(Money money) {
 // The sign and the digits with a comma before every third digit from the right.
 std::string Grouped(bool negative, std::uint64_t magnitude) {
   std::string digits = std::to_string(magnitude);
-  for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
-  return (negative ? "-" : "") + digits;
+  std::string grouped = negative ? "-" : "";
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
+    grouped += digits[i];
+  }
+  return grouped;
 }
 
 std::string GroupedUnits(Money money) { return Grouped(money.ticks < 0, Magnitude(money) / Money::kTicksPerUnit); }
