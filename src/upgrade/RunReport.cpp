@@ -117,7 +117,8 @@ std::string LocalTime(const char* format) {
   return text;
 }
 
-std::string TargetName(const UpgradeSettings& settings) {
+// The 3.0 database as the report names it, a trial run's and a server's login included.
+std::string TargetDescribed(const UpgradeSettings& settings) {
   if (settings.trial) return "检查用的临时数据库（检查后已删除）";
   return std::visit(Overload{[](const EmbeddedAddress& embedded) { return "内嵌数据库 " + embedded.path; },
                              [](const SqlServerAddress& server) {
@@ -193,7 +194,7 @@ Lines Heading(const RunFacts& facts, const std::string& now, const std::string& 
   Lines lines{facts.settings.trial ? "数据升级检查报告" : "数据升级报告"};
   if (!summary.empty()) lines.push_back(std::string("概要：") + (facts.settings.trial ? "检查时" : "") + summary);
   lines.insert(lines.end(), {"时间：" + now, "2.3数据文件：" + facts.settings.sourceFile,
-                             "3.0数据库：" + TargetName(facts.settings)});
+                             "3.0数据库：" + TargetDescribed(facts.settings)});
   if (!facts.error.empty()) {
     Lines where = WhereItStopped(facts);
     lines.insert(lines.end(), where.begin(), where.end());
