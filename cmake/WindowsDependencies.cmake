@@ -10,9 +10,10 @@ add_library(zv_sqlite_headers INTERFACE)
 target_include_directories(zv_sqlite_headers SYSTEM INTERFACE ${ZV_SQLITE_SOURCE})
 add_library(zv_sqlite STATIC ${ZV_SQLITE_SOURCE}/sqlite3.c)
 target_link_libraries(zv_sqlite PUBLIC zv_sqlite_headers)
-# The embedded target watches row changes through the pre-update hook.
-target_compile_definitions(zv_sqlite PRIVATE SQLITE_ENABLE_COLUMN_METADATA SQLITE_ENABLE_PREUPDATE_HOOK
-  SQLITE_THREADSAFE=1 SQLITE_DQS=0)
+# The embedded target watches row changes through the pre-update hook, which the header
+# declares only when asked.
+target_compile_definitions(zv_sqlite PRIVATE SQLITE_ENABLE_COLUMN_METADATA SQLITE_THREADSAFE=1 SQLITE_DQS=0)
+target_compile_definitions(zv_sqlite_headers INTERFACE SQLITE_ENABLE_PREUPDATE_HOOK)
 target_compile_options(zv_sqlite PRIVATE -w)
 
 add_library(zv_odbc INTERFACE)

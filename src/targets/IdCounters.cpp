@@ -1,8 +1,6 @@
-// Debian's SQLite has the pre-update hook built in; its header declares it only when asked.
-#define SQLITE_ENABLE_PREUPDATE_HOOK 1
-#include <sqlite3.h>
-
 #include "targets/IdCounters.h"
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <utility>
