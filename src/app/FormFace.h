@@ -20,8 +20,8 @@ class FormFace {
   virtual std::string Text(Box box) const = 0;
   virtual void SetText(Box box, std::string_view text) = 0;
 
-  // For a run about to start: no task rows, an empty bar, "..." in the status line, and the
-  // start buttons disabled.
+  // For a run about to start: no task rows, an empty bar, "..." in the status line, no time
+  // taken, and the start buttons disabled.
   virtual void ClearTaskPanel() = 0;
   // The task list, bar and status line in the place of the settings; the start buttons disabled.
   virtual void ShowTaskPanel() = 0;
@@ -29,6 +29,10 @@ class FormFace {
   virtual void ShowSettings() = 0;
 
   virtual void ShowStatus(std::string_view text) = 0;
+  // The time the run has taken so far, under the status line beside the start buttons.
+  virtual void ShowElapsed(std::string_view text) = 0;
+  // While on, the window calls the form's Tick about once a second.
+  virtual void TickEachSecond(bool on) = 0;
   // A bar with nothing to count stays empty.
   virtual void SetProgress(int position, int maximum) = 0;
   // The bar stops at its maximum.

@@ -1,5 +1,6 @@
 #include "app/UpgradeForm.h"
 
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <utility>
@@ -147,6 +148,7 @@ void UpgradeForm::DeliverRunEvents() {
 // settings back as they were, to be changed and started again.
 void UpgradeForm::RunEnded(const RunOutcome& outcome) {
   running_ = false;
+  face_.TickEachSecond(false);
   std::string noStopNeeded = TakeDownStopQuestion();
   switch (outcome.ending) {
     case RunOutcome::Ending::NotStarted:
@@ -259,18 +261,43 @@ void UpgradeForm::ShowMessage(std::string_view text, std::string_view detail) {
   face_.Message(FormFace::Icon::None, std::string(text), std::string(detail));
 }
 
+// The time taken counts from here: the questions before the tasks are the user's time.
 void UpgradeForm::ShowTaskPanel() {
   taskListShown_ = true;
   face_.ShowTaskPanel();
+  tasksStarted_ = std::chrono::steady_clock::now();
+  Tick();
+  face_.TickEachSecond(true);
 }
 
-void UpgradeForm::ShowStatus(std::string_view text) { face_.ShowStatus(text); }
+void UpgradeForm::Tick() {
+  auto taken = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - tasksStarted_);
+  face_.ShowElapsed(ElapsedText(taken));
+}
 
-void UpgradeForm::SetProgress(int position, int maximum) { face_.SetProgress(position, maximum); }
+// A new status is a new walk: its count shows once the walk has set its bar.
+void UpgradeForm::ShowStatus(std::string_view text) {
+  status_ = text;
+  position_ = maximum_ = 0;
+  ShowStatusLine();
+}
 
-void UpgradeForm::StepProgress() { face_.AdvanceProgress(1); }
+void UpgradeForm::SetProgress(int position, int maximum) {
+  face_.SetProgress(position, maximum);
+  position_ = position;
+  maximum_ = maximum;
+  ShowStatusLine();
+}
 
-void UpgradeForm::AdvanceProgress(int steps) { face_.AdvanceProgress(steps); }
+void UpgradeForm::StepProgress() { AdvanceProgress(1); }
+
+void UpgradeForm::AdvanceProgress(int steps) {
+  face_.AdvanceProgress(steps);
+  position_ = std::min(position_ + steps, maximum_);
+  ShowStatusLine();
+}
+
+void UpgradeForm::ShowStatusLine() { face_.ShowStatus(StatusWithCount(status_, position_, maximum_)); }
 
 void UpgradeForm::AddTask(std::string_view caption) { face_.AddTask(caption); }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -37,6 +38,8 @@ class UpgradeForm : public UpgradeView {
   void Start(RunKind kind);
   // Called through the face's DeliveryWake.
   void DeliverRunEvents();
+  // Called about once a second while the face ticks: the time the run has taken so far.
+  void Tick();
   // Whether the window may close; during a run the user is asked whether to stop it instead.
   bool MayClose();
 
@@ -72,6 +75,7 @@ class UpgradeForm : public UpgradeView {
   void RememberBoxes() const;
   void RunEnded(const RunOutcome& outcome);
   void ShowSettingsAgain();
+  void ShowStatusLine();
   void AskToStop();
   std::string TakeDownStopQuestion();
 
@@ -88,6 +92,11 @@ class UpgradeForm : public UpgradeView {
   bool taskListShown_ = false;
   bool stopRequested_ = false;
   bool stopQuestionOpen_ = false;
+  // The status line: the run's status, with the count of the bar it goes with.
+  std::string status_;
+  int position_ = 0;
+  int maximum_ = 0;
+  std::chrono::steady_clock::time_point tasksStarted_;
   // The run's last word and whether it closes the window, shown once the run has ended.
   std::string endText_;
   std::string endDetail_;

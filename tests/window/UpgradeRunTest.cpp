@@ -270,6 +270,33 @@ class UpgradeRunTest : public QObject {
     QVERIFY(!rig_->window->isVisible());
   }
 
+  // While the orders are read the status line counts them in the owner's words, the time
+  // taken shows beside the start buttons, and the orders task's own time stays "0" until it
+  // is done.
+  void progressCountsTheOrdersWhileTheTaskTimeWaits() {
+    UseDatabases(MakeLargerSource, "db23.mdb");
+    QString status, taken, ordersTime;
+    bool takenShown = false;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, [&] {
+      QString shown = rig_->Find<QLabel>("Label8")->text();
+      if (!shown.startsWith(QStringLiteral("升级：kx_Trade（"))) return;
+      poll.stop();
+      status = shown;
+      taken = rig_->Find<QLabel>("ElapsedLabel")->text();
+      takenShown = rig_->Find<QLabel>("ElapsedLabel")->isVisible();
+      ordersTime = List()->item(5, 2)->text();
+    });
+    poll.start(1);
+    Start();
+    static const QRegularExpression counted(QStringLiteral("^升级：kx_Trade（订单 [0-9,]+ / 3,000）$"));
+    QVERIFY2(counted.match(status).hasMatch(), qPrintable(status));
+    QVERIFY2(taken.startsWith(QStringLiteral("已用时 ")) && taken.endsWith(QStringLiteral("秒")), qPrintable(taken));
+    QVERIFY(takenShown);
+    QCOMPARE(ordersTime, QStringLiteral("0"));
+    QVERIFY(List()->item(5, 2)->text().endsWith(QStringLiteral("秒")));
+  }
+
   // The orders kept are whole: the run ends after the order in hand, which is kept with
   // every goods line it has, and none after it is written.
   void closingDuringOrdersStopsAfterAWholeOrder() {
@@ -674,7 +701,7 @@ class UpgradeRunTest : public QObject {
     QTimer poll;
     connect(&poll, &QTimer::timeout, [&] {
       // As soon as the orders show: the run goes on meanwhile, as far as the window lags.
-      if (rig_->Find<QLabel>("Label8")->text() != QStringLiteral("升级：kx_Trade")) return;
+      if (!rig_->Find<QLabel>("Label8")->text().startsWith(QStringLiteral("升级：kx_Trade"))) return;
       poll.stop();
       WhenShown<QMessageBox>([answer, answerAfterMs, &question](QMessageBox& box) {
         question = Seen(box);

@@ -16,6 +16,7 @@
 #include <QStyle>
 #include <QTableWidget>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolButton>
 #include <algorithm>
 #include <utility>
@@ -224,6 +225,11 @@ void TForm2::BuildTaskPanel() {
   Label8 = Place(new QLabel(FromUtf8(kNoStatusYet), Panel1), "Label8", {4, 329, 581, 28});
   Label8->setWordWrap(true);
   Label8->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  // The time taken, beside the start buttons, which the panel leaves free.
+  ElapsedLabel = Place(new QLabel(this), "ElapsedLabel", {16, 381, 222, 16});
+  ElapsedLabel->hide();
+  ticker_ = new QTimer(this);
+  ticker_->setInterval(1000);
 }
 
 void TForm2::BuildTaskList() {
@@ -257,6 +263,7 @@ void TForm2::ConnectHandlers() {
   connect(SpeedButton2, &QToolButton::clicked, this, [this] { form_.PickFolder(Box::PicturesTo); });
   connect(BitBtn3, &QPushButton::clicked, this, [this] { form_.Start(RunKind::Upgrade); });
   connect(CheckButton, &QPushButton::clicked, this, [this] { form_.Start(RunKind::Check); });
+  connect(ticker_, &QTimer::timeout, this, [this] { form_.Tick(); });
   for (QLineEdit* folder : {Edit6, Edit7}) {
     connect(folder, &QLineEdit::textChanged, this, [this] { form_.PictureFoldersChanged(); });
   }
@@ -350,6 +357,7 @@ void TForm2::ClearTaskPanel() {
   ListView1->setRowCount(0);
   SetProgress(0, 0);
   Label8->setText(FromUtf8(kNoStatusYet));
+  ElapsedLabel->clear();
   BitBtn3->setEnabled(false);
   CheckButton->setEnabled(false);
 }
@@ -358,12 +366,14 @@ void TForm2::ShowTaskPanel() {
   Panel1->move(3, 3);
   Panel1->show();
   Panel1->raise();
+  ElapsedLabel->show();
   BitBtn3->setEnabled(false);
   CheckButton->setEnabled(false);
 }
 
 void TForm2::ShowSettings() {
   Panel1->hide();
+  ElapsedLabel->hide();
   BitBtn3->setEnabled(true);
   CheckButton->setEnabled(true);
 }
@@ -371,6 +381,13 @@ void TForm2::ShowSettings() {
 void TForm2::ShowStatus(std::string_view text) {
   Label8->setText(FromUtf8(text));
   Label8->repaint();
+}
+
+void TForm2::ShowElapsed(std::string_view text) { ElapsedLabel->setText(FromUtf8(text)); }
+
+void TForm2::TickEachSecond(bool on) {
+  if (on) return ticker_->start();
+  ticker_->stop();
 }
 
 void TForm2::SetProgress(int position, int maximum) {

@@ -17,6 +17,7 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QTableWidget;
+class QTimer;
 class QToolButton;
 
 namespace zv {
@@ -42,6 +43,8 @@ class TForm2 : public QWidget, public FormFace {
   void ShowTaskPanel() override;
   void ShowSettings() override;
   void ShowStatus(std::string_view text) override;
+  void ShowElapsed(std::string_view text) override;
+  void TickEachSecond(bool on) override;
   void SetProgress(int position, int maximum) override;
   void AdvanceProgress(int steps) override;
   // The bar one record further.
@@ -100,6 +103,8 @@ class TForm2 : public QWidget, public FormFace {
   QTableWidget* ListView1 = nullptr;
   QProgressBar* ProgressBar1 = nullptr;
   QLabel* Label8 = nullptr;
+  QLabel* ElapsedLabel = nullptr;
+  QTimer* ticker_ = nullptr;
   std::vector<QPixmap> ImageList1;
 };
 

@@ -16,6 +16,7 @@ namespace {
 
 const wchar_t kClassName[] = L"TForm2";
 constexpr UINT kWake = WM_APP + 1;  // the run session has events to deliver
+constexpr UINT_PTR kTickTimer = 1;  // about once a second during a run
 constexpr int kClientWidth = 595;
 constexpr int kClientHeight = 420;
 constexpr UINT kDefaultDpi = 96;
@@ -216,6 +217,8 @@ void NativeWindow::BuildTaskPanel() {
   ProgressBar1 = Add(PROGRESS_CLASSW, "", 0, {7, 309, 581, 17}, kProgressBar1, Face::Progress);
   // Two lines of the window's width: a long status wraps instead of running off the edge.
   Label8 = Add(L"STATIC", kNoStatusYet, SS_LEFT | SS_NOPREFIX, {7, 332, 581, 28}, kLabel8, Face::Progress);
+  // The time taken, beside the start buttons, which the panel leaves free.
+  ElapsedLabel = Add(L"STATIC", "", SS_LEFT | SS_NOPREFIX, {16, 381, 222, 16}, kElapsedLabel, Face::Progress);
 }
 
 int NativeWindow::Scaled(int pixels) const { return MulDiv(pixels, static_cast<int>(dpi_), kDefaultDpi); }
@@ -312,6 +315,9 @@ LRESULT NativeWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case kWake:
       form_.DeliverRunEvents();
+      return 0;
+    case WM_TIMER:
+      if (wParam == kTickTimer) form_.Tick();
       return 0;
     case WM_DPICHANGED: {
       ApplyDpi(HIWORD(wParam));
@@ -413,6 +419,7 @@ void NativeWindow::ClearTaskPanel() {
   ListView_DeleteAllItems(ListView1);
   SetProgress(0, 0);
   SetWindowTextW(Label8, Wide(kNoStatusYet).c_str());
+  SetWindowTextW(ElapsedLabel, L"");
   EnableStart(false);
 }
 
@@ -427,6 +434,13 @@ void NativeWindow::ShowSettings() {
 }
 
 void NativeWindow::ShowStatus(std::string_view text) { SetWindowTextW(Label8, Wide(text).c_str()); }
+
+void NativeWindow::ShowElapsed(std::string_view text) { SetWindowTextW(ElapsedLabel, Wide(text).c_str()); }
+
+void NativeWindow::TickEachSecond(bool on) {
+  if (on) return (void)SetTimer(window_, kTickTimer, 1000, nullptr);
+  KillTimer(window_, kTickTimer);
+}
 
 void NativeWindow::SetProgress(int position, int maximum) {
   // A bar with nothing to count stays empty.

@@ -29,7 +29,7 @@ class NativeWindow : public FormFace {
     kEdit1 = 101, kEdit3, kEdit4, kEdit5, kEdit6, kEdit7, kEdit8,
     kSpeedButton1 = 201, kSpeedButton2, kSpeedButton3,
     kBitBtn3 = 301, kCheckButton,
-    kListView1 = 401, kProgressBar1, kLabel8,
+    kListView1 = 401, kProgressBar1, kLabel8, kElapsedLabel,
   };
 
   NativeWindow(ConnectionOpener& opener, AppSettings settings, RegistryDefaults& registry, ServerDiscovery& discovery,
@@ -84,6 +84,8 @@ class NativeWindow : public FormFace {
   void ShowTaskPanel() override;
   void ShowSettings() override;
   void ShowStatus(std::string_view text) override;
+  void ShowElapsed(std::string_view text) override;
+  void TickEachSecond(bool on) override;
   void SetProgress(int position, int maximum) override;
   void AdvanceProgress(int steps) override;
   void AddTask(std::string_view caption) override;
@@ -113,7 +115,7 @@ class NativeWindow : public FormFace {
   HWND Edit1 = nullptr, Edit3 = nullptr, Edit4 = nullptr, Edit5 = nullptr, Edit6 = nullptr, Edit7 = nullptr,
        Edit8 = nullptr;
   HWND BitBtn3 = nullptr, CheckButton = nullptr;
-  HWND ListView1 = nullptr, ProgressBar1 = nullptr, Label8 = nullptr;
+  HWND ListView1 = nullptr, ProgressBar1 = nullptr, Label8 = nullptr, ElapsedLabel = nullptr;
 };
 
 }  // namespace zv
