@@ -38,6 +38,12 @@ inline constexpr const char* kNoTimeYet = "0";
 // The status line before a run has shown anything.
 inline constexpr const char* kNoStatusYet = "...";
 
+// After 否 to emptying a 3.0 database that holds rows.
+inline constexpr const char* kNotEmptied =
+    "没有清空，也没有升级：3.0版本数据库什么都没有改动。\n"
+    "下一步：3.0中的数据要保留时，请在“3.0版本数据库”中填另一个数据库的名字再升级；"
+    "这些数据是上次没有完成的升级留下的，或者不再需要时，再点“开始升级”并回答“是”。";
+
 // The file picker's one filter, and the buttons of the password box.
 inline constexpr const char* kSourceFileFilter = "2.3数据文件 (*.mdb)";
 inline constexpr const char* kOkButton = "确定";

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "app/FormTexts.h"
 #include "app/Pickers.h"
 #include "app/RegistryDefaults.h"
 #include "toolkit/Utf8Path.h"
@@ -124,6 +125,7 @@ void UpgradeForm::Start(RunKind kind) {
     endDetail_.clear();
     closeAtEnd_ = false;
     stopRequested_ = false;
+    emptyingDeclined_ = false;
     PictureFoldersChanged();
     session_ = std::make_unique<RunSession>(*this, opener_, face_.DeliveryWake(),
                                             [this](const RunOutcome& outcome) { RunEnded(outcome); });
@@ -154,6 +156,8 @@ void UpgradeForm::RunEnded(const RunOutcome& outcome) {
     case RunOutcome::Ending::NotStarted:
       if (!outcome.error.empty()) {
         ShowError(noStopNeeded + outcome.error);
+      } else if (emptyingDeclined_) {
+        face_.Message(FormFace::Icon::None, noStopNeeded + kNotEmptied, {});
       } else if (!noStopNeeded.empty()) {
         face_.Message(FormFace::Icon::None, kNoStopNeeded, {});
       }
@@ -210,8 +214,10 @@ SourceChoice UpgradeForm::ChooseSourceCopy(std::string_view situation) {
   return face_.YesNo(std::string(situation) + kWhichSourceCopy) ? SourceChoice::NewerCopy : SourceChoice::Chosen;
 }
 
+// 否 is said to have changed nothing once the run has ended, before the settings come back.
 bool UpgradeForm::ConfirmEmptying(std::string_view situation) {
-  return face_.YesNo(std::string(situation) + "\n\n要清空3.0版本数据库并开始升级吗？");
+  emptyingDeclined_ = !face_.YesNo(std::string(situation) + "\n\n要清空3.0版本数据库并开始升级吗？");
+  return !emptyingDeclined_;
 }
 
 // The window's 密码 box is the SQL Server's, so the box for the 2.3 file's password says

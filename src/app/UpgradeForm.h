@@ -92,6 +92,7 @@ class UpgradeForm : public UpgradeView {
   bool taskListShown_ = false;
   bool stopRequested_ = false;
   bool stopQuestionOpen_ = false;
+  bool emptyingDeclined_ = false;
   // The status line: the run's status, with the count of the bar it goes with.
   std::string status_;
   int position_ = 0;

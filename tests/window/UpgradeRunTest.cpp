@@ -383,7 +383,8 @@ class UpgradeRunTest : public QObject {
   }
 
   // A 3.0 database holding orders and goods is emptied only when the user says 是; 否, the
-  // default, leaves it as it was and the window ready to start again.
+  // default, leaves it as it was, says so with what to do next, and leaves the window ready
+  // to start again.
   void aTargetWithDataIsEmptiedOnlyOnYes_data() {
     QTest::addColumn<int>("answer");
     QTest::newRow("no") << int(QMessageBox::No);
@@ -413,7 +414,11 @@ class UpgradeRunTest : public QObject {
     QVERIFY(question.endsWith(QStringLiteral("要清空3.0版本数据库并开始升级吗？")));
     QVERIFY(noIsTheDefault);
     if (answer == QMessageBox::No) {
-      QVERIFY(rig_->window->boxes.empty());
+      QCOMPARE(rig_->window->boxes.size(), 1u);
+      QStringList said = rig_->window->boxes[0].text.split(u'\n');
+      QCOMPARE(said.value(0), QStringLiteral("没有清空，也没有升级：3.0版本数据库什么都没有改动。"));
+      QVERIFY2(said.value(1).startsWith(QStringLiteral("下一步：")), qPrintable(said.value(1)));
+      QCOMPARE(rig_->window->boxes[0].icon, QMessageBox::NoIcon);
       QCOMPARE(TargetCount("G_Trade_TradeList"), 1);
       QCOMPARE(TargetCount("G_Goods_GoodsList"), 2);
       QVERIFY(rig_->Find<QWidget>("Panel1")->isHidden());
