@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <thread>
 
 #include "JetWriter.h"
@@ -124,7 +125,55 @@ TEST(UpgradeForm, FoldersAreShownAsTheSystemWritesThem) {
   EXPECT_EQ(pickers.folderStartedIn, folder.File("店铺"));
   EXPECT_EQ(face.Text(Box::Login), "sa");
   EXPECT_EQ(face.Text(Box::Database), "zvra30");
-  EXPECT_TRUE(face.messages.empty());
+  ASSERT_EQ(face.messages.size(), 1u);  // the 3.0 picture folder asked for
+}
+
+// When the form fills the 2.3 picture folder itself, beside the 2.3 file picked, it asks for
+// the 3.0 one then and there, saying why; a 3.0 folder already given, a 2.3 folder the user
+// filled, or no "pic" beside the file, and nothing is asked.
+TEST(UpgradeForm, FillingThe23PicturesAsksForThe30Ones) {
+  const struct {
+    const char* name;
+    bool picBeside;
+    const char* from;
+    const char* to;
+    std::optional<std::string> picked;  // in the test's folder
+    const char* toAfter;                // "{picked}": the folder picked, as its box shows it
+    bool asked;
+  } cases[] = {
+      {"picked", true, "", "", "文件", "{picked}", true},
+      {"cancelled", true, "", "", std::nullopt, "", true},
+      {"3.0 folder given", true, "", "/srv/file/", "文件", "/srv/file/", false},
+      {"2.3 folder given", true, "/srv/pic/", "", "文件", "", false},
+      {"no pic beside", false, "", "", "文件", "", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir folder;
+    std::filesystem::create_directories(zv::PathFromUtf8(folder.File(c.picBeside ? "店铺/pic" : "店铺")));
+    StubPickers pickers;
+    pickers.file = folder.File("店铺") + kSeparator + "db23.mdb";
+    std::ofstream(zv::PathFromUtf8(*pickers.file)) << "x";
+    if (c.picked) pickers.folder = folder.File(*c.picked);
+    pickers.folderStartedIn = "not asked";
+    StubRegistry registry;
+    zv::StandardOpener opener;
+    TextFace face;
+    zv::UpgradeForm form(face, opener, zv::AppSettings{}, registry, pickers);
+    face.SetText(Box::PicturesFrom, c.from);
+    face.SetText(Box::PicturesTo, c.to);
+    form.PickSourceFile();
+    std::string toAfter = c.toAfter == std::string("{picked}") ? folder.File("文件") + kSeparator : c.toAfter;
+    EXPECT_EQ(face.Text(Box::PicturesTo), toAfter);
+    EXPECT_EQ(pickers.folderStartedIn, c.asked ? folder.File("店铺") : "not asked");
+    ASSERT_EQ(face.messages.size(), c.asked ? 1u : 0u);
+    if (!c.asked) continue;
+    std::string pictures = folder.File("店铺") + kSeparator + "pic" + kSeparator;
+    EXPECT_EQ(face.messages[0], "2.3的货品图片在“" + pictures + "”，已填入“2.3版路径”。\n"
+                                "图片只在两个路径都填上时才升级，还要3.0版的图片文件夹。\n"
+                                "下一步：在接着打开的窗口中选择3.0版的图片文件夹（应用服务器目录下的file文件夹）；"
+                                "不升级图片时，请点“取消”，再清空“2.3版路径”。");
+  }
 }
 
 // The status line names what is read in the owner's words with how many are done, beside

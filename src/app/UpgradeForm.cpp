@@ -22,6 +22,14 @@ std::string FolderBoxText(std::filesystem::path folder) {
   return Utf8FromPath(folder.make_preferred()) + static_cast<char>(std::filesystem::path::preferred_separator);
 }
 
+// Once the window has filled the 2.3 picture folder itself.
+std::string PicturesToWanted(const std::string& picturesFrom) {
+  return "2.3的货品图片在“" + picturesFrom + "”，已填入“2.3版路径”。\n"
+         "图片只在两个路径都填上时才升级，还要3.0版的图片文件夹。\n"
+         "下一步：在接着打开的窗口中选择3.0版的图片文件夹（" + std::string(kPicturesToHint) +
+         "）；不升级图片时，请点“取消”，再清空“2.3版路径”。";
+}
+
 }  // namespace
 
 UpgradeForm::UpgradeForm(FormFace& face, ConnectionOpener& opener, AppSettings settings, RegistryDefaults& registry,
@@ -59,13 +67,18 @@ std::string UpgradeForm::SourceFolder() const {
   return !folder.empty() && std::filesystem::is_directory(folder, error) ? Utf8FromPath(folder) : std::string();
 }
 
-// The 2.3 installation keeps its pictures in "pic" beside db23.mdb.
+// The 2.3 installation keeps its pictures in "pic" beside db23.mdb. They are copied only
+// into a 3.0 folder as well, which is asked for at once, while the boxes are in hand.
 void UpgradeForm::OfferPictureFolder() {
   std::string folder = SourceFolder();
   if (folder.empty() || !face_.Text(Box::PicturesFrom).empty()) return;
   std::error_code error;
   std::filesystem::path pictures = PathFromUtf8(folder) / "pic";
-  if (std::filesystem::is_directory(pictures, error)) face_.SetText(Box::PicturesFrom, FolderBoxText(pictures));
+  if (!std::filesystem::is_directory(pictures, error)) return;
+  face_.SetText(Box::PicturesFrom, FolderBoxText(pictures));
+  if (!face_.Text(Box::PicturesTo).empty()) return;
+  face_.Message(FormFace::Icon::None, PicturesToWanted(face_.Text(Box::PicturesFrom)), {});
+  PickFolder(Box::PicturesTo);
 }
 
 void UpgradeForm::PickSourceFile() {
