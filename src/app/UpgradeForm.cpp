@@ -139,6 +139,7 @@ void UpgradeForm::Start(RunKind kind) {
     closeAtEnd_ = false;
     stopRequested_ = false;
     emptyingDeclined_ = false;
+    kind_ = kind;
     PictureFoldersChanged();
     session_ = std::make_unique<RunSession>(*this, opener_, face_.DeliveryWake(),
                                             [this](const RunOutcome& outcome) { RunEnded(outcome); });
@@ -253,8 +254,10 @@ void UpgradeForm::SourcePasswordAccepted(const std::string& password) {
   }
 }
 
+// The button that was pressed, as the window names it.
 std::string UpgradeForm::HowToGiveSourcePassword() const {
-  return "下一步：再点“开始升级”，在询问时输入2.3数据文件自己的密码；不知道密码时，请问为您安装2.3版本的人。";
+  return std::string("下一步：再点“") + (kind_ == RunKind::Check ? kCheckButtonCaption : kStartButtonCaption) +
+         "”，在询问时输入2.3数据文件自己的密码；不知道密码时，请问为您安装2.3版本的人。";
 }
 
 void UpgradeForm::Guarded(const std::function<void()>& handler) {

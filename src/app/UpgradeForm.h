@@ -89,6 +89,7 @@ class UpgradeForm : public UpgradeView {
   std::unique_ptr<RunSession> session_;
   int delivering_ = 0;  // nested deliveries of the run's events under way
   bool running_ = false;  // from the start until the run's end message was shown
+  RunKind kind_ = RunKind::Upgrade;  // of the run last started
   bool taskListShown_ = false;
   bool stopRequested_ = false;
   bool stopQuestionOpen_ = false;

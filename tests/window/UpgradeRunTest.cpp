@@ -471,14 +471,25 @@ class UpgradeRunTest : public QObject {
   }
 
   // Without a password given the run does not start, and the message says beside its
-  // headline that the password is wrong and what to do.
+  // headline that the password is wrong and what to do, naming the button that was pressed.
+  void noSourcePasswordGivenSaysItIsThePassword_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("开始升级") << "BitBtn3" << QStringLiteral("开始升级");
+    QTest::newRow("检查") << "CheckButton" << QStringLiteral("检查");
+  }
+
   void noSourcePasswordGivenSaysItIsThePassword() {
+    QFETCH(QString, button);
+    QFETCH(QString, caption);
     UseDatabases(MakeSourceLockedWithVault, "db23.mdb");
+    QCOMPARE(rig_->Find<QPushButton>(button.toLatin1().constData())->text(), caption);
     WhenShown<QInputDialog>([](QInputDialog& dialog) { Click(ButtonOf(dialog, QDialogButtonBox::Cancel)); });
     StartExpectingMessage(QStringLiteral(
         "无效的2.3个人版源数据！\n"
         "2.3数据文件的数据库密码不对。它是2.3数据文件自己的密码，不是窗口中“密码”框里的SQL Server密码。\n"
-        "下一步：再点“开始升级”，在询问时输入2.3数据文件自己的密码；不知道密码时，请问为您安装2.3版本的人。"));
+        "下一步：再点“%1”，在询问时输入2.3数据文件自己的密码；不知道密码时，请问为您安装2.3版本的人。").arg(caption),
+                          button.toLatin1().constData());
   }
 
   // 检查 tries the whole upgrade into a database of its own: the task list and bar as for an
@@ -793,10 +804,10 @@ class UpgradeRunTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(!rig_->window->RunGoingOn(), 120000);
   }
 
-  // A failed start check: its message with the cause and the next step (`message` opens it),
-  // and the window still takes input.
-  void StartExpectingMessage(const QString& message) {
-    Start();
+  // A failed start (by `button`): its message with the cause and the next step (`message`
+  // opens it), and the window still takes input.
+  void StartExpectingMessage(const QString& message, const char* button = "BitBtn3") {
+    Start(button);
     QCOMPARE(rig_->window->boxes.size(), 1u);
     QCOMPARE(rig_->window->boxes[0].icon, QMessageBox::NoIcon);
     QVERIFY2(rig_->window->boxes[0].text.startsWith(message), qPrintable(rig_->window->boxes[0].text));
