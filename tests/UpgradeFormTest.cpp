@@ -15,6 +15,7 @@
 #include "mdbgen/Sample23.h"
 #include "targets/EmbeddedTarget.h"
 #include "upgrade/StandardOpener.h"
+#include "window/StubDiscovery.h"
 #include "window/StubPickers.h"
 #include "window/StubRegistry.h"
 
@@ -50,6 +51,7 @@ class TextFace : public zv::FormFace {
   void TakeDownQuestion() override {}
   std::optional<std::string> Password(const std::string&) override { return std::nullopt; }
   std::function<void()> DeliveryWake() override { return [] {}; }
+  void SetServerList(const std::vector<std::string>&, bool) override {}
   void CloseWindow() override {}
 };
 
@@ -85,7 +87,7 @@ class FormRun : public ::testing::Test {
     form_.Start(kind);
     while (form_.RunGoingOn()) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      form_.DeliverRunEvents();
+      form_.DeliverEvents();
     }
   }
 
@@ -94,7 +96,8 @@ class FormRun : public ::testing::Test {
   StubRegistry registry_;
   zv::StandardOpener opener_;
   TextFace face_;
-  zv::UpgradeForm form_{face_, opener_, zv::AppSettings{}, registry_, pickers_};
+  StubDiscovery discovery_;
+  zv::UpgradeForm form_{face_, opener_, zv::AppSettings{}, registry_, discovery_, pickers_};
 };
 
 bool Contains(const std::vector<std::string>& texts, const std::string& text) {
@@ -115,7 +118,8 @@ TEST(UpgradeForm, FoldersAreShownAsTheSystemWritesThem) {
   StubRegistry registry;
   zv::StandardOpener opener;
   TextFace face;
-  zv::UpgradeForm form(face, opener, zv::AppSettings{}, registry, pickers);
+  StubDiscovery discovery;
+  zv::UpgradeForm form(face, opener, zv::AppSettings{}, registry, discovery, pickers);
   form.FillBoxes();
   form.PickSourceFile();
   form.PickFolder(Box::PicturesTo);
@@ -159,7 +163,8 @@ TEST(UpgradeForm, FillingThe23PicturesAsksForThe30Ones) {
     StubRegistry registry;
     zv::StandardOpener opener;
     TextFace face;
-    zv::UpgradeForm form(face, opener, zv::AppSettings{}, registry, pickers);
+    StubDiscovery discovery;
+  zv::UpgradeForm form(face, opener, zv::AppSettings{}, registry, discovery, pickers);
     face.SetText(Box::PicturesFrom, c.from);
     face.SetText(Box::PicturesTo, c.to);
     form.PickSourceFile();

@@ -30,6 +30,9 @@ inline constexpr const char* kStartButtonCaption = "开始升级";
 inline constexpr const char* kCheckButtonCaption = "检查";
 inline constexpr const char* kCheckButtonTip = "在一个临时的3.0数据库中试升级，列出会使升级停止的值；不改动任何数据";
 
+// The server list's last entry while the network is searched.
+inline constexpr const char* kSearchingServers = "正在查找网络上的SQL Server…";
+
 // The task list: its columns, its tooltip, and a new row's status and elapsed time.
 inline constexpr const char* kTaskColumns[] = {"任务", "状态", "耗时"};
 inline constexpr const char* kTaskListTip = "双击执行采集";

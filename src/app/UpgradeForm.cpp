@@ -33,8 +33,13 @@ std::string PicturesToWanted(const std::string& picturesFrom) {
 }  // namespace
 
 UpgradeForm::UpgradeForm(FormFace& face, ConnectionOpener& opener, AppSettings settings, RegistryDefaults& registry,
-                         Pickers& pickers)
-    : face_(face), opener_(opener), settings_(std::move(settings)), registry_(registry), pickers_(pickers) {}
+                         ServerDiscovery& discovery, Pickers& pickers)
+    : face_(face),
+      opener_(opener),
+      settings_(std::move(settings)),
+      registry_(registry),
+      pickers_(pickers),
+      search_(discovery) {}
 
 // The boxes as they were at the last start; the defaults where nothing was remembered.
 void UpgradeForm::FillBoxes() {
@@ -79,6 +84,13 @@ void UpgradeForm::OfferPictureFolder() {
   if (!face_.Text(Box::PicturesTo).empty()) return;
   face_.Message(FormFace::Icon::None, PicturesToWanted(face_.Text(Box::PicturesFrom)), {});
   PickFolder(Box::PicturesTo);
+}
+
+// A drop-down while the search goes on leaves the list as it is: the answers fill it.
+void UpgradeForm::ServerListDropsDown() {
+  Guarded([this] {
+    if (search_.Start(face_.DeliveryWake())) face_.SetServerList(LocalServerChoices(), true);
+  });
 }
 
 void UpgradeForm::PickSourceFile() {
@@ -149,9 +161,11 @@ void UpgradeForm::Start(RunKind kind) {
   });
 }
 
-// A box of the run delivers the events behind it from its own event loop: the session goes
-// (letting go of the 3.0 database) only once the outermost delivery is over.
-void UpgradeForm::DeliverRunEvents() {
+// The servers found fill the list. A box of the run delivers the events behind it from its
+// own event loop: the session goes (letting go of the 3.0 database) only once the outermost
+// delivery is over.
+void UpgradeForm::DeliverEvents() {
+  if (std::optional<std::vector<std::string>> found = search_.TakeFound()) face_.SetServerList(*found, false);
   if (!session_) return;
   ++delivering_;
   Guarded([this] { session_->DeliverEvents(); });

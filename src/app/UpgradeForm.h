@@ -7,6 +7,7 @@
 
 #include "app/AppSettings.h"
 #include "app/FormFace.h"
+#include "app/ServerSearch.h"
 #include "toolkit/SharedPictureFolders.h"
 #include "upgrade/ConnectionOpener.h"
 #include "upgrade/RunSession.h"
@@ -18,26 +19,29 @@ class Pickers;
 class RegistryDefaults;
 
 // The upgrade window's behaviour, whichever toolkit draws it: the boxes filled from the
-// settings and the 2.3 installation and kept at each start, the pickers, a start (or a
+// settings and the 2.3 installation and kept at each start, the server list searched for on
+// a thread of its own, the pickers, a start (or a
 // check) handed to a run session, the run's events and end, the question whether to stop,
 // and the 2.3 file's own password. The run goes on a worker thread; everything here is
 // called on the window's thread, and an error escaping a handler goes to the error box.
 class UpgradeForm : public UpgradeView {
  public:
   UpgradeForm(FormFace& face, ConnectionOpener& opener, AppSettings settings, RegistryDefaults& registry,
-              Pickers& pickers);
+              ServerDiscovery& discovery, Pickers& pickers);
 
   // The window's handlers.
   // Once its controls are made: the defaults, and the boxes as they were at the last start.
   void FillBoxes();
   // Once it is first shown: the 2.3 file of the installation on this computer.
   void FillRegistryDefaults();
+  // The server box drops down: the local names at once, the servers found when the search ends.
+  void ServerListDropsDown();
   void PickSourceFile();
   void PickFolder(FormFace::Box box);
   void PictureFoldersChanged();
   void Start(RunKind kind);
-  // Called through the face's DeliveryWake.
-  void DeliverRunEvents();
+  // Called through the face's DeliveryWake: the servers found and the run's events.
+  void DeliverEvents();
   // Called about once a second while the face ticks: the time the run has taken so far.
   void Tick();
   // Whether the window may close; during a run the user is asked whether to stop it instead.
@@ -86,6 +90,7 @@ class UpgradeForm : public UpgradeView {
   Pickers& pickers_;
   // The picture folder boxes, for the run to read from its own thread (it ends before these go).
   SharedPictureFolders liveFolders_;
+  ServerSearch search_;
   std::unique_ptr<RunSession> session_;
   int delivering_ = 0;  // nested deliveries of the run's events under way
   bool running_ = false;  // from the start until the run's end message was shown

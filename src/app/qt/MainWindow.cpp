@@ -148,7 +148,7 @@ void WidenDetail(QMessageBox& box) {
 
 TForm2::TForm2(ConnectionOpener& opener, AppSettings settings, RegistryDefaults& registry, ServerDiscovery& discovery,
                Pickers& pickers, QWidget* parent)
-    : QWidget(parent), form_(*this, opener, std::move(settings), registry, pickers) {
+    : QWidget(parent), form_(*this, opener, std::move(settings), registry, discovery, pickers) {
   setObjectName(QStringLiteral("TForm2"));
   setWindowTitle(FromUtf8(kWindowCaption));
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -158,7 +158,7 @@ TForm2::TForm2(ConnectionOpener& opener, AppSettings settings, RegistryDefaults&
   ImageList1.push_back(DrawCheckMark());
   BuildNotes();
   BuildSourceGroup();
-  BuildConnectionGroup(discovery);
+  BuildConnectionGroup();
   BuildPicturesGroup();
   BitBtn3 = MakeStartButton(this, "BitBtn3", kStartButtonCaption, {246, 369, 125, 40});
   CheckButton = MakeStartButton(this, "CheckButton", kCheckButtonCaption, {383, 369, 90, 40});
@@ -183,10 +183,10 @@ void TForm2::BuildSourceGroup() {
   SpeedButton3 = MakeSpeedButton(GroupBox3, "SpeedButton3", {328, 21, 23, 22});
 }
 
-void TForm2::BuildConnectionGroup(ServerDiscovery& discovery) {
+void TForm2::BuildConnectionGroup() {
   QGroupBox* GroupBox1 = MakeGroup(this, "GroupBox1", kConnectionGroup, {16, 181, 561, 86});
   MakeLabel(GroupBox1, "Label1", kServerLabel, {20, 30, 84, 12});
-  Edit1 = Place(new ServerComboBox(discovery, GroupBox1), "Edit1", {105, 26, 95, 20});
+  Edit1 = Place(new ServerComboBox(GroupBox1), "Edit1", {105, 26, 95, 20});
   MakeLabel(GroupBox1, "Label3", kLoginLabel, {214, 30, 48, 12});
   Edit3 = MakeEdit(GroupBox1, "Edit3", {261, 26, 95, 20});
   MakeLabel(GroupBox1, "Label4", kPasswordLabel, {372, 30, 36, 12});
@@ -258,6 +258,7 @@ void TForm2::SetTabOrder() {
 }
 
 void TForm2::ConnectHandlers() {
+  connect(Edit1, &ServerComboBox::droppingDown, this, [this] { form_.ServerListDropsDown(); });
   connect(SpeedButton3, &QToolButton::clicked, this, [this] { form_.PickSourceFile(); });
   connect(SpeedButton1, &QToolButton::clicked, this, [this] { form_.PickFolder(Box::PicturesFrom); });
   connect(SpeedButton2, &QToolButton::clicked, this, [this] { form_.PickFolder(Box::PicturesTo); });
@@ -286,6 +287,10 @@ std::string TForm2::Text(Box box) const {
   return (box == Box::Server ? Edit1->currentText() : Edit(box)->text()).toStdString();
 }
 
+void TForm2::SetServerList(const std::vector<std::string>& names, bool searching) {
+  Edit1->ShowList(names, searching);
+}
+
 void TForm2::SetText(Box box, std::string_view text) {
   if (box == Box::Server) return Edit1->setEditText(FromUtf8(text));
   Edit(box)->setText(FromUtf8(text));
@@ -312,7 +317,7 @@ void TForm2::CloseWindow() {
 }
 
 std::function<void()> TForm2::DeliveryWake() {
-  return [this] { QMetaObject::invokeMethod(this, [this] { form_.DeliverRunEvents(); }, Qt::QueuedConnection); };
+  return [this] { QMetaObject::invokeMethod(this, [this] { form_.DeliverEvents(); }, Qt::QueuedConnection); };
 }
 
 void TForm2::Message(Icon icon, const std::string& text, const std::string& detail) {

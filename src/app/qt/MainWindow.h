@@ -39,6 +39,7 @@ class TForm2 : public QWidget, public FormFace {
 
   std::string Text(Box box) const override;
   void SetText(Box box, std::string_view text) override;
+  void SetServerList(const std::vector<std::string>& names, bool searching) override;
   void ClearTaskPanel() override;
   void ShowTaskPanel() override;
   void ShowSettings() override;
@@ -74,7 +75,7 @@ class TForm2 : public QWidget, public FormFace {
  private:
   void BuildNotes();
   void BuildSourceGroup();
-  void BuildConnectionGroup(ServerDiscovery& discovery);
+  void BuildConnectionGroup();
   void BuildPicturesGroup();
   void BuildTaskPanel();
   void BuildTaskList();

@@ -6,7 +6,6 @@
 #include <algorithm>
 
 #include "app/FormTexts.h"
-#include "app/ServerDiscovery.h"
 #include "app/win32/WideText.h"
 #include "app/win32/WindowDialogs.h"
 #include "upgrade/OutcomeTexts.h"
@@ -70,7 +69,7 @@ void WidenListToLongestName(HWND box) {
 
 NativeWindow::NativeWindow(ConnectionOpener& opener, AppSettings settings, RegistryDefaults& registry,
                            ServerDiscovery& discovery, Pickers& pickers, WindowDialogs& dialogs)
-    : discovery_(discovery), dialogs_(dialogs), form_(*this, opener, std::move(settings), registry, pickers) {}
+    : dialogs_(dialogs), form_(*this, opener, std::move(settings), registry, discovery, pickers) {}
 
 NativeWindow::~NativeWindow() {
   if (window_) DestroyWindow(window_);
@@ -314,7 +313,7 @@ LRESULT NativeWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       OnCommand(LOWORD(wParam), HIWORD(wParam));
       return 0;
     case kWake:
-      form_.DeliverRunEvents();
+      form_.DeliverEvents();
       return 0;
     case WM_TIMER:
       if (wParam == kTickTimer) form_.Tick();
@@ -344,7 +343,8 @@ void NativeWindow::OnCommand(int id, int code) {
     case kBitBtn3: return form_.Start(RunKind::Upgrade);
     case kCheckButton: return form_.Start(RunKind::Check);
     case kEdit1:
-      if (code == CBN_DROPDOWN) RebuildServerList();
+      if (code == CBN_DROPDOWN) form_.ServerListDropsDown();
+      if (code == CBN_SELCHANGE) KeepSearchingSignOutOfTheBox();
       return;
     case kEdit6:
     case kEdit7:
@@ -355,15 +355,24 @@ void NativeWindow::OnCommand(int id, int code) {
   }
 }
 
-// The list is rebuilt each time it drops down; the text typed in the box stays.
-void NativeWindow::RebuildServerList() {
-  std::string typed = Text(Box::Server);
+void NativeWindow::SetServerList(const std::vector<std::string>& names, bool searching) {
+  typedServer_ = Text(Box::Server);
   SendMessageW(Edit1, CB_RESETCONTENT, 0, 0);
-  for (const std::string& server : ServerChoices(discovery_)) {
+  for (const std::string& server : names) {
     SendMessageW(Edit1, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(server).c_str()));
   }
-  SetText(Box::Server, typed);
+  searchingShown_ = searching;
+  if (searching) SendMessageW(Edit1, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(kSearchingServers).c_str()));
+  SetText(Box::Server, typedServer_);
   WidenListToLongestName(Edit1);
+}
+
+// The sign of the search is no server: chosen, the box shows what was typed in it.
+void NativeWindow::KeepSearchingSignOutOfTheBox() {
+  LRESULT chosen = SendMessageW(Edit1, CB_GETCURSEL, 0, 0);
+  if (!searchingShown_ || chosen != SendMessageW(Edit1, CB_GETCOUNT, 0, 0) - 1) return;
+  SendMessageW(Edit1, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+  SetText(Box::Server, typedServer_);
 }
 
 HWND NativeWindow::Control(Box box) const {

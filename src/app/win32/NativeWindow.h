@@ -75,11 +75,12 @@ class NativeWindow : public FormFace {
   void EnableStart(bool enabled);
 
   void OnCommand(int id, int code);
-  void RebuildServerList();
+  void KeepSearchingSignOutOfTheBox();
   HWND Control(Box box) const;
 
   std::string Text(Box box) const override;
   void SetText(Box box, std::string_view text) override;
+  void SetServerList(const std::vector<std::string>& names, bool searching) override;
   void ClearTaskPanel() override;
   void ShowTaskPanel() override;
   void ShowSettings() override;
@@ -99,7 +100,6 @@ class NativeWindow : public FormFace {
   std::function<void()> DeliveryWake() override;
   void CloseWindow() override;
 
-  ServerDiscovery& discovery_;
   WindowDialogs& dialogs_;
   UpgradeForm form_;
 
@@ -111,6 +111,8 @@ class NativeWindow : public FormFace {
   HIMAGELIST ImageList1 = nullptr;
   HICON folderIcon_ = nullptr;
   std::vector<Placed> placed_;
+  std::string typedServer_;  // in the server box when its list was last set
+  bool searchingShown_ = false;  // the list's last entry is the sign of the search
 
   HWND Edit1 = nullptr, Edit3 = nullptr, Edit4 = nullptr, Edit5 = nullptr, Edit6 = nullptr, Edit7 = nullptr,
        Edit8 = nullptr;
