@@ -8,6 +8,7 @@
 #include "app/FormTexts.h"
 #include "app/win32/WideText.h"
 #include "app/win32/WindowDialogs.h"
+#include "app/win32/WindowScale.h"
 #include "upgrade/OutcomeTexts.h"
 
 namespace zv {
@@ -18,32 +19,6 @@ constexpr UINT kWake = WM_APP + 1;  // the run session has events to deliver
 constexpr UINT_PTR kTickTimer = 1;  // about once a second during a run
 constexpr int kClientWidth = 595;
 constexpr int kClientHeight = 420;
-constexpr UINT kDefaultDpi = 96;
-
-// The dots per inch of the monitor a window is on (Windows 10 and later), else the system's.
-UINT WindowDpi(HWND window) {
-  using Function = UINT(WINAPI*)(HWND);
-  static auto perWindow = reinterpret_cast<Function>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
-  if (perWindow) return perWindow(window);
-  HDC screen = GetDC(nullptr);
-  UINT dpi = static_cast<UINT>(GetDeviceCaps(screen, LOGPIXELSY));
-  ReleaseDC(nullptr, screen);
-  return dpi;
-}
-
-// The window's outer size for a client area, with the frame as drawn at `dpi`.
-RECT OuterRect(RECT client, DWORD style, DWORD extended, UINT dpi) {
-  using Function = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
-  static auto forDpi = reinterpret_cast<Function>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "AdjustWindowRectExForDpi")));
-  if (forDpi) {
-    forDpi(&client, style, FALSE, extended, dpi);
-  } else {
-    AdjustWindowRectEx(&client, style, FALSE, extended);
-  }
-  return client;
-}
 
 // The server box's drop-down list as wide as its longest name, so that no name is cut; never
 // narrower than the box.
@@ -105,15 +80,8 @@ HWND NativeWindow::Create(int showCommand, bool quitWhenClosed) {
   BuildTaskPanel();
   ApplyDpi(WindowDpi(window_));
   // Centred on the monitor the window opens on.
-  RECT outer;
-  GetWindowRect(window_, &outer);
-  MONITORINFO monitor{};
-  monitor.cbSize = sizeof monitor;
-  GetMonitorInfoW(MonitorFromWindow(window_, MONITOR_DEFAULTTOPRIMARY), &monitor);
-  const RECT& work = monitor.rcWork;
-  int width = outer.right - outer.left, height = outer.bottom - outer.top;
-  SetWindowPos(window_, nullptr, work.left + (work.right - work.left - width) / 2,
-               work.top + (work.bottom - work.top - height) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  RECT work = WorkArea(window_);
+  CentreInside(window_, work, work);
   ShowFace(Face::Form);
   form_.FillBoxes();
   ShowWindow(window_, showCommand);
@@ -220,23 +188,18 @@ void NativeWindow::BuildTaskPanel() {
   ElapsedLabel = Add(L"STATIC", "", SS_LEFT | SS_NOPREFIX, {16, 381, 222, 16}, kElapsedLabel, Face::Progress);
 }
 
-int NativeWindow::Scaled(int pixels) const { return MulDiv(pixels, static_cast<int>(dpi_), kDefaultDpi); }
+int NativeWindow::Scaled(int pixels) const { return zv::Scaled(pixels, dpi_); }
 
 void NativeWindow::MakeFonts(UINT dpi) {
   if (font_) DeleteObject(font_);
   if (bigFont_) DeleteObject(bigFont_);
-  auto make = [dpi](int pixels) {
-    return CreateFontW(-MulDiv(pixels, static_cast<int>(dpi), kDefaultDpi), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                       DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
-                       DEFAULT_PITCH | FF_DONTCARE, L"Microsoft YaHei UI");
-  };
-  font_ = make(12);
-  bigFont_ = make(16);
+  font_ = CreateWindowFont(12, dpi);
+  bigFont_ = CreateWindowFont(16, dpi);
 }
 
 // Image 0 of the task list: the green check mark of a finished task.
 void NativeWindow::MakeCheckMark(UINT dpi) {
-  int size = MulDiv(16, static_cast<int>(dpi), kDefaultDpi);
+  int size = zv::Scaled(16, dpi);
   auto at = [size](double value) { return static_cast<int>(value * size / 16 + 0.5); };
   if (ImageList1) ImageList_Destroy(ImageList1);
   ImageList1 = ImageList_Create(size, size, ILC_COLOR24 | ILC_MASK, 1, 1);
