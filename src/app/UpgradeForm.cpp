@@ -178,6 +178,7 @@ void UpgradeForm::DeliverEvents() {
 // settings back as they were, to be changed and started again.
 void UpgradeForm::RunEnded(const RunOutcome& outcome) {
   running_ = false;
+  if (taskListShown_) Tick();  // the whole time, under the end message
   face_.TickEachSecond(false);
   std::string noStopNeeded = TakeDownStopQuestion();
   switch (outcome.ending) {

@@ -20,10 +20,10 @@ class RegistryDefaults;
 
 // The upgrade window's behaviour, whichever toolkit draws it: the boxes filled from the
 // settings and the 2.3 installation and kept at each start, the server list searched for on
-// a thread of its own, the pickers, a start (or a
-// check) handed to a run session, the run's events and end, the question whether to stop,
-// and the 2.3 file's own password. The run goes on a worker thread; everything here is
-// called on the window's thread, and an error escaping a handler goes to the error box.
+// a thread of its own, the pickers, a start (or a check) handed to a run session, the run's
+// events, progress and end, the question whether to stop, and the 2.3 file's own password.
+// The run goes on a worker thread; everything here is called on the window's thread, and an
+// error escaping a handler goes to the error box.
 class UpgradeForm : public UpgradeView {
  public:
   UpgradeForm(FormFace& face, ConnectionOpener& opener, AppSettings settings, RegistryDefaults& registry,
