@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zv {
 
@@ -20,8 +21,12 @@ class FormFace {
   virtual std::string Text(Box box) const = 0;
   virtual void SetText(Box box, std::string_view text) = 0;
 
-  // For a run about to start: no task rows, an empty bar, "..." in the status line, and the
-  // start buttons disabled.
+  // The server box's list, the text typed in the box kept; while `searching`, an entry below
+  // the names says so, one that cannot be chosen.
+  virtual void SetServerList(const std::vector<std::string>& names, bool searching) = 0;
+
+  // For a run about to start: no task rows, an empty bar, "..." in the status line, no time
+  // taken, and the start buttons disabled.
   virtual void ClearTaskPanel() = 0;
   // The task list, bar and status line in the place of the settings; the start buttons disabled.
   virtual void ShowTaskPanel() = 0;
@@ -29,6 +34,10 @@ class FormFace {
   virtual void ShowSettings() = 0;
 
   virtual void ShowStatus(std::string_view text) = 0;
+  // The time the run has taken so far, under the status line beside the start buttons.
+  virtual void ShowElapsed(std::string_view text) = 0;
+  // While on, the window calls the form's Tick about once a second.
+  virtual void TickEachSecond(bool on) = 0;
   // A bar with nothing to count stays empty.
   virtual void SetProgress(int position, int maximum) = 0;
   // The bar stops at its maximum.
@@ -51,8 +60,8 @@ class FormFace {
   // A hidden password under `prompt`; nothing when cancelled.
   virtual std::optional<std::string> Password(const std::string& prompt) = 0;
 
-  // A call that any thread may make: the window then calls the form's DeliverRunEvents on
-  // its own thread, without the caller waiting.
+  // A call that any thread may make: the window then calls the form's DeliverEvents on its
+  // own thread, without the caller waiting.
   virtual std::function<void()> DeliveryWake() = 0;
   // Closes the window, once the event in hand allows it, as its close box would.
   virtual void CloseWindow() = 0;

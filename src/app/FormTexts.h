@@ -30,6 +30,9 @@ inline constexpr const char* kStartButtonCaption = "开始升级";
 inline constexpr const char* kCheckButtonCaption = "检查";
 inline constexpr const char* kCheckButtonTip = "在一个临时的3.0数据库中试升级，列出会使升级停止的值；不改动任何数据";
 
+// The server list's last entry while the network is searched.
+inline constexpr const char* kSearchingServers = "正在查找网络上的SQL Server…";
+
 // The task list: its columns, its tooltip, and a new row's status and elapsed time.
 inline constexpr const char* kTaskColumns[] = {"任务", "状态", "耗时"};
 inline constexpr const char* kTaskListTip = "双击执行采集";
@@ -37,6 +40,12 @@ inline constexpr const char* kTaskWaiting = "等待";
 inline constexpr const char* kNoTimeYet = "0";
 // The status line before a run has shown anything.
 inline constexpr const char* kNoStatusYet = "...";
+
+// After 否 to emptying a 3.0 database that holds rows.
+inline constexpr const char* kNotEmptied =
+    "没有清空，也没有升级：3.0版本数据库什么都没有改动。\n"
+    "下一步：3.0中的数据要保留时，请在“3.0版本数据库”中填另一个数据库的名字再升级；"
+    "这些数据是上次没有完成的升级留下的，或者不再需要时，再点“开始升级”并回答“是”。";
 
 // The file picker's one filter, and the buttons of the password box.
 inline constexpr const char* kSourceFileFilter = "2.3数据文件 (*.mdb)";

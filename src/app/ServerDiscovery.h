@@ -15,7 +15,10 @@ class ServerDiscovery {
   virtual void Find(const std::function<void(const std::string&)>& found) = 0;
 };
 
-// The server box's list as it drops down: "127.0.0.1", "." and "(local)", then each server
+// The names the server box's list starts with: "127.0.0.1", "." and "(local)".
+std::vector<std::string> LocalServerChoices();
+
+// The server box's list as it drops down: the local names, then each server
 // found, in the order found, but "(local)" once more. Finding servers is a convenience:
 // whatever fails, the list keeps what it has.
 std::vector<std::string> ServerChoices(ServerDiscovery& discovery);

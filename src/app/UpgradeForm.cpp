@@ -1,9 +1,11 @@
 #include "app/UpgradeForm.h"
 
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <utility>
 
+#include "app/FormTexts.h"
 #include "app/Pickers.h"
 #include "app/RegistryDefaults.h"
 #include "toolkit/Utf8Path.h"
@@ -20,11 +22,24 @@ std::string FolderBoxText(std::filesystem::path folder) {
   return Utf8FromPath(folder.make_preferred()) + static_cast<char>(std::filesystem::path::preferred_separator);
 }
 
+// Once the window has filled the 2.3 picture folder itself.
+std::string PicturesToWanted(const std::string& picturesFrom) {
+  return "2.3的货品图片在“" + picturesFrom + "”，已填入“2.3版路径”。\n"
+         "图片只在两个路径都填上时才升级，还要3.0版的图片文件夹。\n"
+         "下一步：在接着打开的窗口中选择3.0版的图片文件夹（" + std::string(kPicturesToHint) +
+         "）；不升级图片时，请点“取消”，再清空“2.3版路径”。";
+}
+
 }  // namespace
 
 UpgradeForm::UpgradeForm(FormFace& face, ConnectionOpener& opener, AppSettings settings, RegistryDefaults& registry,
-                         Pickers& pickers)
-    : face_(face), opener_(opener), settings_(std::move(settings)), registry_(registry), pickers_(pickers) {}
+                         ServerDiscovery& discovery, Pickers& pickers)
+    : face_(face),
+      opener_(opener),
+      settings_(std::move(settings)),
+      registry_(registry),
+      pickers_(pickers),
+      search_(discovery) {}
 
 // The boxes as they were at the last start; the defaults where nothing was remembered.
 void UpgradeForm::FillBoxes() {
@@ -57,13 +72,25 @@ std::string UpgradeForm::SourceFolder() const {
   return !folder.empty() && std::filesystem::is_directory(folder, error) ? Utf8FromPath(folder) : std::string();
 }
 
-// The 2.3 installation keeps its pictures in "pic" beside db23.mdb.
+// The 2.3 installation keeps its pictures in "pic" beside db23.mdb. They are copied only
+// into a 3.0 folder as well, which is asked for at once, while the boxes are in hand.
 void UpgradeForm::OfferPictureFolder() {
   std::string folder = SourceFolder();
   if (folder.empty() || !face_.Text(Box::PicturesFrom).empty()) return;
   std::error_code error;
   std::filesystem::path pictures = PathFromUtf8(folder) / "pic";
-  if (std::filesystem::is_directory(pictures, error)) face_.SetText(Box::PicturesFrom, FolderBoxText(pictures));
+  if (!std::filesystem::is_directory(pictures, error)) return;
+  face_.SetText(Box::PicturesFrom, FolderBoxText(pictures));
+  if (!face_.Text(Box::PicturesTo).empty()) return;
+  face_.Message(FormFace::Icon::None, PicturesToWanted(face_.Text(Box::PicturesFrom)), {});
+  PickFolder(Box::PicturesTo);
+}
+
+// A drop-down while the search goes on leaves the list as it is: the answers fill it.
+void UpgradeForm::ServerListDropsDown() {
+  Guarded([this] {
+    if (search_.Start(face_.DeliveryWake())) face_.SetServerList(LocalServerChoices(), true);
+  });
 }
 
 void UpgradeForm::PickSourceFile() {
@@ -123,6 +150,8 @@ void UpgradeForm::Start(RunKind kind) {
     endDetail_.clear();
     closeAtEnd_ = false;
     stopRequested_ = false;
+    emptyingDeclined_ = false;
+    kind_ = kind;
     PictureFoldersChanged();
     session_ = std::make_unique<RunSession>(*this, opener_, face_.DeliveryWake(),
                                             [this](const RunOutcome& outcome) { RunEnded(outcome); });
@@ -132,9 +161,11 @@ void UpgradeForm::Start(RunKind kind) {
   });
 }
 
-// A box of the run delivers the events behind it from its own event loop: the session goes
-// (letting go of the 3.0 database) only once the outermost delivery is over.
-void UpgradeForm::DeliverRunEvents() {
+// The servers found fill the list. A box of the run delivers the events behind it from its
+// own event loop: the session goes (letting go of the 3.0 database) only once the outermost
+// delivery is over.
+void UpgradeForm::DeliverEvents() {
+  if (std::optional<std::vector<std::string>> found = search_.TakeFound()) face_.SetServerList(*found, false);
   if (!session_) return;
   ++delivering_;
   Guarded([this] { session_->DeliverEvents(); });
@@ -147,11 +178,15 @@ void UpgradeForm::DeliverRunEvents() {
 // settings back as they were, to be changed and started again.
 void UpgradeForm::RunEnded(const RunOutcome& outcome) {
   running_ = false;
+  if (taskListShown_) Tick();  // the whole time, under the end message
+  face_.TickEachSecond(false);
   std::string noStopNeeded = TakeDownStopQuestion();
   switch (outcome.ending) {
     case RunOutcome::Ending::NotStarted:
       if (!outcome.error.empty()) {
         ShowError(noStopNeeded + outcome.error);
+      } else if (emptyingDeclined_) {
+        face_.Message(FormFace::Icon::None, noStopNeeded + kNotEmptied, {});
       } else if (!noStopNeeded.empty()) {
         face_.Message(FormFace::Icon::None, kNoStopNeeded, {});
       }
@@ -208,8 +243,10 @@ SourceChoice UpgradeForm::ChooseSourceCopy(std::string_view situation) {
   return face_.YesNo(std::string(situation) + kWhichSourceCopy) ? SourceChoice::NewerCopy : SourceChoice::Chosen;
 }
 
+// 否 is said to have changed nothing once the run has ended, before the settings come back.
 bool UpgradeForm::ConfirmEmptying(std::string_view situation) {
-  return face_.YesNo(std::string(situation) + "\n\n要清空3.0版本数据库并开始升级吗？");
+  emptyingDeclined_ = !face_.YesNo(std::string(situation) + "\n\n要清空3.0版本数据库并开始升级吗？");
+  return !emptyingDeclined_;
 }
 
 // The window's 密码 box is the SQL Server's, so the box for the 2.3 file's password says
@@ -232,8 +269,10 @@ void UpgradeForm::SourcePasswordAccepted(const std::string& password) {
   }
 }
 
+// The button that was pressed, as the window names it.
 std::string UpgradeForm::HowToGiveSourcePassword() const {
-  return "下一步：再点“开始升级”，在询问时输入2.3数据文件自己的密码；不知道密码时，请问为您安装2.3版本的人。";
+  return std::string("下一步：再点“") + (kind_ == RunKind::Check ? kCheckButtonCaption : kStartButtonCaption) +
+         "”，在询问时输入2.3数据文件自己的密码；不知道密码时，请问为您安装2.3版本的人。";
 }
 
 void UpgradeForm::Guarded(const std::function<void()>& handler) {
@@ -259,18 +298,43 @@ void UpgradeForm::ShowMessage(std::string_view text, std::string_view detail) {
   face_.Message(FormFace::Icon::None, std::string(text), std::string(detail));
 }
 
+// The time taken counts from here: the questions before the tasks are the user's time.
 void UpgradeForm::ShowTaskPanel() {
   taskListShown_ = true;
   face_.ShowTaskPanel();
+  tasksStarted_ = std::chrono::steady_clock::now();
+  Tick();
+  face_.TickEachSecond(true);
 }
 
-void UpgradeForm::ShowStatus(std::string_view text) { face_.ShowStatus(text); }
+void UpgradeForm::Tick() {
+  auto taken = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - tasksStarted_);
+  face_.ShowElapsed(ElapsedText(taken));
+}
 
-void UpgradeForm::SetProgress(int position, int maximum) { face_.SetProgress(position, maximum); }
+// A new status is a new walk: its count shows once the walk has set its bar.
+void UpgradeForm::ShowStatus(std::string_view text) {
+  status_ = text;
+  position_ = maximum_ = 0;
+  ShowStatusLine();
+}
 
-void UpgradeForm::StepProgress() { face_.AdvanceProgress(1); }
+void UpgradeForm::SetProgress(int position, int maximum) {
+  face_.SetProgress(position, maximum);
+  position_ = position;
+  maximum_ = maximum;
+  ShowStatusLine();
+}
 
-void UpgradeForm::AdvanceProgress(int steps) { face_.AdvanceProgress(steps); }
+void UpgradeForm::StepProgress() { AdvanceProgress(1); }
+
+void UpgradeForm::AdvanceProgress(int steps) {
+  face_.AdvanceProgress(steps);
+  position_ = std::min(position_ + steps, maximum_);
+  ShowStatusLine();
+}
+
+void UpgradeForm::ShowStatusLine() { face_.ShowStatus(StatusWithCount(status_, position_, maximum_)); }
 
 void UpgradeForm::AddTask(std::string_view caption) { face_.AddTask(caption); }
 

@@ -11,6 +11,7 @@
 #include "ReportGate.h"
 #include "ScriptedDialogs.h"
 #include "WindowStubs.h"
+#include "window/StubDiscovery.h"
 #include "TempDir.h"
 #include "app/AppSettings.h"
 #include "app/win32/NativeWindow.h"
@@ -50,6 +51,28 @@ class NativeWindowTest : public ::testing::Test {
     wchar_t text[256] = {};
     ListView_GetItemText(Control(NativeWindow::kListView1), row, column, text, 256);
     return zv::Narrow(text);
+  }
+
+  std::string BoxText(int id) const {
+    wchar_t text[MAX_PATH] = {};
+    GetWindowTextW(Control(id), text, MAX_PATH);
+    return zv::Narrow(text);
+  }
+
+  std::vector<std::string> ServerList() const {
+    HWND box = Control(NativeWindow::kEdit1);
+    std::vector<std::string> names;
+    for (LRESULT i = 0, count = SendMessageW(box, CB_GETCOUNT, 0, 0); i < count; ++i) {
+      std::wstring name(static_cast<std::size_t>(SendMessageW(box, CB_GETLBTEXTLEN, i, 0)), L'\0');
+      SendMessageW(box, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(name.data()));
+      names.push_back(zv::Narrow(name));
+    }
+    return names;
+  }
+
+  void ServerBoxSays(int code) {
+    HWND box = Control(NativeWindow::kEdit1);
+    SendMessageW(window_->Handle(), WM_COMMAND, MAKEWPARAM(NativeWindow::kEdit1, code), reinterpret_cast<LPARAM>(box));
   }
 
   std::vector<std::string> Statuses() const {
@@ -110,7 +133,7 @@ class NativeWindowTest : public ::testing::Test {
   ReportGate gate_;
   GatedOpener opener_{gate_};
   NoRegistry registry_;
-  ListedServers servers_;
+  StubDiscovery servers_;
   NoPickers pickers_;
   ScriptedDialogs dialogs_;
   std::unique_ptr<NativeWindow> window_;
@@ -129,14 +152,26 @@ TEST_F(NativeWindowTest, StartsWithTheFormsDefaults) {
   EXPECT_EQ(SendMessageW(Control(NativeWindow::kEdit4), EM_GETPASSWORDCHAR, 0, 0), L'*');
 }
 
-// The server box's list is as wide as its longest name, so that no name is cut.
-TEST_F(NativeWindowTest, TheServerListIsAsWideAsItsLongestName) {
+// The server list drops down at once with the local names and a last entry saying that the
+// network is searched, which, chosen, leaves in the box what was typed there; the answers
+// then fill the list, as wide as its longest name, so that no name is cut.
+TEST_F(NativeWindowTest, TheServerListIsSearchedBesideTheWindowAndAsWideAsItsLongestName) {
   const wchar_t longest[] = L"SHOP-SERVER-IN-THE-BACK-OFFICE\\SQLEXPRESS2019";
   servers_.names = {"SHOP", zv::Narrow(longest)};
+  servers_.Hold();
+  SetText(NativeWindow::kEdit1, "typed");
+  ServerBoxSays(CBN_DROPDOWN);
+  EXPECT_EQ(ServerList(), (std::vector<std::string>{"127.0.0.1", ".", "(local)", "正在查找网络上的SQL Server…"}));
   HWND box = Control(NativeWindow::kEdit1);
-  SendMessageW(window_->Handle(), WM_COMMAND, MAKEWPARAM(NativeWindow::kEdit1, CBN_DROPDOWN),
-               reinterpret_cast<LPARAM>(box));
-  ASSERT_EQ(SendMessageW(box, CB_GETCOUNT, 0, 0), 5);
+  SendMessageW(box, CB_SETCURSEL, 3, 0);
+  ServerBoxSays(CBN_SELCHANGE);
+  EXPECT_EQ(BoxText(NativeWindow::kEdit1), "typed");
+  ServerBoxSays(CBN_DROPDOWN);  // the search goes on: no second one
+  servers_.LetGo();
+  PumpUntil([&] { return ServerList().size() == 5; });
+  EXPECT_EQ(ServerList(), (std::vector<std::string>{"127.0.0.1", ".", "(local)", "SHOP", zv::Narrow(longest)}));
+  EXPECT_EQ(BoxText(NativeWindow::kEdit1), "typed");
+  EXPECT_EQ(servers_.calls.load(), 1);
   HDC dc = GetDC(box);
   HGDIOBJ before = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(box, WM_GETFONT, 0, 0)));
   SIZE text{};

@@ -20,15 +20,6 @@ class NoServers : public zv::ServerDiscovery {
   void Find(const std::function<void(const std::string&)>&) override {}
 };
 
-// The SQL Servers that a test has answer on the network.
-class ListedServers : public zv::ServerDiscovery {
- public:
-  void Find(const std::function<void(const std::string&)>& found) override {
-    for (const std::string& name : names) found(name);
-  }
-  std::vector<std::string> names;
-};
-
 class NoPickers : public zv::Pickers {
  public:
   std::optional<std::string> PickSourceFile() override { return std::nullopt; }

@@ -1,5 +1,8 @@
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QNetworkDatagram>
+#include <QStandardItemModel>
 #include <QUdpSocket>
 #include <QtTest>
 #include <future>
@@ -7,7 +10,6 @@
 
 #include "WindowRig.h"
 #include "app/qt/BrowserDiscovery.h"
-#include "app/qt/ServerComboBox.h"
 
 namespace {
 
@@ -27,6 +29,8 @@ QStringList Entries(const QComboBox& box) {
 }
 
 QStringList Fixed(QStringList found = {}) { return QStringList{"127.0.0.1", ".", "(local)"} + found; }
+
+const QString kSearching = QStringLiteral("正在查找网络上的SQL Server…");
 
 }  // namespace
 
@@ -51,6 +55,7 @@ class ServerListTest : public QObject {
     QStringList first = DropDown();
     box_->hidePopup();
     box_->showPopup();
+    WaitForTheSearch();
     QCOMPARE(Entries(*box_), first);
     QCOMPARE(rig_->discovery.calls, 2);
   }
@@ -60,11 +65,64 @@ class ServerListTest : public QObject {
     rig_->Create();
     box_ = rig_->Find<QComboBox>("Edit1");
     box_->setEditText(QStringLiteral("myserver"));
+    for (int time = 0; time < 2; ++time) {
+      box_->showPopup();
+      QCOMPARE(box_->currentText(), QStringLiteral("myserver"));
+      WaitForTheSearch();
+      QCOMPARE(box_->currentText(), QStringLiteral("myserver"));
+      box_->hidePopup();
+    }
+  }
+
+  // The search goes on beside the window: the list drops down at once with the local names
+  // and a last entry saying that the network is searched, one that cannot be chosen; the
+  // window meanwhile takes input; the answers then fill the list, the open list grown to
+  // them, and a drop-down while the search goes on starts no second one.
+  void theSearchGoesOnBesideTheWindow() {
+    rig_->discovery.names = {"SHOP1", "SHOP2\\ZV30"};
+    rig_->discovery.Hold();
+    rig_->Create().show();
+    box_ = rig_->Find<QComboBox>("Edit1");
+    box_->setEditText(QStringLiteral("typed"));
     box_->showPopup();
-    QCOMPARE(box_->currentText(), QStringLiteral("myserver"));
+    QCOMPARE(Entries(*box_), Fixed({kSearching}));
+    auto* items = qobject_cast<QStandardItemModel*>(box_->model());
+    QVERIFY(!items->item(3)->isEnabled());
+    QVERIFY(items->item(2)->isEnabled());
     box_->hidePopup();
+    auto* login = rig_->Find<QLineEdit>("Edit3");
+    login->setFocus();
+    QTest::keyClicks(login, QStringLiteral("x"));
+    bool windowWentOn = false;
+    QTimer::singleShot(0, [&] { windowWentOn = true; });
+    QTRY_VERIFY(windowWentOn);
     box_->showPopup();
-    QCOMPARE(box_->currentText(), QStringLiteral("myserver"));
+    QCOMPARE(Entries(*box_), Fixed({kSearching}));
+    rig_->discovery.LetGo();
+    WaitForTheSearch();
+    QCOMPARE(Entries(*box_), Fixed({"SHOP1", "SHOP2\\ZV30"}));
+    QVERIFY(box_->view()->isVisible());
+    QCOMPARE(box_->currentText(), QStringLiteral("typed"));
+    QCOMPARE(login->text(), QStringLiteral("sax"));
+    QCOMPARE(rig_->discovery.calls, 1);
+  }
+
+  // The window may go while the search goes on: it waits for the search, whose end then
+  // reaches nothing.
+  void theWindowMayGoDuringASearch() {
+    rig_->discovery.names = {"SHOP1"};
+    rig_->discovery.Hold();
+    rig_->Create().show();
+    rig_->Find<QComboBox>("Edit1")->showPopup();
+    std::thread letGo([this] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      rig_->discovery.LetGo();
+    });
+    rig_->window.reset();
+    letGo.join();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QCOMPARE(rig_->discovery.calls, 1);
   }
 
   void localNotRepeatedButOtherCaseAdded() {
@@ -118,11 +176,11 @@ class ServerListTest : public QObject {
       socket.writeDatagram(QByteArray::fromStdString(Answer(kTwoInstances)), asked.senderAddress(), asked.senderPort());
     });
     zv::BrowserDiscovery discovery(QHostAddress(QHostAddress::LocalHost), portReady.get(), std::chrono::milliseconds(500));
-    zv::ServerComboBox box(discovery, nullptr);
-    box.showPopup();
+    rig_->otherDiscovery = &discovery;
+    QStringList entries = DropDown();
     responder.join();
     QCOMPARE(requestSeen.get(), QByteArray(1, '\x02'));
-    QCOMPARE(Entries(box), Fixed({"SHOP1", "SHOP1\\ZV30"}));
+    QCOMPARE(entries, Fixed({"SHOP1", "SHOP1\\ZV30"}));
   }
 
   void browserDiscoveryWithoutAnswer() {
@@ -139,8 +197,12 @@ class ServerListTest : public QObject {
     rig_->Create();
     box_ = rig_->Find<QComboBox>("Edit1");
     box_->showPopup();
+    WaitForTheSearch();
     return Entries(*box_);
   }
+
+  // Until the answers have filled the list.
+  void WaitForTheSearch() { QTRY_VERIFY(!Entries(*box_).contains(kSearching)); }
 
   std::unique_ptr<WindowRig> rig_;
   QComboBox* box_ = nullptr;

@@ -270,6 +270,33 @@ class UpgradeRunTest : public QObject {
     QVERIFY(!rig_->window->isVisible());
   }
 
+  // While the orders are read the status line counts them in the owner's words, the time
+  // taken shows beside the start buttons, and the orders task's own time stays "0" until it
+  // is done.
+  void progressCountsTheOrdersWhileTheTaskTimeWaits() {
+    UseDatabases(MakeLargerSource, "db23.mdb");
+    QString status, taken, ordersTime;
+    bool takenShown = false;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, [&] {
+      QString shown = rig_->Find<QLabel>("Label8")->text();
+      if (!shown.startsWith(QStringLiteral("升级：kx_Trade（"))) return;
+      poll.stop();
+      status = shown;
+      taken = rig_->Find<QLabel>("ElapsedLabel")->text();
+      takenShown = rig_->Find<QLabel>("ElapsedLabel")->isVisible();
+      ordersTime = List()->item(5, 2)->text();
+    });
+    poll.start(1);
+    Start();
+    static const QRegularExpression counted(QStringLiteral("^升级：kx_Trade（订单 [0-9,]+ / 3,000）$"));
+    QVERIFY2(counted.match(status).hasMatch(), qPrintable(status));
+    QVERIFY2(taken.startsWith(QStringLiteral("已用时 ")) && taken.endsWith(QStringLiteral("秒")), qPrintable(taken));
+    QVERIFY(takenShown);
+    QCOMPARE(ordersTime, QStringLiteral("0"));
+    QVERIFY(List()->item(5, 2)->text().endsWith(QStringLiteral("秒")));
+  }
+
   // The orders kept are whole: the run ends after the order in hand, which is kept with
   // every goods line it has, and none after it is written.
   void closingDuringOrdersStopsAfterAWholeOrder() {
@@ -356,7 +383,8 @@ class UpgradeRunTest : public QObject {
   }
 
   // A 3.0 database holding orders and goods is emptied only when the user says 是; 否, the
-  // default, leaves it as it was and the window ready to start again.
+  // default, leaves it as it was, says so with what to do next, and leaves the window ready
+  // to start again.
   void aTargetWithDataIsEmptiedOnlyOnYes_data() {
     QTest::addColumn<int>("answer");
     QTest::newRow("no") << int(QMessageBox::No);
@@ -386,7 +414,11 @@ class UpgradeRunTest : public QObject {
     QVERIFY(question.endsWith(QStringLiteral("要清空3.0版本数据库并开始升级吗？")));
     QVERIFY(noIsTheDefault);
     if (answer == QMessageBox::No) {
-      QVERIFY(rig_->window->boxes.empty());
+      QCOMPARE(rig_->window->boxes.size(), 1u);
+      QStringList said = rig_->window->boxes[0].text.split(u'\n');
+      QCOMPARE(said.value(0), QStringLiteral("没有清空，也没有升级：3.0版本数据库什么都没有改动。"));
+      QVERIFY2(said.value(1).startsWith(QStringLiteral("下一步：")), qPrintable(said.value(1)));
+      QCOMPARE(rig_->window->boxes[0].icon, QMessageBox::NoIcon);
       QCOMPARE(TargetCount("G_Trade_TradeList"), 1);
       QCOMPARE(TargetCount("G_Goods_GoodsList"), 2);
       QVERIFY(rig_->Find<QWidget>("Panel1")->isHidden());
@@ -439,14 +471,25 @@ class UpgradeRunTest : public QObject {
   }
 
   // Without a password given the run does not start, and the message says beside its
-  // headline that the password is wrong and what to do.
+  // headline that the password is wrong and what to do, naming the button that was pressed.
+  void noSourcePasswordGivenSaysItIsThePassword_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("开始升级") << "BitBtn3" << QStringLiteral("开始升级");
+    QTest::newRow("检查") << "CheckButton" << QStringLiteral("检查");
+  }
+
   void noSourcePasswordGivenSaysItIsThePassword() {
+    QFETCH(QString, button);
+    QFETCH(QString, caption);
     UseDatabases(MakeSourceLockedWithVault, "db23.mdb");
+    QCOMPARE(rig_->Find<QPushButton>(button.toLatin1().constData())->text(), caption);
     WhenShown<QInputDialog>([](QInputDialog& dialog) { Click(ButtonOf(dialog, QDialogButtonBox::Cancel)); });
     StartExpectingMessage(QStringLiteral(
         "无效的2.3个人版源数据！\n"
         "2.3数据文件的数据库密码不对。它是2.3数据文件自己的密码，不是窗口中“密码”框里的SQL Server密码。\n"
-        "下一步：再点“开始升级”，在询问时输入2.3数据文件自己的密码；不知道密码时，请问为您安装2.3版本的人。"));
+        "下一步：再点“%1”，在询问时输入2.3数据文件自己的密码；不知道密码时，请问为您安装2.3版本的人。").arg(caption),
+                          button.toLatin1().constData());
   }
 
   // 检查 tries the whole upgrade into a database of its own: the task list and bar as for an
@@ -674,7 +717,7 @@ class UpgradeRunTest : public QObject {
     QTimer poll;
     connect(&poll, &QTimer::timeout, [&] {
       // As soon as the orders show: the run goes on meanwhile, as far as the window lags.
-      if (rig_->Find<QLabel>("Label8")->text() != QStringLiteral("升级：kx_Trade")) return;
+      if (!rig_->Find<QLabel>("Label8")->text().startsWith(QStringLiteral("升级：kx_Trade"))) return;
       poll.stop();
       WhenShown<QMessageBox>([answer, answerAfterMs, &question](QMessageBox& box) {
         question = Seen(box);
@@ -761,10 +804,10 @@ class UpgradeRunTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(!rig_->window->RunGoingOn(), 120000);
   }
 
-  // A failed start check: its message with the cause and the next step (`message` opens it),
-  // and the window still takes input.
-  void StartExpectingMessage(const QString& message) {
-    Start();
+  // A failed start (by `button`): its message with the cause and the next step (`message`
+  // opens it), and the window still takes input.
+  void StartExpectingMessage(const QString& message, const char* button = "BitBtn3") {
+    Start(button);
     QCOMPARE(rig_->window->boxes.size(), 1u);
     QCOMPARE(rig_->window->boxes[0].icon, QMessageBox::NoIcon);
     QVERIFY2(rig_->window->boxes[0].text.startsWith(message), qPrintable(rig_->window->boxes[0].text));

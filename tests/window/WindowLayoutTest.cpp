@@ -77,6 +77,7 @@ class WindowLayoutTest : public QObject {
     row("ListView1", "Panel1", {0, 0, 589, 300});
     row("ProgressBar1", "Panel1", {4, 306, 581, 17});
     row("Label8", "Panel1", {4, 329, 581, 28});
+    row("ElapsedLabel", "TForm2", {16, 381, 222, 16});
   }
 
   void controlPlaces() {
@@ -179,11 +180,13 @@ class WindowLayoutTest : public QObject {
     QCOMPARE(rig_->Find<QProgressBar>("ProgressBar1")->value(), 0);
     QVERIFY(rig_->Find<QPushButton>("BitBtn3")->isEnabled());
     QVERIFY(rig_->Find<QPushButton>("CheckButton")->isEnabled());
+    QVERIFY(rig_->Find<QLabel>("ElapsedLabel")->isHidden());
   }
 
   // During a run the panel covers every settings group whole, leaves the start and check
-  // buttons free, and holds the list, the bar and the status line side by side; a long status
-  // wraps inside its line. Run at 100 %, 150 % and 200 % scale.
+  // buttons and the time taken beside them free, and holds the list, the bar and the status
+  // line side by side; a long status wraps inside its line, the longest time taken fits on
+  // its own. Run at 100 %, 150 % and 200 % scale.
   void taskPanelTakesTheFormsPlace() {
     CapturingWindow& window = *rig_->window;
     window.show();
@@ -194,8 +197,8 @@ class WindowLayoutTest : public QObject {
       if (control == panel || control->isHidden()) continue;
       bool covered = panel->geometry().contains(control->geometry());
       bool apart = !panel->geometry().intersects(control->geometry());
-      bool button = control->objectName() == QStringLiteral("BitBtn3") || control->objectName() == QStringLiteral("CheckButton");
-      QVERIFY2(button ? apart : covered, qPrintable(control->objectName()));
+      bool besidePanel = QStringList{"BitBtn3", "CheckButton", "ElapsedLabel"}.contains(control->objectName());
+      QVERIFY2(besidePanel ? apart : covered, qPrintable(control->objectName()));
     }
     QList<QWidget*> parts = {rig_->Find<QWidget>("ListView1"), rig_->Find<QWidget>("ProgressBar1"),
                              rig_->Find<QWidget>("Label8")};
@@ -206,6 +209,12 @@ class WindowLayoutTest : public QObject {
     auto* status = rig_->Find<QLabel>("Label8");
     QVERIFY(status->heightForWidth(status->width()) <= status->height());
     QVERIFY(panel->isVisible() && rig_->Find<QWidget>("BitBtn3")->isVisible());
+    window.ShowElapsed("已用时 99小时59分59秒");
+    auto* taken = rig_->Find<QLabel>("ElapsedLabel");
+    QVERIFY(taken->isVisible());
+    QVERIFY(!taken->geometry().intersects(rig_->Find<QWidget>("BitBtn3")->geometry()));
+    QVERIFY(taken->fontMetrics().horizontalAdvance(taken->text()) <= taken->width());
+    QVERIFY(taken->fontMetrics().height() <= taken->height());
   }
 
   void taskList() {

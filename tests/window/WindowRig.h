@@ -12,8 +12,8 @@
 class WindowRig {
  public:
   CapturingWindow& Create() {
-    window = std::make_unique<CapturingWindow>(otherOpener ? *otherOpener : opener, settings, registry, discovery,
-                                               pickers);
+    window = std::make_unique<CapturingWindow>(otherOpener ? *otherOpener : opener, settings, registry,
+                                               otherDiscovery ? *otherDiscovery : discovery, pickers);
     return *window;
   }
   template <class Widget>
@@ -26,6 +26,7 @@ class WindowRig {
   StubPickers pickers;
   FakeOpener opener;
   zv::ConnectionOpener* otherOpener = nullptr;  // in place of `opener` when set
+  zv::ServerDiscovery* otherDiscovery = nullptr;  // in place of `discovery` when set
   zv::AppSettings settings;
   std::unique_ptr<CapturingWindow> window;
 };

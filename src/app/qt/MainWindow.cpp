@@ -16,6 +16,7 @@
 #include <QStyle>
 #include <QTableWidget>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolButton>
 #include <algorithm>
 #include <utility>
@@ -147,7 +148,7 @@ void WidenDetail(QMessageBox& box) {
 
 TForm2::TForm2(ConnectionOpener& opener, AppSettings settings, RegistryDefaults& registry, ServerDiscovery& discovery,
                Pickers& pickers, QWidget* parent)
-    : QWidget(parent), form_(*this, opener, std::move(settings), registry, pickers) {
+    : QWidget(parent), form_(*this, opener, std::move(settings), registry, discovery, pickers) {
   setObjectName(QStringLiteral("TForm2"));
   setWindowTitle(FromUtf8(kWindowCaption));
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -157,7 +158,7 @@ TForm2::TForm2(ConnectionOpener& opener, AppSettings settings, RegistryDefaults&
   ImageList1.push_back(DrawCheckMark());
   BuildNotes();
   BuildSourceGroup();
-  BuildConnectionGroup(discovery);
+  BuildConnectionGroup();
   BuildPicturesGroup();
   BitBtn3 = MakeStartButton(this, "BitBtn3", kStartButtonCaption, {246, 369, 125, 40});
   CheckButton = MakeStartButton(this, "CheckButton", kCheckButtonCaption, {383, 369, 90, 40});
@@ -182,10 +183,10 @@ void TForm2::BuildSourceGroup() {
   SpeedButton3 = MakeSpeedButton(GroupBox3, "SpeedButton3", {328, 21, 23, 22});
 }
 
-void TForm2::BuildConnectionGroup(ServerDiscovery& discovery) {
+void TForm2::BuildConnectionGroup() {
   QGroupBox* GroupBox1 = MakeGroup(this, "GroupBox1", kConnectionGroup, {16, 181, 561, 86});
   MakeLabel(GroupBox1, "Label1", kServerLabel, {20, 30, 84, 12});
-  Edit1 = Place(new ServerComboBox(discovery, GroupBox1), "Edit1", {105, 26, 95, 20});
+  Edit1 = Place(new ServerComboBox(GroupBox1), "Edit1", {105, 26, 95, 20});
   MakeLabel(GroupBox1, "Label3", kLoginLabel, {214, 30, 48, 12});
   Edit3 = MakeEdit(GroupBox1, "Edit3", {261, 26, 95, 20});
   MakeLabel(GroupBox1, "Label4", kPasswordLabel, {372, 30, 36, 12});
@@ -224,6 +225,11 @@ void TForm2::BuildTaskPanel() {
   Label8 = Place(new QLabel(FromUtf8(kNoStatusYet), Panel1), "Label8", {4, 329, 581, 28});
   Label8->setWordWrap(true);
   Label8->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  // The time taken, beside the start buttons, which the panel leaves free.
+  ElapsedLabel = Place(new QLabel(this), "ElapsedLabel", {16, 381, 222, 16});
+  ElapsedLabel->hide();
+  ticker_ = new QTimer(this);
+  ticker_->setInterval(1000);
 }
 
 void TForm2::BuildTaskList() {
@@ -252,11 +258,13 @@ void TForm2::SetTabOrder() {
 }
 
 void TForm2::ConnectHandlers() {
+  connect(Edit1, &ServerComboBox::droppingDown, this, [this] { form_.ServerListDropsDown(); });
   connect(SpeedButton3, &QToolButton::clicked, this, [this] { form_.PickSourceFile(); });
   connect(SpeedButton1, &QToolButton::clicked, this, [this] { form_.PickFolder(Box::PicturesFrom); });
   connect(SpeedButton2, &QToolButton::clicked, this, [this] { form_.PickFolder(Box::PicturesTo); });
   connect(BitBtn3, &QPushButton::clicked, this, [this] { form_.Start(RunKind::Upgrade); });
   connect(CheckButton, &QPushButton::clicked, this, [this] { form_.Start(RunKind::Check); });
+  connect(ticker_, &QTimer::timeout, this, [this] { form_.Tick(); });
   for (QLineEdit* folder : {Edit6, Edit7}) {
     connect(folder, &QLineEdit::textChanged, this, [this] { form_.PictureFoldersChanged(); });
   }
@@ -277,6 +285,10 @@ QLineEdit* TForm2::Edit(Box box) const {
 
 std::string TForm2::Text(Box box) const {
   return (box == Box::Server ? Edit1->currentText() : Edit(box)->text()).toStdString();
+}
+
+void TForm2::SetServerList(const std::vector<std::string>& names, bool searching) {
+  Edit1->ShowList(names, searching);
 }
 
 void TForm2::SetText(Box box, std::string_view text) {
@@ -305,7 +317,7 @@ void TForm2::CloseWindow() {
 }
 
 std::function<void()> TForm2::DeliveryWake() {
-  return [this] { QMetaObject::invokeMethod(this, [this] { form_.DeliverRunEvents(); }, Qt::QueuedConnection); };
+  return [this] { QMetaObject::invokeMethod(this, [this] { form_.DeliverEvents(); }, Qt::QueuedConnection); };
 }
 
 void TForm2::Message(Icon icon, const std::string& text, const std::string& detail) {
@@ -350,6 +362,7 @@ void TForm2::ClearTaskPanel() {
   ListView1->setRowCount(0);
   SetProgress(0, 0);
   Label8->setText(FromUtf8(kNoStatusYet));
+  ElapsedLabel->clear();
   BitBtn3->setEnabled(false);
   CheckButton->setEnabled(false);
 }
@@ -358,12 +371,14 @@ void TForm2::ShowTaskPanel() {
   Panel1->move(3, 3);
   Panel1->show();
   Panel1->raise();
+  ElapsedLabel->show();
   BitBtn3->setEnabled(false);
   CheckButton->setEnabled(false);
 }
 
 void TForm2::ShowSettings() {
   Panel1->hide();
+  ElapsedLabel->hide();
   BitBtn3->setEnabled(true);
   CheckButton->setEnabled(true);
 }
@@ -371,6 +386,13 @@ void TForm2::ShowSettings() {
 void TForm2::ShowStatus(std::string_view text) {
   Label8->setText(FromUtf8(text));
   Label8->repaint();
+}
+
+void TForm2::ShowElapsed(std::string_view text) { ElapsedLabel->setText(FromUtf8(text)); }
+
+void TForm2::TickEachSecond(bool on) {
+  if (on) return ticker_->start();
+  ticker_->stop();
 }
 
 void TForm2::SetProgress(int position, int maximum) {

@@ -17,6 +17,7 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QTableWidget;
+class QTimer;
 class QToolButton;
 
 namespace zv {
@@ -38,10 +39,13 @@ class TForm2 : public QWidget, public FormFace {
 
   std::string Text(Box box) const override;
   void SetText(Box box, std::string_view text) override;
+  void SetServerList(const std::vector<std::string>& names, bool searching) override;
   void ClearTaskPanel() override;
   void ShowTaskPanel() override;
   void ShowSettings() override;
   void ShowStatus(std::string_view text) override;
+  void ShowElapsed(std::string_view text) override;
+  void TickEachSecond(bool on) override;
   void SetProgress(int position, int maximum) override;
   void AdvanceProgress(int steps) override;
   // The bar one record further.
@@ -71,7 +75,7 @@ class TForm2 : public QWidget, public FormFace {
  private:
   void BuildNotes();
   void BuildSourceGroup();
-  void BuildConnectionGroup(ServerDiscovery& discovery);
+  void BuildConnectionGroup();
   void BuildPicturesGroup();
   void BuildTaskPanel();
   void BuildTaskList();
@@ -100,6 +104,8 @@ class TForm2 : public QWidget, public FormFace {
   QTableWidget* ListView1 = nullptr;
   QProgressBar* ProgressBar1 = nullptr;
   QLabel* Label8 = nullptr;
+  QLabel* ElapsedLabel = nullptr;
+  QTimer* ticker_ = nullptr;
   std::vector<QPixmap> ImageList1;
 };
 

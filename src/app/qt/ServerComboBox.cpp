@@ -1,9 +1,13 @@
 #include "app/qt/ServerComboBox.h"
 
+#include <QAbstractItemView>
+#include <QStandardItemModel>
+
+#include "app/FormTexts.h"
+
 namespace zv {
 
-ServerComboBox::ServerComboBox(ServerDiscovery& discovery, QWidget* parent)
-    : QComboBox(parent), discovery_(discovery) {
+ServerComboBox::ServerComboBox(QWidget* parent) : QComboBox(parent) {
   setEditable(true);
   setCompleter(nullptr);
   setInsertPolicy(QComboBox::NoInsert);
@@ -11,16 +15,21 @@ ServerComboBox::ServerComboBox(ServerDiscovery& discovery, QWidget* parent)
 }
 
 void ServerComboBox::showPopup() {
-  RebuildList();
+  emit droppingDown();
   QComboBox::showPopup();
 }
 
-void ServerComboBox::RebuildList() {
+void ServerComboBox::ShowList(const std::vector<std::string>& names, bool searching) {
   QString typed = currentText();
   clear();
-  for (const std::string& server : ServerChoices(discovery_)) addItem(QString::fromStdString(server));
+  for (const std::string& name : names) addItem(QString::fromStdString(name));
+  if (searching) {
+    addItem(QString::fromUtf8(kSearchingServers));
+    qobject_cast<QStandardItemModel*>(model())->item(count() - 1)->setEnabled(false);
+  }
   setCurrentIndex(-1);
   setEditText(typed);
+  if (view()->isVisible()) QComboBox::showPopup();
 }
 
 }  // namespace zv

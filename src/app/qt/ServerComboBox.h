@@ -1,25 +1,26 @@
 #pragma once
 
 #include <QComboBox>
-
-#include "app/ServerDiscovery.h"
+#include <string>
+#include <vector>
 
 namespace zv {
 
-// The editable server box: its list is rebuilt from the fixed local names and the servers
-// found each time it drops down; the text typed in the box stays.
+// The editable server box: each time it drops down it asks for its list, which the window
+// fills; the text typed in the box stays.
 class ServerComboBox : public QComboBox {
   Q_OBJECT
 
  public:
-  ServerComboBox(ServerDiscovery& discovery, QWidget* parent);
+  explicit ServerComboBox(QWidget* parent);
 
   void showPopup() override;
+  // The list; while `searching`, a last entry that says so and cannot be chosen. A list open
+  // takes the size of the new one.
+  void ShowList(const std::vector<std::string>& names, bool searching);
 
- private:
-  void RebuildList();
-
-  ServerDiscovery& discovery_;
+ signals:
+  void droppingDown();
 };
 
 }  // namespace zv

@@ -6,9 +6,9 @@
 #include <algorithm>
 
 #include "app/FormTexts.h"
-#include "app/ServerDiscovery.h"
 #include "app/win32/WideText.h"
 #include "app/win32/WindowDialogs.h"
+#include "app/win32/WindowScale.h"
 #include "upgrade/OutcomeTexts.h"
 
 namespace zv {
@@ -16,34 +16,9 @@ namespace {
 
 const wchar_t kClassName[] = L"TForm2";
 constexpr UINT kWake = WM_APP + 1;  // the run session has events to deliver
+constexpr UINT_PTR kTickTimer = 1;  // about once a second during a run
 constexpr int kClientWidth = 595;
 constexpr int kClientHeight = 420;
-constexpr UINT kDefaultDpi = 96;
-
-// The dots per inch of the monitor a window is on (Windows 10 and later), else the system's.
-UINT WindowDpi(HWND window) {
-  using Function = UINT(WINAPI*)(HWND);
-  static auto perWindow = reinterpret_cast<Function>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
-  if (perWindow) return perWindow(window);
-  HDC screen = GetDC(nullptr);
-  UINT dpi = static_cast<UINT>(GetDeviceCaps(screen, LOGPIXELSY));
-  ReleaseDC(nullptr, screen);
-  return dpi;
-}
-
-// The window's outer size for a client area, with the frame as drawn at `dpi`.
-RECT OuterRect(RECT client, DWORD style, DWORD extended, UINT dpi) {
-  using Function = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
-  static auto forDpi = reinterpret_cast<Function>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "AdjustWindowRectExForDpi")));
-  if (forDpi) {
-    forDpi(&client, style, FALSE, extended, dpi);
-  } else {
-    AdjustWindowRectEx(&client, style, FALSE, extended);
-  }
-  return client;
-}
 
 // The server box's drop-down list as wide as its longest name, so that no name is cut; never
 // narrower than the box.
@@ -69,7 +44,7 @@ void WidenListToLongestName(HWND box) {
 
 NativeWindow::NativeWindow(ConnectionOpener& opener, AppSettings settings, RegistryDefaults& registry,
                            ServerDiscovery& discovery, Pickers& pickers, WindowDialogs& dialogs)
-    : discovery_(discovery), dialogs_(dialogs), form_(*this, opener, std::move(settings), registry, pickers) {}
+    : dialogs_(dialogs), form_(*this, opener, std::move(settings), registry, discovery, pickers) {}
 
 NativeWindow::~NativeWindow() {
   if (window_) DestroyWindow(window_);
@@ -105,15 +80,8 @@ HWND NativeWindow::Create(int showCommand, bool quitWhenClosed) {
   BuildTaskPanel();
   ApplyDpi(WindowDpi(window_));
   // Centred on the monitor the window opens on.
-  RECT outer;
-  GetWindowRect(window_, &outer);
-  MONITORINFO monitor{};
-  monitor.cbSize = sizeof monitor;
-  GetMonitorInfoW(MonitorFromWindow(window_, MONITOR_DEFAULTTOPRIMARY), &monitor);
-  const RECT& work = monitor.rcWork;
-  int width = outer.right - outer.left, height = outer.bottom - outer.top;
-  SetWindowPos(window_, nullptr, work.left + (work.right - work.left - width) / 2,
-               work.top + (work.bottom - work.top - height) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  RECT work = WorkArea(window_);
+  CentreInside(window_, work, work);
   ShowFace(Face::Form);
   form_.FillBoxes();
   ShowWindow(window_, showCommand);
@@ -216,25 +184,22 @@ void NativeWindow::BuildTaskPanel() {
   ProgressBar1 = Add(PROGRESS_CLASSW, "", 0, {7, 309, 581, 17}, kProgressBar1, Face::Progress);
   // Two lines of the window's width: a long status wraps instead of running off the edge.
   Label8 = Add(L"STATIC", kNoStatusYet, SS_LEFT | SS_NOPREFIX, {7, 332, 581, 28}, kLabel8, Face::Progress);
+  // The time taken, beside the start buttons, which the panel leaves free.
+  ElapsedLabel = Add(L"STATIC", "", SS_LEFT | SS_NOPREFIX, {16, 381, 222, 16}, kElapsedLabel, Face::Progress);
 }
 
-int NativeWindow::Scaled(int pixels) const { return MulDiv(pixels, static_cast<int>(dpi_), kDefaultDpi); }
+int NativeWindow::Scaled(int pixels) const { return zv::Scaled(pixels, dpi_); }
 
 void NativeWindow::MakeFonts(UINT dpi) {
   if (font_) DeleteObject(font_);
   if (bigFont_) DeleteObject(bigFont_);
-  auto make = [dpi](int pixels) {
-    return CreateFontW(-MulDiv(pixels, static_cast<int>(dpi), kDefaultDpi), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                       DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
-                       DEFAULT_PITCH | FF_DONTCARE, L"Microsoft YaHei UI");
-  };
-  font_ = make(12);
-  bigFont_ = make(16);
+  font_ = CreateWindowFont(12, dpi);
+  bigFont_ = CreateWindowFont(16, dpi);
 }
 
 // Image 0 of the task list: the green check mark of a finished task.
 void NativeWindow::MakeCheckMark(UINT dpi) {
-  int size = MulDiv(16, static_cast<int>(dpi), kDefaultDpi);
+  int size = zv::Scaled(16, dpi);
   auto at = [size](double value) { return static_cast<int>(value * size / 16 + 0.5); };
   if (ImageList1) ImageList_Destroy(ImageList1);
   ImageList1 = ImageList_Create(size, size, ILC_COLOR24 | ILC_MASK, 1, 1);
@@ -311,7 +276,10 @@ LRESULT NativeWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       OnCommand(LOWORD(wParam), HIWORD(wParam));
       return 0;
     case kWake:
-      form_.DeliverRunEvents();
+      form_.DeliverEvents();
+      return 0;
+    case WM_TIMER:
+      if (wParam == kTickTimer) form_.Tick();
       return 0;
     case WM_DPICHANGED: {
       ApplyDpi(HIWORD(wParam));
@@ -338,7 +306,8 @@ void NativeWindow::OnCommand(int id, int code) {
     case kBitBtn3: return form_.Start(RunKind::Upgrade);
     case kCheckButton: return form_.Start(RunKind::Check);
     case kEdit1:
-      if (code == CBN_DROPDOWN) RebuildServerList();
+      if (code == CBN_DROPDOWN) form_.ServerListDropsDown();
+      if (code == CBN_SELCHANGE) KeepSearchingSignOutOfTheBox();
       return;
     case kEdit6:
     case kEdit7:
@@ -349,15 +318,24 @@ void NativeWindow::OnCommand(int id, int code) {
   }
 }
 
-// The list is rebuilt each time it drops down; the text typed in the box stays.
-void NativeWindow::RebuildServerList() {
-  std::string typed = Text(Box::Server);
+void NativeWindow::SetServerList(const std::vector<std::string>& names, bool searching) {
+  typedServer_ = Text(Box::Server);
   SendMessageW(Edit1, CB_RESETCONTENT, 0, 0);
-  for (const std::string& server : ServerChoices(discovery_)) {
+  for (const std::string& server : names) {
     SendMessageW(Edit1, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(server).c_str()));
   }
-  SetText(Box::Server, typed);
+  searchingShown_ = searching;
+  if (searching) SendMessageW(Edit1, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(kSearchingServers).c_str()));
+  SetText(Box::Server, typedServer_);
   WidenListToLongestName(Edit1);
+}
+
+// The sign of the search is no server: chosen, the box shows what was typed in it.
+void NativeWindow::KeepSearchingSignOutOfTheBox() {
+  LRESULT chosen = SendMessageW(Edit1, CB_GETCURSEL, 0, 0);
+  if (!searchingShown_ || chosen != SendMessageW(Edit1, CB_GETCOUNT, 0, 0) - 1) return;
+  SendMessageW(Edit1, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+  SetText(Box::Server, typedServer_);
 }
 
 HWND NativeWindow::Control(Box box) const {
@@ -413,6 +391,7 @@ void NativeWindow::ClearTaskPanel() {
   ListView_DeleteAllItems(ListView1);
   SetProgress(0, 0);
   SetWindowTextW(Label8, Wide(kNoStatusYet).c_str());
+  SetWindowTextW(ElapsedLabel, L"");
   EnableStart(false);
 }
 
@@ -427,6 +406,13 @@ void NativeWindow::ShowSettings() {
 }
 
 void NativeWindow::ShowStatus(std::string_view text) { SetWindowTextW(Label8, Wide(text).c_str()); }
+
+void NativeWindow::ShowElapsed(std::string_view text) { SetWindowTextW(ElapsedLabel, Wide(text).c_str()); }
+
+void NativeWindow::TickEachSecond(bool on) {
+  if (on) return (void)SetTimer(window_, kTickTimer, 1000, nullptr);
+  KillTimer(window_, kTickTimer);
+}
 
 void NativeWindow::SetProgress(int position, int maximum) {
   // A bar with nothing to count stays empty.

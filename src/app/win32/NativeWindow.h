@@ -29,7 +29,7 @@ class NativeWindow : public FormFace {
     kEdit1 = 101, kEdit3, kEdit4, kEdit5, kEdit6, kEdit7, kEdit8,
     kSpeedButton1 = 201, kSpeedButton2, kSpeedButton3,
     kBitBtn3 = 301, kCheckButton,
-    kListView1 = 401, kProgressBar1, kLabel8,
+    kListView1 = 401, kProgressBar1, kLabel8, kElapsedLabel,
   };
 
   NativeWindow(ConnectionOpener& opener, AppSettings settings, RegistryDefaults& registry, ServerDiscovery& discovery,
@@ -75,15 +75,18 @@ class NativeWindow : public FormFace {
   void EnableStart(bool enabled);
 
   void OnCommand(int id, int code);
-  void RebuildServerList();
+  void KeepSearchingSignOutOfTheBox();
   HWND Control(Box box) const;
 
   std::string Text(Box box) const override;
   void SetText(Box box, std::string_view text) override;
+  void SetServerList(const std::vector<std::string>& names, bool searching) override;
   void ClearTaskPanel() override;
   void ShowTaskPanel() override;
   void ShowSettings() override;
   void ShowStatus(std::string_view text) override;
+  void ShowElapsed(std::string_view text) override;
+  void TickEachSecond(bool on) override;
   void SetProgress(int position, int maximum) override;
   void AdvanceProgress(int steps) override;
   void AddTask(std::string_view caption) override;
@@ -97,7 +100,6 @@ class NativeWindow : public FormFace {
   std::function<void()> DeliveryWake() override;
   void CloseWindow() override;
 
-  ServerDiscovery& discovery_;
   WindowDialogs& dialogs_;
   UpgradeForm form_;
 
@@ -109,11 +111,13 @@ class NativeWindow : public FormFace {
   HIMAGELIST ImageList1 = nullptr;
   HICON folderIcon_ = nullptr;
   std::vector<Placed> placed_;
+  std::string typedServer_;  // in the server box when its list was last set
+  bool searchingShown_ = false;  // the list's last entry is the sign of the search
 
   HWND Edit1 = nullptr, Edit3 = nullptr, Edit4 = nullptr, Edit5 = nullptr, Edit6 = nullptr, Edit7 = nullptr,
        Edit8 = nullptr;
   HWND BitBtn3 = nullptr, CheckButton = nullptr;
-  HWND ListView1 = nullptr, ProgressBar1 = nullptr, Label8 = nullptr;
+  HWND ListView1 = nullptr, ProgressBar1 = nullptr, Label8 = nullptr, ElapsedLabel = nullptr;
 };
 
 }  // namespace zv

@@ -1,29 +1,18 @@
 #include "app/win32/WindowDialogs.h"
 
-#include <commctrl.h>
-
+#include <algorithm>
 #include <string_view>
 #include <vector>
 
 #include "app/FormTexts.h"
 #include "app/win32/WideText.h"
+#include "app/win32/WindowScale.h"
 
 namespace zv {
 namespace {
 
 const std::wstring kTitle = Wide(kProgramTitle);
 constexpr WORD kPasswordEdit = 100;
-
-using TaskDialogFunction = HRESULT(WINAPI*)(const TASKDIALOGCONFIG*, int*, int*, BOOL*);
-
-// The task dialog, with its expandable detail, is there only with the common controls of
-// the manifest (version 6); without them the plain message box shows text and detail.
-TaskDialogFunction TaskDialogOfThisProcess() {
-  HMODULE controls = GetModuleHandleW(L"comctl32.dll");
-  return controls ? reinterpret_cast<TaskDialogFunction>(
-                        reinterpret_cast<void*>(GetProcAddress(controls, "TaskDialogIndirect")))
-                  : nullptr;
-}
 
 // An in-memory dialog template: a header, then items, each aligned to four bytes.
 class DialogTemplate {
@@ -102,6 +91,209 @@ INT_PTR CALLBACK PasswordProcedure(HWND dialog, UINT message, WPARAM wParam, LPA
   }
 }
 
+// The message box: its text beside the icon, 确定, and on request the detail below them in an
+// area of fixed height that scrolls both ways and keeps each line whole, so that no detail
+// takes the box off the screen. Laid out in pixels at the owner's scale, centred on it.
+constexpr WORD kBoxIcon = 110, kBoxText = 111, kDetailButton = 112, kDetailArea = 113;
+const std::wstring kShowDetail = L"显示详情", kHideDetail = L"隐藏详情";
+// At 96 dots per inch.
+constexpr int kMargin = 12, kGap = 10, kIconSize = 32, kTextWidth = 420, kButtonHeight = 26, kOkWidth = 88,
+              kButtonPadding = 24, kDetailHeight = 200, kLeastDetailHeight = 60;
+
+struct MessageState {
+  HWND owner;
+  const wchar_t* icon;  // a system icon, or none
+  std::wstring text;
+  std::wstring detail;
+  UINT dpi = kDefaultDpi;
+  HFONT font = nullptr;
+  int width = 0;            // of the client area
+  int collapsedHeight = 0;  // of the client area without the detail
+  int detailHeight = 0;
+  bool detailShown = false;
+};
+
+// Drive letter or network share: what a line of the main text ends with after "：" when it
+// names a file or folder.
+bool IsPath(std::wstring_view text) {
+  bool drive = text.size() > 2 && text[1] == L':' && (text[2] == L'\\' || text[2] == L'/');
+  return drive || text.starts_with(L"\\\\");
+}
+
+// Calls `each` with every line of `text`.
+template <class Each>
+void ForEachLine(std::wstring_view text, Each each) {
+  for (std::size_t start = 0; start <= text.size();) {
+    std::size_t end = std::min(text.find(L'\n', start), text.size());
+    each(text.substr(start, end - start), end < text.size());
+    start = end + 1;
+  }
+}
+
+// A path that ends a line after "：" goes on a line of its own, where it is never broken.
+std::wstring WithPathsApart(std::wstring_view text) {
+  std::wstring lines;
+  ForEachLine(text, [&lines](std::wstring_view line, bool more) {
+    std::size_t colon = line.rfind(L'：');
+    bool path = colon != std::wstring_view::npos && IsPath(line.substr(colon + 1));
+    lines.append(path ? line.substr(0, colon + 1) : line);
+    if (path) lines.append(L"\n").append(line.substr(colon + 1));
+    if (more) lines += L'\n';
+  });
+  return lines;
+}
+
+// The edit control's lines end in CR LF.
+std::wstring EditLines(std::wstring_view text) {
+  std::wstring lines;
+  for (wchar_t c : text) {
+    if (c == L'\n') lines += L'\r';
+    lines += c;
+  }
+  return lines;
+}
+
+// What `measure` finds on a device context with the control's font.
+template <class Measure>
+int InFontOf(HWND control, Measure measure) {
+  HDC dc = GetDC(control);
+  HGDIOBJ before = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(control, WM_GETFONT, 0, 0)));
+  int found = measure(dc);
+  SelectObject(dc, before);
+  ReleaseDC(control, dc);
+  return found;
+}
+
+int TextWidth(HWND control, std::wstring_view text) {
+  return InFontOf(control, [text](HDC dc) {
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.data(), static_cast<int>(text.size()), &size);
+    return static_cast<int>(size.cx);
+  });
+}
+
+int WidestPath(HWND control, std::wstring_view text) {
+  int widest = 0;
+  ForEachLine(text, [&](std::wstring_view line, bool) {
+    if (IsPath(line)) widest = std::max(widest, TextWidth(control, line));
+  });
+  return widest;
+}
+
+int LineHeight(HWND control) {
+  return InFontOf(control, [](HDC dc) {
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    return static_cast<int>(metrics.tmHeight);
+  });
+}
+
+// What an edit control takes beside its text: its margins and a little room.
+int EditMargins(HWND edit) {
+  auto margins = static_cast<DWORD>(SendMessageW(edit, EM_GETMARGINS, 0, 0));
+  return LOWORD(margins) + HIWORD(margins) + 4;
+}
+
+void Place(HWND box, WORD id, int left, int top, int width, int height) {
+  SetWindowPos(GetDlgItem(box, id), nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// The box's size with or without the detail, centred on its owner inside the work area.
+void SizeBox(HWND box, const MessageState& state) {
+  int height = state.collapsedHeight + (state.detailShown ? Scaled(kGap, state.dpi) + state.detailHeight : 0);
+  auto style = static_cast<DWORD>(GetWindowLongW(box, GWL_STYLE));
+  auto extended = static_cast<DWORD>(GetWindowLongW(box, GWL_EXSTYLE));
+  RECT outer = OuterRect({0, 0, state.width, height}, style, extended, state.dpi);
+  SetWindowPos(box, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  RECT work = WorkArea(state.owner ? state.owner : box);
+  RECT over = work;
+  if (state.owner) GetWindowRect(state.owner, &over);
+  CentreInside(box, over, work);
+  ShowWindow(GetDlgItem(box, kDetailArea), state.detailShown ? SW_SHOW : SW_HIDE);
+  SetDlgItemTextW(box, kDetailButton, (state.detailShown ? kHideDetail : kShowDetail).c_str());
+}
+
+// The text as wide as its widest path, within the work area; as high as its lines, but for
+// the room the buttons and the least detail need; the detail in what is left, up to its height.
+void LayOutMessage(HWND box, MessageState& state) {
+  auto px = [&state](int pixels) { return Scaled(pixels, state.dpi); };
+  HWND text = GetDlgItem(box, kBoxText);
+  auto style = static_cast<DWORD>(GetWindowLongW(box, GWL_STYLE));
+  auto extended = static_cast<DWORD>(GetWindowLongW(box, GWL_EXSTYLE));
+  RECT frame = OuterRect({0, 0, 0, 0}, style, extended, state.dpi);
+  RECT work = WorkArea(state.owner ? state.owner : box);
+  int roomWidth = (work.right - work.left) - (frame.right - frame.left);
+  int roomHeight = (work.bottom - work.top) - (frame.bottom - frame.top);
+
+  int textLeft = px(kMargin) + (state.icon ? px(kIconSize) + px(kGap) : 0);
+  int widestPath = WidestPath(text, state.text) + EditMargins(text);
+  state.width = std::min(textLeft + std::max(px(kTextWidth), widestPath) + px(kMargin), roomWidth);
+  int textWidth = state.width - textLeft - px(kMargin);
+  Place(box, kBoxText, textLeft, px(kMargin), textWidth, roomHeight);
+  int textHeight = static_cast<int>(SendMessageW(text, EM_GETLINECOUNT, 0, 0)) * LineHeight(text) + 2;
+  bool hasDetail = !state.detail.empty();
+  int textRoom = roomHeight - 2 * px(kMargin) - px(kGap) - px(kButtonHeight) -
+                 (hasDetail ? px(kGap) + px(kLeastDetailHeight) : 0);
+  if (textHeight > textRoom) {
+    SetWindowLongW(text, GWL_STYLE, GetWindowLongW(text, GWL_STYLE) | WS_VSCROLL);
+    textHeight = textRoom;
+  }
+  Place(box, kBoxText, textLeft, px(kMargin), textWidth, textHeight);
+  SetWindowPos(text, nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  Place(box, kBoxIcon, px(kMargin), px(kMargin), px(kIconSize), px(kIconSize));
+
+  int buttonsTop = px(kMargin) + std::max(textHeight, state.icon ? px(kIconSize) : 0) + px(kGap);
+  state.collapsedHeight = buttonsTop + px(kButtonHeight) + px(kMargin);
+  state.detailHeight = std::min(px(kDetailHeight), roomHeight - state.collapsedHeight - px(kGap));
+  HWND toggle = GetDlgItem(box, kDetailButton);
+  int toggleWidth = std::max(TextWidth(toggle, kShowDetail), TextWidth(toggle, kHideDetail)) + px(kButtonPadding);
+  Place(box, kDetailButton, px(kMargin), buttonsTop, toggleWidth, px(kButtonHeight));
+  ShowWindow(toggle, hasDetail ? SW_SHOW : SW_HIDE);
+  Place(box, IDOK, state.width - px(kMargin) - px(kOkWidth), buttonsTop, px(kOkWidth), px(kButtonHeight));
+  Place(box, kDetailArea, px(kMargin), state.collapsedHeight - px(kMargin) + px(kGap), state.width - 2 * px(kMargin),
+        state.detailHeight);
+  SizeBox(box, state);
+}
+
+void StartMessage(HWND box, MessageState& state) {
+  SetWindowLongPtrW(box, DWLP_USER, reinterpret_cast<LONG_PTR>(&state));
+  state.dpi = WindowDpi(state.owner ? state.owner : box);
+  state.font = CreateWindowFont(12, state.dpi);
+  for (WORD id : {kBoxText, kDetailButton, kDetailArea, static_cast<WORD>(IDOK)}) {
+    SendMessageW(GetDlgItem(box, id), WM_SETFONT, reinterpret_cast<WPARAM>(state.font), FALSE);
+  }
+  HWND icon = GetDlgItem(box, kBoxIcon);
+  if (state.icon) SendMessageW(icon, STM_SETICON, reinterpret_cast<WPARAM>(LoadIconW(nullptr, state.icon)), 0);
+  ShowWindow(icon, state.icon ? SW_SHOW : SW_HIDE);
+  SetDlgItemTextW(box, kBoxText, EditLines(state.text).c_str());
+  SetDlgItemTextW(box, kDetailArea, EditLines(state.detail).c_str());
+  LayOutMessage(box, state);
+  SetFocus(GetDlgItem(box, IDOK));
+}
+
+INT_PTR CALLBACK MessageProcedure(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* state = reinterpret_cast<MessageState*>(GetWindowLongPtrW(box, DWLP_USER));
+  switch (message) {
+    case WM_INITDIALOG:
+      StartMessage(box, *reinterpret_cast<MessageState*>(lParam));
+      return FALSE;  // the focus is on 确定
+    case WM_COMMAND:
+      if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
+        EndDialog(box, IDOK);
+        return TRUE;
+      }
+      if (LOWORD(wParam) == kDetailButton) {
+        state->detailShown = !state->detailShown;
+        SizeBox(box, *state);
+        return TRUE;
+      }
+      return FALSE;
+    default:
+      return FALSE;
+  }
+}
+
 // The system's message box: a dialog of the standard class, owned by the window it asks for.
 struct BoxOver {
   HWND owner;
@@ -120,26 +312,21 @@ BOOL CALLBACK FindBoxOver(HWND window, LPARAM found) {
 }  // namespace
 
 void SystemDialogs::Message(HWND owner, Icon icon, const std::string& text, const std::string& detail) {
-  std::wstring content = Wide(text);
-  std::wstring more = Wide(detail);
-  if (TaskDialogFunction taskDialog = TaskDialogOfThisProcess()) {
-    TASKDIALOGCONFIG config{};
-    config.cbSize = sizeof config;
-    config.hwndParent = owner;
-    config.dwFlags = TDF_SIZE_TO_CONTENT | TDF_ALLOW_DIALOG_CANCELLATION;
-    config.dwCommonButtons = TDCBF_OK_BUTTON;
-    config.pszWindowTitle = kTitle.c_str();
-    config.pszMainIcon = icon == Icon::Error ? TD_ERROR_ICON : icon == Icon::Warning ? TD_WARNING_ICON : nullptr;
-    config.pszContent = content.c_str();
-    if (!more.empty()) {
-      config.pszExpandedInformation = more.c_str();
-      config.pszExpandedControlText = L"隐藏详情";
-      config.pszCollapsedControlText = L"显示详情";
-    }
-    if (SUCCEEDED(taskDialog(&config, nullptr, nullptr, nullptr))) return;
-  }
-  UINT style = MB_OK | (icon == Icon::Error ? MB_ICONERROR : icon == Icon::Warning ? MB_ICONWARNING : 0);
-  MessageBoxW(owner, (more.empty() ? content : content + L"\n\n" + more).c_str(), kTitle.c_str(), style);
+  DialogTemplate form(DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, kTitle.c_str());
+  form.AddItem(0x0082, kBoxIcon, SS_ICON | SS_REALSIZECONTROL, {}, L"");
+  form.AddItem(0x0081, kBoxText, ES_MULTILINE | ES_READONLY, {}, L"");
+  form.AddItem(0x0080, kDetailButton, BS_PUSHBUTTON | WS_TABSTOP, {}, kShowDetail.c_str());
+  form.AddItem(0x0080, IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, {}, Wide(kOkButton).c_str());
+  form.AddItem(0x0081, kDetailArea,
+               ES_MULTILINE | ES_READONLY | ES_AUTOHSCROLL | ES_AUTOVSCROLL | WS_VSCROLL | WS_HSCROLL | WS_BORDER |
+                   WS_TABSTOP,
+               {}, L"");
+  const wchar_t* systemIcon = icon == Icon::Error ? IDI_ERROR : icon == Icon::Warning ? IDI_WARNING : nullptr;
+  MessageState state{owner, systemIcon, WithPathsApart(Wide(text)), Wide(detail)};
+  if (icon != Icon::None) MessageBeep(icon == Icon::Error ? MB_ICONERROR : MB_ICONWARNING);
+  DialogBoxIndirectParamW(GetModuleHandleW(nullptr), form.Get(), owner, MessageProcedure,
+                          reinterpret_cast<LPARAM>(&state));
+  if (state.font) DeleteObject(state.font);
 }
 
 bool SystemDialogs::YesNo(HWND owner, const std::string& question) {
