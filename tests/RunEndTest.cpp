@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "SilentView.h"
 #include "StepTest.h"
 #include "targets/SqliteConnection.h"
 #include "toolkit/Error.h"
@@ -21,24 +22,14 @@ Value Text(const char* text) { return std::string(text); }
 
 // A view that shows nothing and, when asked to, stops the run as the user would: at the
 // given record of kx_Goods, before its rows are posted.
-class StoppingView : public UpgradeView {
+class StoppingView : public SilentView {
  public:
   explicit StoppingView(int stopAtGoodsRecord) : stopAt_(stopAtGoodsRecord) {}
 
   void ShowStatus(std::string_view text) override { goodsRecords_ = text == "升级：kx_Goods" ? 0 : -1; }
-  void SetProgress(int, int) override {}
-  void StepProgress() override {}
   void ProcessMessages() override {
     if (goodsRecords_ >= 0 && ++goodsRecords_ == stopAt_) throw RunStopped();
   }
-  void ShowMessage(std::string_view, std::string_view) override {}
-  void ShowTaskPanel() override {}
-  void AddTask(std::string_view) override {}
-  void SetTaskStatus(int, std::string_view) override {}
-  void SetTaskElapsed(int, std::string_view) override {}
-  void MarkTaskDone(int) override {}
-  void CloseView() override {}
-  bool ConfirmEmptying(std::string_view) override { return true; }
 
  private:
   int stopAt_;

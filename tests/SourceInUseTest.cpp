@@ -12,6 +12,7 @@
 #endif
 
 #include "JetWriter.h"
+#include "SilentView.h"
 #include "TempDir.h"
 #include "mdbgen/Schema23.h"
 #include "platform/Environment.h"
@@ -28,24 +29,13 @@ using namespace zv;
 namespace {
 
 // Shows nothing; keeps the messages and the question about a newer copy, and answers it.
-class AnsweringView : public UpgradeView {
+class AnsweringView : public SilentView {
  public:
-  void ShowStatus(std::string_view) override {}
-  void SetProgress(int, int) override {}
-  void StepProgress() override {}
-  void ProcessMessages() override {}
   void ShowMessage(std::string_view text, std::string_view) override { messages.emplace_back(text); }
-  bool ConfirmEmptying(std::string_view) override { return true; }
   SourceChoice ChooseSourceCopy(std::string_view situation) override {
     questions.emplace_back(situation);
     return answer;
   }
-  void ShowTaskPanel() override {}
-  void AddTask(std::string_view) override {}
-  void SetTaskStatus(int, std::string_view) override {}
-  void SetTaskElapsed(int, std::string_view) override {}
-  void MarkTaskDone(int) override {}
-  void CloseView() override {}
 
   SourceChoice answer = SourceChoice::None;
   std::vector<std::string> messages;
