@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/win32/WideText.h"
@@ -32,7 +33,7 @@ std::string LongDetail(int lines) {
   return detail + std::string(400, 'W');
 }
 
-// Runs `look` on the message box once it stands over `owner`, from inside the box's own
+// Runs `look` on the box `show` opens once it stands over `owner`, from inside the box's own
 // message loop, then closes it with 确定.
 std::function<void(HWND)>* looking = nullptr;
 HWND lookedOver = nullptr;
@@ -56,12 +57,17 @@ void CALLBACK LookAtTheBox(HWND, UINT, UINT_PTR timer, DWORD) {
   PostMessageW(box, WM_COMMAND, IDOK, 0);
 }
 
-void ShowAndLook(HWND owner, const std::string& text, const std::string& detail, std::function<void(HWND)> look) {
+void LookWhileShown(HWND owner, const std::function<void()>& show, std::function<void(HWND)> look) {
   looking = &look;
   lookedOver = owner;
   SetTimer(nullptr, 0, 20, LookAtTheBox);
-  zv::SystemDialogs().Message(owner, zv::WindowDialogs::Icon::None, text, detail);
+  show();
   looking = nullptr;
+}
+
+void ShowAndLook(HWND owner, const std::string& text, const std::string& detail, std::function<void(HWND)> look) {
+  LookWhileShown(
+      owner, [&] { zv::SystemDialogs().Message(owner, zv::WindowDialogs::Icon::None, text, detail); }, std::move(look));
 }
 
 std::wstring TextOf(HWND control) {
@@ -234,6 +240,25 @@ TEST(MessageDialog, ALongDetailStaysOnTheScreen) {
       SavePicture(box, std::string(folder) + "/message-box-" + std::to_string(dpi * 100 / 96) + ".bmp");
     }
   });
+  EXPECT_TRUE(looked);
+}
+
+// The 2.3 password's box stands centred on the window that asks for it, wherever that window is.
+TEST(PasswordDialog, StandsCentredOnItsWindow) {
+  OwnerWindow owner;
+  RECT work = zv::WorkArea(owner.Handle());
+  SetWindowPos(owner.Handle(), nullptr, work.left + 10, work.top + 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  RECT ownerRect = RectOf(owner.Handle());
+  bool looked = false;
+  LookWhileShown(
+      owner.Handle(), [&] { zv::SystemDialogs().Password(owner.Handle(), "请输入2.3数据文件自己的密码："); },
+      [&](HWND box) {
+        looked = true;
+        RECT shown = RectOf(box);
+        EXPECT_TRUE(Inside(shown, work));
+        EXPECT_LE(std::abs((shown.left + shown.right) - (ownerRect.left + ownerRect.right)), 2);
+        EXPECT_LE(std::abs((shown.top + shown.bottom) - (ownerRect.top + ownerRect.bottom)), 2);
+      });
   EXPECT_TRUE(looked);
 }
 

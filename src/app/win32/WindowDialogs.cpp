@@ -59,6 +59,14 @@ class DialogTemplate {
   std::size_t count_ = 0;
 };
 
+// A box centred on the window it belongs to, kept inside that window's work area.
+void CentreOn(HWND box, HWND owner) {
+  RECT work = WorkArea(owner ? owner : box);
+  RECT over = work;
+  if (owner) GetWindowRect(owner, &over);
+  CentreInside(box, over, work);
+}
+
 struct PasswordAnswer {
   std::wstring prompt;
   std::wstring password;
@@ -70,6 +78,7 @@ INT_PTR CALLBACK PasswordProcedure(HWND dialog, UINT message, WPARAM wParam, LPA
     case WM_INITDIALOG:
       SetWindowLongPtrW(dialog, DWLP_USER, lParam);
       SetDlgItemTextW(dialog, 101, reinterpret_cast<PasswordAnswer*>(lParam)->prompt.c_str());
+      CentreOn(dialog, GetWindow(dialog, GW_OWNER));
       SetFocus(GetDlgItem(dialog, kPasswordEdit));
       return FALSE;
     case WM_COMMAND:
@@ -206,10 +215,7 @@ void SizeBox(HWND box, const MessageState& state) {
   RECT outer = OuterRect({0, 0, state.width, height}, style, extended, state.dpi);
   SetWindowPos(box, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  RECT work = WorkArea(state.owner ? state.owner : box);
-  RECT over = work;
-  if (state.owner) GetWindowRect(state.owner, &over);
-  CentreInside(box, over, work);
+  CentreOn(box, state.owner);
   ShowWindow(GetDlgItem(box, kDetailArea), state.detailShown ? SW_SHOW : SW_HIDE);
   SetDlgItemTextW(box, kDetailButton, (state.detailShown ? kHideDetail : kShowDetail).c_str());
 }
@@ -341,7 +347,7 @@ void SystemDialogs::TakeDownQuestion(HWND owner) {
 }
 
 std::optional<std::string> SystemDialogs::Password(HWND owner, const std::string& prompt) {
-  DialogTemplate form(DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU, 260, 92, kTitle.c_str());
+  DialogTemplate form(DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 260, 92, kTitle.c_str());
   form.AddItem(0x0082, 101, SS_LEFT, {8, 8, 244, 36}, L"");
   form.AddItem(0x0081, kPasswordEdit, ES_PASSWORD | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, {8, 48, 244, 14}, L"");
   form.AddItem(0x0080, IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, {142, 70, 52, 16}, Wide(kOkButton).c_str());
