@@ -243,15 +243,25 @@ TEST(MessageDialog, ALongDetailStaysOnTheScreen) {
   EXPECT_TRUE(looked);
 }
 
-// The 2.3 password's box stands centred on the window that asks for it, wherever that window is.
-TEST(PasswordDialog, StandsCentredOnItsWindow) {
+// The 2.3 password's box and the 是/否 question stand centred on the window that asks,
+// wherever that window is.
+class CentredDialog : public testing::TestWithParam<bool> {};
+
+TEST_P(CentredDialog, StandsCentredOnItsWindow) {
   OwnerWindow owner;
   RECT work = zv::WorkArea(owner.Handle());
   SetWindowPos(owner.Handle(), nullptr, work.left + 10, work.top + 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
   RECT ownerRect = RectOf(owner.Handle());
   bool looked = false;
   LookWhileShown(
-      owner.Handle(), [&] { zv::SystemDialogs().Password(owner.Handle(), "请输入2.3数据文件自己的密码："); },
+      owner.Handle(),
+      [&] {
+        if (GetParam()) {
+          zv::SystemDialogs().Password(owner.Handle(), "请输入2.3数据文件自己的密码：");
+        } else {
+          zv::SystemDialogs().YesNo(owner.Handle(), "要清空3.0版本数据库并开始升级吗？");
+        }
+      },
       [&](HWND box) {
         looked = true;
         RECT shown = RectOf(box);
@@ -261,6 +271,9 @@ TEST(PasswordDialog, StandsCentredOnItsWindow) {
       });
   EXPECT_TRUE(looked);
 }
+
+INSTANTIATE_TEST_SUITE_P(Boxes, CentredDialog, testing::Bool(),
+                         [](const auto& info) { return info.param ? "Password" : "Question"; });
 
 // The same at 200 %: the prefix's scale set to 192 dots per inch for a process of its own,
 // then set back.

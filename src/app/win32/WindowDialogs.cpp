@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/FormTexts.h"
@@ -315,6 +316,35 @@ BOOL CALLBACK FindBoxOver(HWND window, LPARAM found) {
   return FALSE;
 }
 
+// MessageBoxW puts its box in the middle of the screen: while one lives, the first window
+// activated on this thread (the box) is moved over the window that asks.
+class CentredOnActivation {
+ public:
+  explicit CentredOnActivation(HWND owner) {
+    owner_ = owner;
+    hook_ = SetWindowsHookExW(WH_CBT, Activated, nullptr, GetCurrentThreadId());
+  }
+  ~CentredOnActivation() { Unhook(); }
+  CentredOnActivation(const CentredOnActivation&) = delete;
+  CentredOnActivation& operator=(const CentredOnActivation&) = delete;
+
+ private:
+  static void Unhook() {
+    if (hook_) UnhookWindowsHookEx(std::exchange(hook_, nullptr));
+  }
+  static LRESULT CALLBACK Activated(int code, WPARAM window, LPARAM details) {
+    LRESULT next = CallNextHookEx(nullptr, code, window, details);
+    if (code == HCBT_ACTIVATE) {
+      CentreOn(reinterpret_cast<HWND>(window), owner_);
+      Unhook();
+    }
+    return next;
+  }
+
+  static thread_local inline HHOOK hook_ = nullptr;
+  static thread_local inline HWND owner_ = nullptr;
+};
+
 }  // namespace
 
 void SystemDialogs::Message(HWND owner, Icon icon, const std::string& text, const std::string& detail) {
@@ -337,6 +367,7 @@ void SystemDialogs::Message(HWND owner, Icon icon, const std::string& text, cons
 
 bool SystemDialogs::YesNo(HWND owner, const std::string& question) {
   UINT style = MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2;
+  CentredOnActivation centred(owner);
   return MessageBoxW(owner, Wide(question).c_str(), kTitle.c_str(), style) == IDYES;
 }
 
