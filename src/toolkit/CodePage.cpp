@@ -27,20 +27,6 @@ std::optional<std::string> FromWide(const wchar_t* wide, int length, unsigned co
   return bytes;
 }
 
-}  // namespace
-
-std::optional<std::string> EncodeInCodePage(std::string_view utf8, unsigned codePage) {
-  if (utf8.empty()) return std::string();
-  int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  if (length <= 0) return std::nullopt;
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()), wide.data(), length);
-  return FromWide(wide.data(), length, codePage);
-}
-
-
-namespace {
-
 // The UTF-16 of `bytes`; nothing when one of them is no character of the code page.
 std::optional<std::wstring> ToWide(std::string_view bytes, unsigned codePage) {
   if (bytes.empty()) return std::wstring();
@@ -60,6 +46,12 @@ std::string WideToUtf8(const std::wstring& wide) {
 }
 
 }  // namespace
+
+std::optional<std::string> EncodeInCodePage(std::string_view utf8, unsigned codePage) {
+  std::optional<std::wstring> wide = ToWide(utf8, CP_UTF8);
+  if (!wide) return std::nullopt;
+  return FromWide(wide->data(), static_cast<int>(wide->size()), codePage);
+}
 
 std::string DecodeCodePage(std::string_view bytes, unsigned codePage) {
   if (auto wide = ToWide(bytes, codePage)) return WideToUtf8(*wide);

@@ -80,8 +80,7 @@ HWND NativeWindow::Create(int showCommand, bool quitWhenClosed) {
   BuildTaskPanel();
   ApplyDpi(WindowDpi(window_));
   // Centred on the monitor the window opens on.
-  RECT work = WorkArea(window_);
-  CentreInside(window_, work, work);
+  CentreOn(window_, nullptr);
   ShowFace(Face::Form);
   form_.FillBoxes();
   ShowWindow(window_, showCommand);

@@ -60,14 +60,6 @@ class DialogTemplate {
   std::size_t count_ = 0;
 };
 
-// A box centred on the window it belongs to, kept inside that window's work area.
-void CentreOn(HWND box, HWND owner) {
-  RECT work = WorkArea(owner ? owner : box);
-  RECT over = work;
-  if (owner) GetWindowRect(owner, &over);
-  CentreInside(box, over, work);
-}
-
 struct PasswordAnswer {
   std::wstring prompt;
   std::wstring password;

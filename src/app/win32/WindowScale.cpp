@@ -50,4 +50,11 @@ void CentreInside(HWND window, RECT over, RECT work) {
   SetWindowPos(window, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+void CentreOn(HWND window, HWND owner) {
+  RECT work = WorkArea(owner ? owner : window);
+  RECT over = work;
+  if (owner) GetWindowRect(owner, &over);
+  CentreInside(window, over, work);
+}
+
 }  // namespace zv

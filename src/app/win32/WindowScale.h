@@ -21,5 +21,8 @@ HFONT CreateWindowFont(int pixels, UINT dpi);
 RECT WorkArea(HWND window);
 // `window` centred on `over` (a rectangle of the screen), kept inside `work`.
 void CentreInside(HWND window, RECT over, RECT work);
+// `window` centred on the window `owner`, or without one on its monitor's work area, and kept
+// inside that work area.
+void CentreOn(HWND window, HWND owner);
 
 }  // namespace zv
